@@ -1,0 +1,26 @@
+// Per-frame work of mode 11: DC-free frame levels and one silence event per
+// profile whose ceiling both levels stay below.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/analysis_window.h"
+#include "analyzer/records.h"
+
+namespace tessaly {
+
+class Mode11BufferAnalysis {
+ public:
+  void AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
+                    const AnalysisWindow& window, double blockSeconds,
+                    const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+
+  // Back to the state of a fresh analyzer, for the next stream.
+  void Restart();
+
+  // Frames analysed in this stream; the mode-11 pass derives the recording length from it.
+  std::int64_t FrameCount() const;
+};
+
+}  // namespace tessaly

@@ -1,0 +1,66 @@
+// A plain-text stand-in for the machine-wide registry hive on POSIX systems.
+//
+// Layout under the root directory: every key is a directory, its path made of
+// the key's backslash-separated components ("SOFTWARE\Halvorn\Common" is
+// ROOT/SOFTWARE/Halvorn/Common). The values of a key live in the file
+// "values" inside its directory, one per line:
+//
+//   StartOffset=dword:00001388
+//   ThreadingModel="Both"
+//   @="Tessaly (Morvane)"
+//
+// "@" names a key's default value. Strings are quoted, with \" and \\ as the
+// only escapes; a dword is eight hexadecimal digits. Lines that do not parse
+// are ignored. Key components are matched exactly (case-sensitively); empty
+// components and "." or ".." are refused, so a key path never leaves the root.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tessaly::platform {
+
+using SettingValue = std::variant<std::uint32_t, std::string>;
+
+struct NamedSetting {
+  std::string name;
+  SettingValue value;
+};
+
+class SettingsStore {
+ public:
+  explicit SettingsStore(std::filesystem::path root);
+
+  // The machine-wide root: $TESSALY_SETTINGS_ROOT when set and not empty,
+  // otherwise the directory fixed when the project was built.
+  static std::filesystem::path DefaultRoot();
+
+  const std::filesystem::path& Root() const { return root_; }
+
+  bool KeyExists(std::string_view keyPath) const;
+  std::optional<std::uint32_t> ReadDword(std::string_view keyPath, std::string_view name) const;
+  std::optional<std::string> ReadString(std::string_view keyPath, std::string_view name) const;
+  std::vector<NamedSetting> Values(std::string_view keyPath) const;
+  std::vector<std::string> SubKeys(std::string_view keyPath) const;
+
+  // The write side reports success; a refused key path or a failed file
+  // operation gives false and leaves the store as it was.
+  bool CreateKey(std::string_view keyPath);
+  bool SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value);
+  bool SetString(std::string_view keyPath, std::string_view name, std::string_view value);
+  // Removes the key with all its values and subkeys; a missing key counts as removed.
+  bool DeleteKey(std::string_view keyPath);
+
+ private:
+  std::optional<std::filesystem::path> KeyDirectory(std::string_view keyPath) const;
+  bool SetValue(std::string_view keyPath, std::string_view name, const SettingValue& value);
+
+  std::filesystem::path root_;
+};
+
+}  // namespace tessaly::platform
