@@ -13,12 +13,16 @@ struct ProfileEntry {
   double minSteadyFraction = 0.0;  // mode 10: share of steady frames a quiet block needs
   double steadyTolerance = 0.0;    // mode 10: distance from the block mean that is still steady
   double levelCeiling = 0.0;       // both modes: the levels must stay strictly below this
+
+  friend bool operator==(const ProfileEntry&, const ProfileEntry&) = default;
 };
 
 // A quiet block (mode 10) or frame (mode 11) that passed one profile's test.
 struct SilenceEvent {
   double timeSeconds = 0.0;
   std::int32_t profileId = 0;
+
+  friend bool operator==(const SilenceEvent&, const SilenceEvent&) = default;
 };
 
 // One segment of a result list; `end` is exclusive.
