@@ -187,7 +187,7 @@ bool SettingsStore::CreateKey(std::string_view keyPath) {
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name,
                              const SettingValue& value) {
-  if (!ValidName(name) || !CreateKey(keyPath)) return false;
+  if (keyPath.empty() || !ValidName(name) || !CreateKey(keyPath)) return false;
   const auto file = *KeyDirectory(keyPath) / kValuesFile;
   auto values = ReadValuesFile(file);
   bool replaced = false;

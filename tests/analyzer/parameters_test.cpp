@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "analyzer/CCutAnalyzer.h"
+#include "tests/support/fake_platform.h"
+
+namespace tessaly {
+namespace {
+
+CCutAnalyzer MakeAnalyzer() { return CCutAnalyzer(nullptr, test::FakePlatform::Make().first); }
+
+std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
+  std::int32_t value = -12345;
+  EXPECT_EQ(analyzer.GetParameter(id, &value), kStatusOk);
+  return value;
+}
+
+TEST(ParametersTest, FreshAnalyzerReportsItsDefaults) {
+  const auto analyzer = MakeAnalyzer();
+  const std::pair<std::int32_t, std::int32_t> expected[] = {
+      {1, 7}, {2, 5}, {3, 3}, {4, 12}, {5, 1}, {6, 10}, {7, 0}, {8, 7},
+      {9, 0}, {10, 10}, {103, 15}, {104, 0}, {0, 0}, {-1, 0}, {999, 0}};
+  for (const auto& [id, value] : expected) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(Get(analyzer, id), value);
+  }
+  ResultList programme{{1, 2, 1, 0, 0}};
+  ResultList commercial{{3, 4, 1, 0, 0}};
+  EXPECT_EQ(analyzer.GetResults(programme, commercial), -1);
+  EXPECT_TRUE(programme.empty());
+  EXPECT_TRUE(commercial.empty());
+  EXPECT_EQ(analyzer.Profiles().size(), 9u);
+}
+
+TEST(ParametersTest, ClampsOnTheUnsignedValueAndRefusesWhatItMust) {
+  struct Case {
+    std::int32_t id;
+    std::uint32_t value;
+    std::int32_t readBack;
+  };
+  const Case cases[] = {
+      {1, 3, 5},   {1, 40, 15},  {1, 9, 9},    {1, static_cast<std::uint32_t>(-1), 15},
+      {2, 0, 5},   {2, 99, 15},  {2, 11, 11},  {4, 0, 10},
+      {4, 19, 18}, {4, 14, 14},  {4, static_cast<std::uint32_t>(-3), 18},
+      {6, 100, 12}, {6, 1, 7},   {5, 3, 1},    {5, 0, 0},
+      {5, 2, 2},   {5, static_cast<std::uint32_t>(-1), 1},
+      {8, 3, 7},   {103, 14, 15}, {103, 16, 16}, {104, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
+    auto analyzer = MakeAnalyzer();
+    EXPECT_EQ(analyzer.SetParameter(c.id, c.value), kStatusOk);
+    EXPECT_EQ(Get(analyzer, c.id), c.readBack);
+  }
+}
+
+TEST(ParametersTest, BlockLengthSelectsFramesShiftAndSeconds) {
+  struct Case {
+    std::uint32_t value;
+    double frames, shift, seconds;
+    std::int32_t readBack;
+  };
+  const Case cases[] = {{1, 40, 20, 0.8, 1}, {3, 10, 5, 0.2, 3}, {2, 20, 10, 0.4, 2},
+                        {7, 20, 10, 0.4, 2}, {0, 20, 10, 0.4, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    auto analyzer = MakeAnalyzer();
+    analyzer.SetParameter(3, c.value);
+    EXPECT_EQ(analyzer.Settings().blockFrames, c.frames);
+    EXPECT_EQ(analyzer.Settings().blockShift, c.shift);
+    EXPECT_EQ(analyzer.Settings().blockSeconds, c.seconds);
+    EXPECT_EQ(Get(analyzer, 3), c.readBack);
+  }
+}
+
+TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
+  auto analyzer = MakeAnalyzer();
+  analyzer.SetParameter(3, 1);
+  analyzer.SetParameter(10, 11);
+  EXPECT_EQ(Get(analyzer, 10), 11);
+  EXPECT_EQ(analyzer.Settings().blockFrames, 2.0);
+  EXPECT_EQ(analyzer.Settings().blockShift, 1.0);
+  EXPECT_EQ(analyzer.Settings().blockSeconds, 0.02);
+  EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 115.0);  // 109 until a limit is copied
+  EXPECT_EQ(analyzer.Profiles().size(), 5u);                 // no file: built-in rows
+  EXPECT_EQ(analyzer.Profiles()[4].levelCeiling, 5.0);
+
+  analyzer.SetParameter(10, 12);  // refused
+  EXPECT_EQ(Get(analyzer, 10), 11);
+  EXPECT_EQ(analyzer.Profiles().size(), 5u);
+
+  analyzer.SetParameter(10, 10);
+  EXPECT_EQ(analyzer.Settings().blockFrames, 10.0);
+  EXPECT_EQ(analyzer.Settings().blockSeconds, 0.2);
+  EXPECT_EQ(analyzer.Profiles().size(), 9u);
+  EXPECT_EQ(analyzer.Profiles()[8].levelCeiling, 1600.0);
+}
+
+TEST(ParametersTest, OverrideLimitSurvivesTheModeSwitchButTheLimitGoesBack) {
+  auto analyzer = MakeAnalyzer();
+  analyzer.SetParameter(104, 1);
+  EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 125.0);
+  EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
+  analyzer.SetParameter(10, 11);
+  EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 115.0);
+  EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
+  analyzer.SetParameter(103, 16);
+  EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
+  analyzer.SetParameter(104, 1);
+  analyzer.SetParameter(104, 0);
+  EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
+  EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
+  analyzer.SetParameter(104, 2);  // refused
+  EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
+}
+
+TEST(ParametersTest, VariantPresetsDependOnTheMode) {
+  struct Case {
+    std::int32_t mode;
+    std::uint32_t variant;
+    bool variantFlag, variantFlag11;
+    std::int32_t scoreWeight;
+    double blockFrames;
+  };
+  // Each case starts from block length 40 and weight A = 9, B = 2, so a
+  // preset that applies shows in the block length.
+  const Case cases[] = {
+      {10, 2, false, false, 9, 10}, {10, 1, true, false, 2, 10}, {10, 4, true, false, 5, 10},
+      {10, 3, false, false, 9, 40}, {11, 2, false, false, 9, 2}, {11, 1, true, true, 9, 2},
+      {11, 4, false, false, 9, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " variant " << c.variant);
+    auto analyzer = MakeAnalyzer();
+    analyzer.SetParameter(10, static_cast<std::uint32_t>(c.mode));
+    analyzer.SetParameter(3, 1);
+    analyzer.SetParameter(7, c.variant);
+    EXPECT_EQ(Get(analyzer, 7), static_cast<std::int32_t>(c.variant));
+    EXPECT_EQ(analyzer.Settings().variantFlag, c.variantFlag);
+    EXPECT_EQ(analyzer.Settings().variantFlag11, c.variantFlag11);
+    EXPECT_EQ(analyzer.Settings().scoreWeight, c.scoreWeight);
+    EXPECT_EQ(analyzer.Settings().blockFrames, c.blockFrames);
+  }
+}
+
+TEST(ParametersTest, GetParameterIgnoresANullOutPointer) {
+  const auto analyzer = MakeAnalyzer();
+  EXPECT_EQ(analyzer.GetParameter(10, nullptr), kStatusOk);
+}
+
+}  // namespace
+}  // namespace tessaly
