@@ -19,6 +19,8 @@ struct Mode10BlockSettings {
 
 class Mode10BufferAnalysis {
  public:
+  Mode10BufferAnalysis();
+
   // Analyses one frame of N decimated samples per channel (N = window length).
   void AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
                     const AnalysisWindow& window, const Mode10BlockSettings& settings,
@@ -34,7 +36,57 @@ class Mode10BufferAnalysis {
   double PeakBlockLevel() const;
   std::int64_t BlockCount() const;
 
-  // TODO(mode 10): the state of the per-second accumulator and the block grids.
+  static constexpr std::int32_t kFramesPerSecond = 50;
+
+ private:
+  // One grid of level blocks: the left levels of its frames and the running
+  // sums of both channels' levels.
+  struct LevelBlock {
+    std::vector<double> leftLevels;
+    double leftSum = 0.0;
+    double rightSum = 0.0;
+
+    void Add(double left, double right);
+    void Clear();
+  };
+
+  struct FrameMeasures {
+    double correlation = 0.0;
+    double levelLeft = 0.0;
+    double levelRight = 0.0;
+    double levelDiff = 0.0;
+  };
+
+  FrameMeasures Measure(const std::int16_t* left, const std::int16_t* right,
+                        const AnalysisWindow& window);
+  void CloseSecond(double ratioCentre);
+  void RaiseSilenceEvents(const LevelBlock& block, double eventTime,
+                          const Mode10BlockSettings& settings,
+                          const std::vector<ProfileEntry>& profiles,
+                          std::vector<SilenceEvent>& events) const;
+
+  // Per-second accumulator and channel state.
+  std::int32_t framesInSecond_ = 0;
+  double secondCorrelationSum_ = 0.0;
+  double secondLeftSum_ = 0.0;
+  double secondDiffSum_ = 0.0;
+  std::int32_t channelState_ = kUndecided;
+  std::vector<std::int32_t> channelStates_;
+  std::int64_t secondCount_ = 0;
+
+  // The main grid and the grid shifted by half a block.
+  LevelBlock mainBlock_;
+  LevelBlock shiftedBlock_;
+  std::int32_t shiftCounter_ = 0;
+  double peakBlockLevel_ = 0.0;
+  std::int64_t blockCount_ = 0;
+
+  // Working arrays of one frame: windowed left, right and difference, and
+  // the weighted magnitudes of the three.
+  std::vector<std::int16_t> windowedLeft_;
+  std::vector<std::int16_t> windowedRight_;
+  std::vector<std::int16_t> windowedDiff_;
+  std::vector<std::int16_t> difference_;
 };
 
 }  // namespace tessaly

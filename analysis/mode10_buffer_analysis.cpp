@@ -1,0 +1,214 @@
+#include "analysis/mode10_buffer_analysis.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tessaly {
+namespace {
+
+// Blocks hold 10, 20 or 40 frames; room for the largest is kept from the start
+// so that no block ever allocates while a stream runs.
+constexpr std::size_t kLargestBlockFrames = 40;
+// Room for four hours of per-second states before the list has to grow.
+constexpr std::size_t kReservedSeconds = 4 * 3600;
+
+// Seconds quieter than this tell nothing about the channels.
+constexpr double kQuietSecondLevel = 120.0;
+constexpr double kUncorrelatedBelow = 0.3;
+// Half the width of the hysteresis band around the ratio centre.
+constexpr double kRatioBand = 4.0;
+constexpr double kDenominatorGuard = 1e-8;
+// Event times are stamped 0.2 s earlier than the block count suggests,
+// whatever the block length.
+constexpr double kEventTimeLead = 0.2;
+
+}  // namespace
+
+void Mode10BufferAnalysis::LevelBlock::Add(double left, double right) {
+  leftSum += left;
+  rightSum += right;
+  leftLevels.push_back(left);
+}
+
+void Mode10BufferAnalysis::LevelBlock::Clear() {
+  leftLevels.clear();
+  leftSum = 0.0;
+  rightSum = 0.0;
+}
+
+Mode10BufferAnalysis::Mode10BufferAnalysis() {
+  mainBlock_.leftLevels.reserve(kLargestBlockFrames);
+  shiftedBlock_.leftLevels.reserve(kLargestBlockFrames);
+  channelStates_.reserve(kReservedSeconds);
+}
+
+void Mode10BufferAnalysis::Restart() {
+  framesInSecond_ = 0;
+  secondCorrelationSum_ = 0.0;
+  secondLeftSum_ = 0.0;
+  secondDiffSum_ = 0.0;
+  channelState_ = kUndecided;
+  channelStates_.clear();
+  secondCount_ = 0;
+  mainBlock_.Clear();
+  shiftedBlock_.Clear();
+  shiftCounter_ = 0;
+  peakBlockLevel_ = 0.0;
+  blockCount_ = 0;
+}
+
+std::int32_t Mode10BufferAnalysis::ChannelState() const { return channelState_; }
+const std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() const { return channelStates_; }
+std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() { return channelStates_; }
+std::int64_t Mode10BufferAnalysis::SecondCount() const { return secondCount_; }
+double Mode10BufferAnalysis::PeakBlockLevel() const { return peakBlockLevel_; }
+std::int64_t Mode10BufferAnalysis::BlockCount() const { return blockCount_; }
+
+Mode10BufferAnalysis::FrameMeasures Mode10BufferAnalysis::Measure(const std::int16_t* left,
+                                                                  const std::int16_t* right,
+                                                                  const AnalysisWindow& window) {
+  const std::int32_t n = window.Length();
+  const auto size = static_cast<std::size_t>(n);
+  if (windowedLeft_.size() != size) {
+    windowedLeft_.assign(size, 0);
+    windowedRight_.assign(size, 0);
+    windowedDiff_.assign(size, 0);
+    difference_.assign(size, 0);
+  }
+  std::int16_t* diff = difference_.data();
+  for (std::int32_t i = 0; i < n; ++i) {
+    // The difference wraps in 16 bits rather than saturating.
+    diff[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+        static_cast<std::uint16_t>(left[i]) - static_cast<std::uint16_t>(right[i])));
+  }
+  const std::int32_t* fixed = window.Fixed().data();
+  std::int16_t* l = windowedLeft_.data();
+  std::int16_t* r = windowedRight_.data();
+  std::int16_t* d = windowedDiff_.data();
+  ApplyFixedWindow(left, fixed, l, n);
+  ApplyFixedWindow(right, fixed, r, n);
+  ApplyFixedWindow(diff, fixed, d, n);
+
+  std::int64_t product = 0;
+  std::int64_t magnitudeProduct = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t a = l[i];
+    const std::int32_t b = r[i];
+    product += a * b;
+    magnitudeProduct += std::abs(a) * std::abs(b);
+  }
+
+  // The level sums are added term by term in index order.
+  const double* weights = window.Weights().data();
+  double sumLeft = 0.0;
+  double sumRight = 0.0;
+  double sumDiff = 0.0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    sumLeft += static_cast<double>(std::abs(std::int32_t{l[i]})) * weights[i];
+    sumRight += static_cast<double>(std::abs(std::int32_t{r[i]})) * weights[i];
+    sumDiff += static_cast<double>(std::abs(std::int32_t{d[i]})) * weights[i];
+  }
+  const double inverseFrameLength = 1.0 / n;
+
+  FrameMeasures measures;
+  measures.correlation = magnitudeProduct == 0 ? 0.0
+                                               : static_cast<double>(product) /
+                                                     static_cast<double>(magnitudeProduct);
+  measures.levelLeft = sumLeft * inverseFrameLength;
+  measures.levelRight = sumRight * inverseFrameLength;
+  measures.levelDiff = sumDiff * inverseFrameLength;
+  return measures;
+}
+
+void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
+                                        const AnalysisWindow& window,
+                                        const Mode10BlockSettings& settings,
+                                        const std::vector<ProfileEntry>& profiles,
+                                        std::vector<SilenceEvent>& events) {
+  const FrameMeasures m = Measure(left, right, window);
+
+  secondCorrelationSum_ += m.correlation;
+  secondLeftSum_ += m.levelLeft;
+  secondDiffSum_ += m.levelDiff;
+  ++framesInSecond_;
+
+  mainBlock_.Add(m.levelLeft, m.levelRight);
+
+  // The shifted grid skips the first blockShift frames of a stream.
+  if (shiftCounter_ + 1 > settings.blockShift) {
+    shiftedBlock_.Add(m.levelLeft, m.levelRight);
+    shiftCounter_ = 100;
+  } else {
+    ++shiftCounter_;
+  }
+
+  if (framesInSecond_ == kFramesPerSecond) CloseSecond(settings.ratioCentre);
+
+  // A block closes once it holds blockFrames frames; "at least" rather than
+  // "exactly", so that lowering blockFrames mid-stream cannot strand a block.
+  if (static_cast<double>(mainBlock_.leftLevels.size()) >= settings.blockFrames) {
+    const double meanLeft = mainBlock_.leftSum / settings.blockFrames;
+    peakBlockLevel_ = std::max(peakBlockLevel_, meanLeft);
+    const double eventTime =
+        static_cast<double>(blockCount_ + 1) * settings.blockSeconds - kEventTimeLead;
+    RaiseSilenceEvents(mainBlock_, eventTime, settings, profiles, events);
+    mainBlock_.Clear();
+  }
+
+  if (static_cast<double>(shiftedBlock_.leftLevels.size()) >= settings.blockFrames) {
+    const double eventTime =
+        static_cast<double>(blockCount_ + 1) * settings.blockSeconds - kEventTimeLead;
+    RaiseSilenceEvents(shiftedBlock_, eventTime, settings, profiles, events);
+    ++blockCount_;
+    shiftedBlock_.Clear();
+  }
+}
+
+void Mode10BufferAnalysis::CloseSecond(double ratioCentre) {
+  const double meanCorrelation = secondCorrelationSum_ / kFramesPerSecond;
+  const double meanLeft = secondLeftSum_ / kFramesPerSecond;
+  const double meanDiff = secondDiffSum_ / kFramesPerSecond;
+  const double ratio = meanLeft / (meanDiff + kDenominatorGuard);
+  ++secondCount_;
+
+  if (meanLeft <= kQuietSecondLevel) {
+    // Too quiet to judge: the state holds.
+  } else if (meanCorrelation < kUncorrelatedBelow) {
+    channelState_ = kUncorrelated;
+  } else if (ratio < ratioCentre - kRatioBand) {
+    channelState_ = kStereo;
+  } else if (ratio >= ratioCentre + kRatioBand) {
+    channelState_ = kMono;
+  } else if (ratio > ratioCentre - kRatioBand) {
+    // Inside the hysteresis band: the state holds.
+  } else {
+    // Exactly on the lower band edge.
+    channelState_ = kMono;
+  }
+  channelStates_.push_back(channelState_);
+
+  framesInSecond_ = 0;
+  secondCorrelationSum_ = 0.0;
+  secondLeftSum_ = 0.0;
+  secondDiffSum_ = 0.0;
+}
+
+void Mode10BufferAnalysis::RaiseSilenceEvents(const LevelBlock& block, double eventTime,
+                                              const Mode10BlockSettings& settings,
+                                              const std::vector<ProfileEntry>& profiles,
+                                              std::vector<SilenceEvent>& events) const {
+  const double refLeft = block.leftSum / settings.blockFrames + kDenominatorGuard;
+  const double refRight = block.rightSum / settings.blockFrames + kDenominatorGuard;
+  for (const ProfileEntry& profile : profiles) {
+    std::int32_t steady = 0;
+    for (const double level : block.leftLevels) {
+      if (std::abs(level - refLeft) < profile.steadyTolerance) ++steady;
+    }
+    if (steady / settings.blockFrames > profile.minSteadyFraction &&
+        refLeft < profile.levelCeiling && refRight < profile.levelCeiling) {
+      events.push_back({eventTime, profile.id});
+    }
+  }
+}
+
+}  // namespace tessaly
