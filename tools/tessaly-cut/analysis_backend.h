@@ -1,0 +1,44 @@
+// What runs the audio of one input through an analyzer: in the tool, the
+// filter module driven as a host application drives it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/tessaly-cut/cut_options.h"
+
+namespace tessaly::cut {
+
+struct AnalysisRequest {
+  std::int32_t mode = 10;
+  std::vector<AnalyzerSetting> settings;
+  std::optional<double> startOffsetSeconds;
+  std::uint32_t sampleRate = 48000;  // of the interleaved 16-bit stereo delivered
+  int bufferMilliseconds = 100;      // audio per media sample
+  std::string fileName;              // handed to the analyzer
+};
+
+// Fills the span with up to size() / 2 stereo frames; returns how many, 0 at
+// the end of the stream.
+using PcmPull = std::function<std::size_t(std::span<std::int16_t>)>;
+
+struct AnalysisLists {
+  std::vector<Segment> programme;
+  std::vector<Segment> commercial;
+};
+
+class AnalysisBackend {
+ public:
+  virtual ~AnalysisBackend() = default;
+  // Analyses one stream with an analyzer of its own; may be called from
+  // several threads at once. On failure returns false and sets `error`.
+  virtual bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
+                       std::string& error) const = 0;
+};
+
+}  // namespace tessaly::cut

@@ -1,0 +1,305 @@
+#include "tools/tessaly-cut/cut_options.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace tessaly::cut {
+namespace {
+
+struct FormatEntry {
+  std::string_view name;
+  std::string_view suffix;
+  OutputFormat format;
+};
+
+constexpr std::array<FormatEntry, 4> kFormats = {{
+    {"json", ".json", OutputFormat::kJson},
+    {"edl", ".edl", OutputFormat::kEdl},
+    {"ffmetadata", ".ffmetadata", OutputFormat::kFfmetadata},
+    {"csv", ".csv", OutputFormat::kCsv},
+}};
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value) {
+  if (text.empty()) {
+    return false;
+  }
+  // from_chars accepts no leading '+'; people do write it.
+  if (text.front() == '+' && text.size() > 1 && text[1] != '-') {
+    text.remove_prefix(1);
+  }
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseIntegerIn(std::string_view text, long long low, long long high, int& value) {
+  long long parsed = 0;
+  if (!ParseNumber(text, parsed) || parsed < low || parsed > high) {
+    return false;
+  }
+  value = static_cast<int>(parsed);
+  return true;
+}
+
+bool ParseInt32(std::string_view text, std::int32_t& value) { return ParseNumber(text, value); }
+
+// Splits a comma-separated list of format names.
+bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std::string& error) {
+  formats.clear();
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = text.substr(0, comma);
+    bool known = false;
+    for (const FormatEntry& entry : kFormats) {
+      if (entry.name == name) {
+        known = true;
+        bool repeated = false;
+        for (const OutputFormat existing : formats) {
+          repeated = repeated || existing == entry.format;
+        }
+        if (!repeated) {
+          formats.push_back(entry.format);
+        }
+      }
+    }
+    if (!known) {
+      error = "unknown format '" + std::string(name) + "' for --format (json, edl, ffmetadata or csv)";
+      return false;
+    }
+    if (comma == std::string_view::npos) {
+      return true;
+    }
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// Options that take a value, with the long and short spellings.
+enum class ValueOption {
+  kMode, kSet, kStartOffset, kFormat, kOutput, kOutputDir, kEdlAction, kJobs, kAudioStream,
+  kBufferMs, kFilterModule
+};
+
+struct ValueOptionName {
+  std::string_view name;
+  ValueOption option;
+};
+
+constexpr std::array<ValueOptionName, 14> kValueOptions = {{
+    {"--mode", ValueOption::kMode},
+    {"--set", ValueOption::kSet},
+    {"--start-offset", ValueOption::kStartOffset},
+    {"--format", ValueOption::kFormat},
+    {"-f", ValueOption::kFormat},
+    {"--output", ValueOption::kOutput},
+    {"-o", ValueOption::kOutput},
+    {"--output-dir", ValueOption::kOutputDir},
+    {"--edl-action", ValueOption::kEdlAction},
+    {"--jobs", ValueOption::kJobs},
+    {"-j", ValueOption::kJobs},
+    {"--audio-stream", ValueOption::kAudioStream},
+    {"--buffer-ms", ValueOption::kBufferMs},
+    {"--filter-module", ValueOption::kFilterModule},
+}};
+
+bool ApplyValue(ValueOption option, std::string_view name, std::string_view value, CutOptions& options,
+                std::string& error) {
+  std::string quoted(1, '\'');
+  quoted.append(value);
+  quoted.push_back('\'');
+  switch (option) {
+    case ValueOption::kMode:
+      if (value != "10" && value != "11") {
+        error = "--mode must be 10 or 11, not " + quoted;
+        return false;
+      }
+      options.mode = value == "10" ? 10 : 11;
+      return true;
+    case ValueOption::kSet: {
+      const std::size_t equals = value.find('=');
+      AnalyzerSetting setting{};
+      if (equals == std::string_view::npos || !ParseInt32(value.substr(0, equals), setting.id) ||
+          !ParseInt32(value.substr(equals + 1), setting.value)) {
+        error = "--set needs ID=VALUE with two whole numbers, not " + quoted;
+        return false;
+      }
+      options.settings.push_back(setting);
+      return true;
+    }
+    case ValueOption::kStartOffset: {
+      double seconds = 0.0;
+      // The filter takes the offset in 100 ns units as a signed 64-bit number.
+      if (!ParseNumber(value, seconds) || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e11) {
+        error = "--start-offset needs a number of seconds, not " + quoted;
+        return false;
+      }
+      options.startOffsetSeconds = seconds;
+      return true;
+    }
+    case ValueOption::kFormat:
+      return ParseFormats(value, options.formats, error);
+    case ValueOption::kOutput:
+      if (value.empty()) {
+        error = std::string(name) + " needs a file name";
+        return false;
+      }
+      options.outputFile = std::string(value);
+      return true;
+    case ValueOption::kOutputDir:
+      if (value.empty()) {
+        error = "--output-dir needs a directory";
+        return false;
+      }
+      options.outputDirectory = std::string(value);
+      return true;
+    case ValueOption::kEdlAction:
+      if (!ParseIntegerIn(value, 0, 3, options.edlAction)) {
+        error = "--edl-action must be 0, 1, 2 or 3, not " + quoted;
+        return false;
+      }
+      return true;
+    case ValueOption::kJobs:
+      if (!ParseIntegerIn(value, 1, 256, options.jobs)) {
+        error = std::string(name) + " must be a whole number from 1 to 256, not " + quoted;
+        return false;
+      }
+      return true;
+    case ValueOption::kAudioStream: {
+      int stream = 0;
+      if (!ParseIntegerIn(value, 0, std::numeric_limits<int>::max(), stream)) {
+        error = "--audio-stream needs a stream index (0, 1, ...), not " + quoted;
+        return false;
+      }
+      options.audioStream = stream;
+      return true;
+    }
+    case ValueOption::kBufferMs:
+      if (!ParseIntegerIn(value, 1, 10000, options.bufferMilliseconds)) {
+        error = "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not " + quoted;
+        return false;
+      }
+      return true;
+    case ValueOption::kFilterModule:
+      if (value.empty()) {
+        error = "--filter-module needs a path";
+        return false;
+      }
+      options.filterModule = std::string(value);
+      return true;
+  }
+  return false;
+}
+
+const ValueOptionName* FindValueOption(std::string_view name) {
+  for (const ValueOptionName& entry : kValueOptions) {
+    if (entry.name == name) {
+      return &entry;
+    }
+  }
+  return nullptr;
+}
+
+std::string CheckCombination(const CutOptions& options) {
+  if (options.inputs.empty()) {
+    return "no input file given (see --help)";
+  }
+  if (options.outputFile && options.outputDirectory) {
+    return "-o and --output-dir cannot be used together";
+  }
+  if (options.formats.size() > 1 && !options.outputDirectory) {
+    return "several formats need --output-dir (one file per input and format)";
+  }
+  if (options.inputs.size() > 1 && !options.outputDirectory) {
+    for (const OutputFormat format : options.formats) {
+      if (format == OutputFormat::kEdl || format == OutputFormat::kFfmetadata) {
+        return "--format " + std::string(FormatName(format)) +
+               " with several inputs needs --output-dir (one file per input)";
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string_view FormatSuffix(OutputFormat format) {
+  for (const FormatEntry& entry : kFormats) {
+    if (entry.format == format) {
+      return entry.suffix;
+    }
+  }
+  return {};
+}
+
+std::string_view FormatName(OutputFormat format) {
+  for (const FormatEntry& entry : kFormats) {
+    if (entry.format == format) {
+      return entry.name;
+    }
+  }
+  return {};
+}
+
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  CutOptions options;
+  bool quiet = false;
+  bool verbose = false;
+  bool onlyInputs = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view argument = arguments[i];
+    if (onlyInputs || argument.empty() || argument == "-" || argument.front() != '-') {
+      options.inputs.emplace_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      onlyInputs = true;
+    } else if (argument == "--help" || argument == "-h") {
+      options.showHelp = true;
+    } else if (argument == "--version" || argument == "-V") {
+      options.showVersion = true;
+    } else if (argument == "--quiet" || argument == "-q") {
+      quiet = true;
+    } else if (argument == "--verbose" || argument == "-v") {
+      verbose = true;
+    } else {
+      // "--name=value" or "--name value"; short options also as "-j4".
+      std::string_view name = argument;
+      std::optional<std::string_view> value;
+      if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+        name = argument.substr(0, equals);
+        value = argument.substr(equals + 1);
+      } else if (!argument.starts_with("--") && argument.size() > 2) {
+        name = argument.substr(0, 2);
+        value = argument.substr(2);
+      }
+      const ValueOptionName* option = FindValueOption(name);
+      if (option == nullptr) {
+        return {std::nullopt, "unknown option '" + std::string(argument) + "' (see --help)"};
+      }
+      if (!value) {
+        if (i + 1 == arguments.size()) {
+          return {std::nullopt, "option " + std::string(name) + " needs a value"};
+        }
+        value = arguments[++i];
+      }
+      std::string error;
+      if (!ApplyValue(option->option, name, *value, options, error)) {
+        return {std::nullopt, error};
+      }
+    }
+  }
+  if (quiet && verbose) {
+    return {std::nullopt, "-q and -v cannot be used together"};
+  }
+  options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
+  if (options.showHelp || options.showVersion) {
+    return {options, {}};
+  }
+  if (std::string error = CheckCombination(options); !error.empty()) {
+    return {std::nullopt, error};
+  }
+  return {options, {}};
+}
+
+}  // namespace tessaly::cut

@@ -1,0 +1,54 @@
+// The command line of tessaly-cut as a plain record, and the pure function that
+// builds it from the arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessaly::cut {
+
+enum class OutputFormat { kJson, kEdl, kFfmetadata, kCsv };
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+
+// The file-name suffix of each format's result file in --output-dir.
+std::string_view FormatSuffix(OutputFormat format);
+std::string_view FormatName(OutputFormat format);
+
+struct AnalyzerSetting {
+  std::int32_t id;
+  std::int32_t value;
+};
+
+struct CutOptions {
+  std::vector<std::string> inputs;
+  std::int32_t mode = 10;
+  std::vector<AnalyzerSetting> settings;  // in command-line order
+  std::optional<double> startOffsetSeconds;
+  std::vector<OutputFormat> formats{OutputFormat::kJson};
+  std::optional<std::string> outputFile;
+  std::optional<std::string> outputDirectory;
+  int edlAction = 3;
+  int jobs = 1;
+  Verbosity verbosity = Verbosity::kNormal;
+  std::optional<int> audioStream;
+  int bufferMilliseconds = 100;
+  std::optional<std::string> filterModule;
+  bool showHelp = false;
+  bool showVersion = false;
+};
+
+// Either options or one line saying what is wrong with the command line.
+struct ParsedCommandLine {
+  std::optional<CutOptions> options;
+  std::string error;
+};
+
+// `arguments` excludes the program name.
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);
+
+}  // namespace tessaly::cut

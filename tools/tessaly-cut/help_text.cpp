@@ -1,0 +1,112 @@
+#include "tools/tessaly-cut/help_text.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+#ifndef TESSALY_VERSION
+#define TESSALY_VERSION "unknown"
+#endif
+
+namespace tessaly::cut {
+
+std::string HelpText() {
+  return R"(NAME
+    tessaly-cut - find the commercial breaks in TV recordings
+
+SYNOPSIS
+    tessaly-cut [OPTIONS] FILE...
+
+DESCRIPTION
+    Decodes the audio of each FILE with FFmpeg (transport streams with MP2,
+    AC-3 or AAC audio, Matroska, MP4, WAV, FLAC, anything FFmpeg reads), runs
+    it through the Tessaly analysis filter and writes the programme and
+    commercial segments it found, in seconds from the start of the audio.
+
+    The best audio stream is used (FFmpeg's choice) and video is ignored.
+    16-bit stereo at 44100 or 48000 Hz reaches the filter bit-exact; other
+    rates are resampled to 48000 Hz, mono is played on both channels and
+    other layouts are downmixed to stereo, which is said once on stderr.
+    Damaged packets in the middle of a stream are skipped and counted.
+
+OPTIONS
+    --mode 10|11
+        Analysis mode (filter parameter 10). 10, the default, also uses the
+        mono/stereo changes of the sound; 11 uses the level alone and reads
+        "Pentrio.cfg" from the filter module's directory when it exists.
+    --set ID=VALUE
+        Set any analyzer parameter through SetParameter; repeatable, applied
+        in order after --mode. Unknown ids and refused values are ignored by
+        the analyzer.
+    --start-offset SECONDS
+        Added to every reported time (SetStartOffset; 0.1 s resolution).
+    -f, --format FORMAT
+        json (default), edl, ffmetadata or csv. Several formats, separated by
+        commas, need --output-dir.
+    -o, --output FILE
+        Write the result to FILE instead of standard output. Nothing is
+        written when every input fails.
+    --output-dir DIR
+        Write one file per input and format into DIR, named after the input
+        with .json, .edl, .ffmetadata or .csv appended (rec.ts -> rec.ts.edl).
+    --edl-action N
+        Action number of EDL lines: 3 (default) marks a commercial break,
+        0 cuts the segment.
+    -j, --jobs N
+        Analyse up to N inputs at once, each with its own filter; results
+        are still written in input order.
+    --audio-stream N
+        Use stream N of the file (its index as ffprobe lists it).
+    --buffer-ms MS
+        Audio per media sample handed to the filter (default 100).
+    --filter-module PATH
+        Load the filter from PATH instead of the module installed next to
+        tessaly-cut.
+    -q, --quiet
+        Print nothing but the result (errors still go to stderr).
+    -v, --verbose
+        Also say which filter module was loaded, where "Pentrio.cfg" is
+        looked for, which audio stream was chosen and how it was converted.
+    -h, --help
+        Show this text.
+    -V, --version
+        Show the version of tessaly-cut and of the FFmpeg libraries.
+
+OUTPUT FORMATS
+    json        One object per input and line:
+                {"input": FILE, "sampleRate": HZ, "durationSeconds": S,
+                 "mode": 10, "programme": [{"start": S, "end": S,
+                 "length": S}, ...], "commercial": [...]}
+                Numbers read back to exactly the filter's values.
+    edl         One line per commercial: START<TAB>END<TAB>ACTION, as media
+                players read edit decision lists.
+    ffmetadata  FFmpeg chapters titled "Programme" and "Commercial":
+                ffmpeg -i rec.ts -i rec.ffmetadata -map_metadata 1
+                       -map_chapters 1 -c copy out.mkv
+    csv         input,list,start,end,length with one row per segment.
+
+PROGRESS
+    On a terminal, a line per running input shows the percentage done, the
+    speed as a multiple of real time and the elapsed and remaining time.
+
+EXIT STATUS
+    0   every input was analysed
+    1   some inputs failed, the others were analysed
+    2   every input failed, or the command line is wrong
+
+EXAMPLES
+    tessaly-cut recording.ts
+    tessaly-cut -f ffmetadata -o chapters.txt recording.ts
+    tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
+)";
+}
+
+std::string VersionText() {
+  return std::string("tessaly-cut ") + TESSALY_VERSION + "\nFFmpeg " + av_version_info() + " (libavformat " +
+         LIBAVFORMAT_IDENT + ", libavcodec " + LIBAVCODEC_IDENT + ", libswresample " + LIBSWRESAMPLE_IDENT +
+         ")\n";
+}
+
+}  // namespace tessaly::cut

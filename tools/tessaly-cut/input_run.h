@@ -1,0 +1,21 @@
+// Runs a whole command line: decodes and analyses every input (several in
+// parallel with --jobs), writes the results in input order and returns the
+// exit code.
+#pragma once
+
+#include <ostream>
+
+#include "tools/tessaly-cut/analysis_backend.h"
+#include "tools/tessaly-cut/console.h"
+#include "tools/tessaly-cut/cut_options.h"
+
+namespace tessaly::cut {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitSomeFailed = 1;
+inline constexpr int kExitFailed = 2;
+
+// `out` is where results go without -o or --output-dir.
+int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out, Console& console);
+
+}  // namespace tessaly::cut

@@ -1,0 +1,40 @@
+// The output formats of tessaly-cut, each written to any std::ostream.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/tessaly-cut/cut_options.h"
+
+namespace tessaly::cut {
+
+// The shortest decimal text that reads back to exactly `value`; non-finite
+// values, which JSON cannot carry, become "null".
+std::string FormatDouble(double value);
+
+// One JSON object on one line: input, sampleRate, durationSeconds, mode,
+// programme and commercial lists.
+void WriteJson(std::ostream& out, const AnalysisReport& report);
+
+// One line per commercial segment: start, end and the action, tab separated,
+// as media players read edit decision lists.
+void WriteEdl(std::ostream& out, const AnalysisReport& report, int action);
+
+// An FFmpeg metadata file with one chapter per segment, in time order,
+// titled "Programme" or "Commercial".
+void WriteFfmetadata(std::ostream& out, const AnalysisReport& report);
+
+// CSV rows "input,list,start,end,length" for both lists, in time order.
+void WriteCsvHeader(std::ostream& out);
+void WriteCsvRows(std::ostream& out, const AnalysisReport& report);
+
+struct WriterSettings {
+  int edlAction = 3;
+  bool csvHeader = true;  // false for the second and later inputs on one stream
+};
+
+void WriteReport(std::ostream& out, OutputFormat format, const AnalysisReport& report,
+                 const WriterSettings& settings);
+
+}  // namespace tessaly::cut
