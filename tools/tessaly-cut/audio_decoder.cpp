@@ -27,9 +27,19 @@ std::string ErrorText(int code) {
   return text;
 }
 
+// Files that do not say which channels they hold (a plain WAV) get FFmpeg's
+// default layout for their channel count, as the resampler would.
 std::string LayoutName(const AVChannelLayout& layout) {
   char text[128] = {};
-  if (av_channel_layout_describe(&layout, text, sizeof text) < 0) {
+  AVChannelLayout named{};
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&named, layout.nb_channels);
+  } else if (av_channel_layout_copy(&named, &layout) < 0) {
+    return std::to_string(layout.nb_channels) + " channels";
+  }
+  const int described = av_channel_layout_describe(&named, text, sizeof text);
+  av_channel_layout_uninit(&named);
+  if (described < 0) {
     return std::to_string(layout.nb_channels) + " channels";
   }
   return text;

@@ -1,0 +1,44 @@
+// Readers for the output formats of tessaly-cut, written independently of
+// the writers so that tests can parse results back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/tessaly-cut/analysis_report.h"
+
+namespace tessaly::test {
+
+// One line of --format json; nullopt when it is not the expected object.
+std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line);
+
+struct EdlLine {
+  double start;
+  double end;
+  int action;
+};
+std::optional<std::vector<EdlLine>> ParseEdl(const std::string& text);
+
+struct Chapter {
+  long long startMs;
+  long long endMs;
+  std::string title;
+};
+// nullopt unless the text starts with ";FFMETADATA1" and every chapter has
+// TIMEBASE=1/1000, START, END and title.
+std::optional<std::vector<Chapter>> ParseFfmetadata(const std::string& text);
+
+struct CsvRow {
+  std::string input;
+  std::string list;
+  double start;
+  double end;
+  double length;
+};
+// Expects the header line first.
+std::optional<std::vector<CsvRow>> ParseCsv(const std::string& text);
+
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace tessaly::test
