@@ -55,6 +55,19 @@ PcmBuilder& PcmBuilder::Noise(double seconds, double amplitude, Channels channel
   return Noise(seconds, amplitude, amplitude, channels);
 }
 
+PcmBuilder& PcmBuilder::StereoNoise(double seconds, double amplitude, double independentShare) {
+  const double common = 1.0 - independentShare;
+  const std::int64_t frames = FramesIn(seconds);
+  samples_.reserve(samples_.size() + 2 * static_cast<std::size_t>(frames));
+  for (std::int64_t k = 0; k < frames; ++k) {
+    const double shared = noise_.NextSigned();
+    const double left = common * shared + independentShare * noise_.NextSigned();
+    const double right = common * shared + independentShare * noise_.NextSigned();
+    Push(amplitude * left, amplitude * right);
+  }
+  return *this;
+}
+
 PcmBuilder& PcmBuilder::Noise(double seconds, double leftAmplitude, double rightAmplitude,
                               Channels channels) {
   // Stereo: three parts common signal to one part of each channel's own, which

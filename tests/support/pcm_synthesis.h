@@ -51,6 +51,9 @@ class PcmBuilder {
   PcmBuilder& Noise(double seconds, double amplitude, Channels channels);
   // Noise with its own peak per channel (channels as for Noise).
   PcmBuilder& Noise(double seconds, double leftAmplitude, double rightAmplitude, Channels channels);
+  // A common noise plus, in each channel, its own noise of the given share
+  // (0: identical channels, 1: independent ones).
+  PcmBuilder& StereoNoise(double seconds, double amplitude, double independentShare);
   // Digital silence.
   PcmBuilder& Silence(double seconds);
   // Every frame holds the same two values.
