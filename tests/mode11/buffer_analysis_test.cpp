@@ -27,16 +27,31 @@ Frame SparseFrame(const std::vector<std::pair<std::int32_t, std::int16_t>>& samp
   return frame;
 }
 
-// The level of a frame whose mean has already been removed, written out term
-// by term: fixed-point window, then the weighted magnitudes summed in order.
-double LevelOfCentred(const Frame& centred, const AnalysisWindow& window) {
+// The weighted magnitudes of a frame whose mean has already been removed,
+// written out term by term: fixed-point window, then summed in order.
+double WeightedSum(const Frame& centred, const AnalysisWindow& window) {
   double sum = 0.0;
   for (std::int32_t i = 0; i < kFrameLength; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const std::int32_t windowed = (std::int32_t{centred[k]} * window.Fixed()[k]) >> 10;
     sum += std::abs(windowed) * window.Weights()[k];
   }
-  return sum / kFrameLength;
+  return sum;
+}
+
+double LevelOfCentred(const Frame& centred, const AnalysisWindow& window) {
+  return WeightedSum(centred, window) / kFrameLength;
+}
+
+// The same for a frame as it arrives: its mean (truncated toward zero) is
+// removed in 16-bit arithmetic first.
+Frame Centred(const Frame& frame) {
+  std::int32_t sum = 0;
+  for (const std::int16_t x : frame) sum += x;
+  const std::int32_t mean = sum / kFrameLength;
+  Frame centred;
+  for (const std::int16_t x : frame) centred.push_back(static_cast<std::int16_t>(x - mean));
+  return centred;
 }
 
 class Mode11FrameTest : public ::testing::Test {
@@ -121,6 +136,27 @@ TEST_F(Mode11FrameTest, MeanTruncatesTowardZeroAndSubtractionWraps) {
     EXPECT_FALSE(Fires(c.frame, level));
     EXPECT_TRUE(Fires(c.frame, std::nextafter(level, inf)));
   }
+}
+
+TEST_F(Mode11FrameTest, LevelIsTheRunningSumDividedByN) {
+  const double inf = std::numeric_limits<double>::infinity();
+  std::uint32_t seed = 12345;
+  bool divisionMatters = false;
+  for (int k = 0; k < 20; ++k) {
+    Frame frame(kFrameLength);
+    for (std::int16_t& x : frame) {
+      seed = seed * 1664525U + 1013904223U;
+      x = static_cast<std::int16_t>(static_cast<std::int32_t>(seed >> 20) - 2048 + 300);
+    }
+    SCOPED_TRACE(k);
+    const double sum = WeightedSum(Centred(frame), window_);
+    const double level = sum / kFrameLength;
+    divisionMatters = divisionMatters || sum * (1.0 / kFrameLength) != level;
+    EXPECT_FALSE(Fires(frame, level));
+    EXPECT_TRUE(Fires(frame, std::nextafter(level, inf)));
+  }
+  // At least one of the frames tells a division from a multiplication by 1/N.
+  EXPECT_TRUE(divisionMatters);
 }
 
 TEST_F(Mode11FrameTest, BothChannelsMustBeQuiet) {
