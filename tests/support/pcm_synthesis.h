@@ -63,6 +63,10 @@ class PcmBuilder {
   // Appends the samples of another builder.
   PcmBuilder& Append(const PcmBuilder& other);
 
+  // Drops the samples built so far (the noise goes on where it was), so a
+  // long recording can be built and fed stretch by stretch.
+  void Clear() { samples_.clear(); }
+
   // Interleaved samples, left first.
   const std::vector<std::int16_t>& Samples() const { return samples_; }
   std::int64_t FrameCount() const { return static_cast<std::int64_t>(samples_.size() / 2); }
