@@ -70,6 +70,7 @@ TEST(ResultTimeAdjustmentTest, AnUnreadableValueKeepsTheLastOneRead) {
   state->dwords[kHostOffset] = 300;
   CCutAnalyzer analyzer(nullptr, platform);
   analyzer.Finish10();  // nothing analysed: empty lists, yet the offset is read
+  analyzer.Reset();
   EXPECT_EQ(analyzer.RegistryStartOffsetMs(), 300u);
 
   state->dwords.clear();
