@@ -1,0 +1,148 @@
+// Throughput of the mode-10 buffer analysis on one hour of 48 kHz stereo
+// audio fed in buffers of 10 ms or 100 ms, as multiples of real time, with a
+// count of the heap allocations made while the buffers are fed; and the
+// mode-10 finish pass on a long recording with many silence events.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "analyzer/CCutAnalyzer.h"
+#include "analyzer/profiles.h"
+#include "detection/mode10/finish_pass.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/pcm_synthesis.h"
+
+namespace {
+
+std::atomic<std::uint64_t> allocationCount{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocationCount.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using tessaly::CCutAnalyzer;
+using tessaly::test::Channels;
+using tessaly::test::PcmBuilder;
+
+constexpr std::int32_t kRate = 48000;
+constexpr int kMinutesPerHour = 60;
+constexpr double kHourSeconds = 60.0 * kMinutesPerHour;
+
+// One minute of programme-like audio: stereo, mono and uncorrelated
+// stretches with short digital silences, so every part of the analysis runs.
+const PcmBuilder& MinuteOfAudio() {
+  static const PcmBuilder pcm = [] {
+    PcmBuilder builder(kRate, 10);
+    builder.Noise(19.6, 9000, Channels::kStereo).Silence(0.4);
+    builder.Noise(14.7, 7000, Channels::kIdentical).Silence(0.3);
+    builder.Noise(9.6, 8000, Channels::kIndependent).Silence(0.4);
+    builder.Noise(15.0, 6000, Channels::kStereo);
+    return builder;
+  }();
+  return pcm;
+}
+
+void ProcessBuffer10Hour(benchmark::State& state) {
+  const std::int64_t bufferFrames = state.range(0) * kRate / 1000;
+  const PcmBuilder& minute = MinuteOfAudio();
+  const std::int16_t* samples = minute.Samples().data();
+  const std::int64_t minuteFrames = minute.FrameCount();
+
+  CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
+  std::uint64_t buffers = 0;
+  std::uint64_t steadyAllocations = 0;
+  bool firstHour = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    analyzer.Reset();
+    analyzer.Init(kRate, 2, 16);
+    state.ResumeTiming();
+
+    const std::uint64_t before = allocationCount.load(std::memory_order_relaxed);
+    for (int m = 0; m < kMinutesPerHour; ++m) {
+      for (std::int64_t at = 0; at < minuteFrames; at += bufferFrames) {
+        const std::int64_t frames = std::min(bufferFrames, minuteFrames - at);
+        analyzer.ProcessBuffer10(samples + 2 * at, frames * 4);
+        ++buffers;
+      }
+    }
+    // The first hour grows the event list to its size; later hours reuse it.
+    const std::uint64_t made = allocationCount.load(std::memory_order_relaxed) - before;
+    if (!firstHour) steadyAllocations += made;
+    firstHour = false;
+    benchmark::DoNotOptimize(analyzer.SilenceEvents().data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["buffers"] = static_cast<double>(buffers);
+  state.counters["allocs_steady"] = static_cast<double>(steadyAllocations);
+  state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
+  state.counters["seconds"] = static_cast<double>(analyzer.Mode10State().SecondCount());
+}
+
+BENCHMARK(ProcessBuffer10Hour)->Arg(10)->Arg(100)->ArgName("buffer_ms")->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// Three hours with a break of six spots every ten minutes, a silence event
+// for every profile every 0.2 s of each gap and stray events in between, and
+// channel states that change between stereo and mono stretches.
+struct FinishInputs {
+  std::vector<std::int32_t> channelStates;
+  std::vector<tessaly::SilenceEvent> events;
+  std::int64_t seconds = 0;
+};
+
+FinishInputs ManyEvents() {
+  FinishInputs inputs;
+  inputs.seconds = 3 * 3600;
+  for (std::int64_t s = 0; s < inputs.seconds; ++s) {
+    inputs.channelStates.push_back((s / 300) % 4 == 3 ? tessaly::kMono : tessaly::kStereo);
+  }
+  for (double breakStart = 300.0; breakStart < 3 * 3600.0; breakStart += 600.0) {
+    for (int spot = 0; spot <= 6; ++spot) {
+      const double gap = breakStart + spot * 20.4;
+      for (double t = gap; t < gap + 0.4; t += 0.2) {
+        for (std::int32_t profile = 0; profile < 9; ++profile) inputs.events.push_back({t, profile});
+      }
+    }
+    for (double t = breakStart + 200.0; t < breakStart + 590.0; t += 37.0) {
+      inputs.events.push_back({t, 4});
+      inputs.events.push_back({t, 8});
+    }
+  }
+  return inputs;
+}
+
+void Finish10ManyEvents(benchmark::State& state) {
+  const FinishInputs inputs = ManyEvents();
+  const std::vector<tessaly::ProfileEntry> profiles = tessaly::BuiltInMode10Profiles();
+  std::size_t commercials = 0;
+  for (auto _ : state) {
+    std::vector<std::int32_t> states = inputs.channelStates;
+    tessaly::ScanState scan;
+    tessaly::AnalysisResults results;
+    tessaly::mode10::RunFinishPass(states, inputs.seconds, inputs.events, 2000.0, profiles, {},
+                                   scan, results);
+    commercials = results.commercial.size();
+    benchmark::DoNotOptimize(results.programme.data());
+  }
+  state.counters["events"] = static_cast<double>(inputs.events.size());
+  state.counters["commercials"] = static_cast<double>(commercials);
+}
+
+BENCHMARK(Finish10ManyEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
