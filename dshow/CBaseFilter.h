@@ -1,0 +1,57 @@
+// The base of every filter: identity, the Stopped/Paused/Running state and
+// access to the pins by index and by name.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "com/CUnknown.h"
+#include "dshow/CCritSec.h"
+#include "dshow/interfaces.h"
+
+class CBasePin;
+
+class CBaseFilter : public CUnknown, public IBaseFilter {
+ public:
+  // `lock` is the filter lock, which guards state changes and connections.
+  CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CCritSec* lock, REFCLSID clsid);
+  CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CCritSec* lock, REFCLSID clsid, HRESULT* phr);
+  ~CBaseFilter() override;
+
+  DECLARE_IUNKNOWN
+  // IBaseFilter, IMediaFilter and IPersist, then the base's IUnknown.
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
+  // IPersist
+  STDMETHODIMP GetClassID(CLSID* clsid) override;
+  // IMediaFilter. Pause from Stopped activates the connected pins, Stop
+  // deactivates them; Run from Stopped pauses first.
+  STDMETHODIMP Stop() override;
+  STDMETHODIMP Pause() override;
+  STDMETHODIMP Run(REFERENCE_TIME start) override;
+  STDMETHODIMP GetState(DWORD millisecondsTimeout, FILTER_STATE* state) override;
+  STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
+  STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
+  // IBaseFilter. FindPin looks a pin up by its name.
+  STDMETHODIMP EnumPins(IEnumPins** pins) override;
+  STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override;
+  STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;
+  STDMETHODIMP JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
+  STDMETHODIMP QueryVendorInfo(LPWSTR* vendorInfo) override;
+
+  virtual int GetPinCount() PURE;
+  virtual CBasePin* GetPin(int n) PURE;
+
+  bool IsStopped() const { return m_State == State_Stopped; }
+  bool IsActive() const { return m_State != State_Stopped; }
+
+ protected:
+  std::atomic<FILTER_STATE> m_State{State_Stopped};
+  CCritSec* m_pLock;
+  REFERENCE_TIME m_tStart = 0;
+  IFilterGraph* m_pGraph = nullptr;  // the graph does not hold a reference to us, nor we to it
+
+ private:
+  CLSID clsid_;
+  std::wstring name_;
+};

@@ -1,0 +1,400 @@
+#include "dshow/CBasePin.h"
+
+#include <algorithm>
+
+#include "dshow/CBaseFilter.h"
+#include "dshow/CMemAllocator.h"
+
+namespace {
+
+// A failed check refuses with its own code; S_FALSE becomes a refusal code.
+HRESULT RefusalOf(HRESULT check) {
+  if (check == S_OK) return S_OK;
+  return FAILED(check) ? check : VFW_E_TYPE_NOT_ACCEPTED;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CBasePin
+
+CBasePin::CBasePin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* /*phr*/,
+                   LPCWSTR pinName, PIN_DIRECTION direction)
+    : CUnknown(objectName, nullptr),
+      m_pFilter(filter),
+      m_pLock(lock),
+      m_dir(direction),
+      name_(pinName != nullptr ? pinName : L"") {}
+
+CBasePin::~CBasePin() {
+  if (connected_ != nullptr) connected_->Release();
+}
+
+STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IPin) return GetInterface(static_cast<IPin*>(this), ppv);
+  return CUnknown::NonDelegatingQueryInterface(riid, ppv);
+}
+
+// A pin lives exactly as long as its filter.
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingAddRef() { return m_pFilter->AddRef(); }
+
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease() { return m_pFilter->Release(); }
+
+bool CBasePin::IsStopped() const { return m_pFilter->IsStopped(); }
+
+STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType) {
+  if (receivePin == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
+  if (!IsStopped()) return VFW_E_NOT_STOPPED;
+
+  CMediaType type;
+  if (mediaType != nullptr) {
+    type = *mediaType;
+  } else if (GetMediaType(0, &type) != S_OK) {
+    return VFW_E_NO_ACCEPTABLE_TYPES;
+  }
+
+  HRESULT hr = AcceptConnection(receivePin, type);
+  if (FAILED(hr)) return hr;
+  hr = receivePin->ReceiveConnection(this, &type);
+  if (FAILED(hr)) {
+    DropConnection();
+    return hr;
+  }
+  hr = CompleteConnect(receivePin);
+  if (FAILED(hr)) {
+    receivePin->Disconnect();
+    DropConnection();
+    return hr;
+  }
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mediaType) {
+  if (connector == nullptr || mediaType == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
+  if (!IsStopped()) return VFW_E_NOT_STOPPED;
+  HRESULT hr = AcceptConnection(connector, CMediaType(*mediaType));
+  if (SUCCEEDED(hr)) hr = CompleteConnect(connector);
+  if (FAILED(hr)) DropConnection();
+  return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+HRESULT CBasePin::AcceptConnection(IPin* pin, const CMediaType& type) {
+  HRESULT hr = CheckConnect(pin);
+  if (SUCCEEDED(hr)) hr = RefusalOf(CheckMediaType(&type));
+  if (SUCCEEDED(hr)) hr = SetMediaType(&type);
+  if (FAILED(hr)) {
+    BreakConnect();
+    return hr;
+  }
+  connected_ = pin;
+  connected_->AddRef();
+  return S_OK;
+}
+
+void CBasePin::DropConnection() {
+  BreakConnect();
+  if (connected_ != nullptr) {
+    connected_->Release();
+    connected_ = nullptr;
+  }
+  m_mt = CMediaType();
+}
+
+STDMETHODIMP CBasePin::Disconnect() {
+  CAutoLock lock(m_pLock);
+  if (!IsStopped()) return VFW_E_NOT_STOPPED;
+  if (!IsConnected()) return S_FALSE;
+  DropConnection();
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
+  if (pin == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  *pin = connected_;
+  if (connected_ == nullptr) return VFW_E_NOT_CONNECTED;
+  connected_->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mediaType) {
+  if (mediaType == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  if (!IsConnected()) {
+    *mediaType = CMediaType();
+    return VFW_E_NOT_CONNECTED;
+  }
+  return CopyMediaType(mediaType, &m_mt);
+}
+
+STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* info) {
+  if (info == nullptr) return E_POINTER;
+  info->pFilter = m_pFilter;
+  m_pFilter->AddRef();
+  info->dir = m_dir;
+  const std::size_t length = std::min<std::size_t>(name_.size(), MAX_PIN_NAME - 1);
+  std::copy_n(name_.begin(), length, info->achName);
+  info->achName[length] = L'\0';
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION* direction) {
+  if (direction == nullptr) return E_POINTER;
+  *direction = m_dir;
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::QueryId(LPWSTR* id) {
+  if (id == nullptr) return E_POINTER;
+  auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((name_.size() + 1) * sizeof(WCHAR)));
+  if (copy == nullptr) return E_OUTOFMEMORY;
+  std::copy(name_.begin(), name_.end(), copy);
+  copy[name_.size()] = L'\0';
+  *id = copy;
+  return S_OK;
+}
+
+STDMETHODIMP CBasePin::QueryAccept(const AM_MEDIA_TYPE* mediaType) {
+  if (mediaType == nullptr) return E_POINTER;
+  const CMediaType type(*mediaType);
+  return CheckMediaType(&type) == S_OK ? S_OK : S_FALSE;
+}
+
+STDMETHODIMP CBasePin::EnumMediaTypes(IEnumMediaTypes** types) {
+  if (types == nullptr) return E_POINTER;
+  *types = nullptr;
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP CBasePin::QueryInternalConnections(IPin** /*pins*/, ULONG* /*count*/) {
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP CBasePin::EndOfStream() { return S_OK; }
+STDMETHODIMP CBasePin::BeginFlush() { return S_OK; }
+STDMETHODIMP CBasePin::EndFlush() { return S_OK; }
+
+STDMETHODIMP CBasePin::NewSegment(REFERENCE_TIME /*start*/, REFERENCE_TIME /*stop*/,
+                                  double /*rate*/) {
+  return S_OK;
+}
+
+HRESULT CBasePin::GetMediaType(int /*position*/, CMediaType* /*mediaType*/) {
+  return E_UNEXPECTED;
+}
+
+HRESULT CBasePin::SetMediaType(const CMediaType* mediaType) {
+  m_mt = *mediaType;
+  return S_OK;
+}
+
+HRESULT CBasePin::CheckConnect(IPin* pin) {
+  PIN_DIRECTION direction = PINDIR_INPUT;
+  if (FAILED(pin->QueryDirection(&direction))) return VFW_E_INVALID_DIRECTION;
+  return direction == m_dir ? VFW_E_INVALID_DIRECTION : S_OK;
+}
+
+HRESULT CBasePin::CompleteConnect(IPin* /*receivePin*/) { return S_OK; }
+HRESULT CBasePin::BreakConnect() { return S_OK; }
+HRESULT CBasePin::Active() { return S_OK; }
+HRESULT CBasePin::Inactive() { return S_OK; }
+
+// ---------------------------------------------------------------------------
+// CBaseInputPin
+
+CBaseInputPin::CBaseInputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock,
+                             HRESULT* phr, LPCWSTR pinName)
+    : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_INPUT) {}
+
+CBaseInputPin::~CBaseInputPin() {
+  if (m_pAllocator != nullptr) m_pAllocator->Release();
+}
+
+STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IMemInputPin) return GetInterface(static_cast<IMemInputPin*>(this), ppv);
+  return CBasePin::NonDelegatingQueryInterface(riid, ppv);
+}
+
+STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
+  if (allocator == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  if (m_pAllocator == nullptr) {
+    m_pAllocator = CMemAllocator::Create();
+    if (m_pAllocator == nullptr) return E_OUTOFMEMORY;
+  }
+  *allocator = m_pAllocator;
+  m_pAllocator->AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
+  if (allocator == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  allocator->AddRef();
+  if (m_pAllocator != nullptr) m_pAllocator->Release();
+  m_pAllocator = allocator;
+  m_bReadOnly = readOnly;
+  return S_OK;
+}
+
+STDMETHODIMP CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* /*properties*/) {
+  return E_NOTIMPL;
+}
+
+HRESULT CBaseInputPin::CheckStreaming() {
+  if (!IsConnected()) return VFW_E_NOT_CONNECTED;
+  if (IsStopped()) return VFW_E_WRONG_STATE;
+  if (m_bFlushing) return S_FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP CBaseInputPin::Receive(IMediaSample* sample) {
+  if (sample == nullptr) return E_POINTER;
+  return CheckStreaming();
+}
+
+STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** samples, LONG count, LONG* processed) {
+  if (samples == nullptr || processed == nullptr) return E_POINTER;
+  *processed = 0;
+  HRESULT hr = S_OK;
+  while (*processed < count) {
+    hr = Receive(samples[*processed]);
+    if (hr != S_OK) break;
+    ++*processed;
+  }
+  return hr;
+}
+
+STDMETHODIMP CBaseInputPin::ReceiveCanBlock() { return S_FALSE; }
+
+STDMETHODIMP CBaseInputPin::BeginFlush() {
+  m_bFlushing = true;
+  return S_OK;
+}
+
+STDMETHODIMP CBaseInputPin::EndFlush() {
+  m_bFlushing = false;
+  return S_OK;
+}
+
+HRESULT CBaseInputPin::BreakConnect() {
+  if (m_pAllocator != nullptr) {
+    m_pAllocator->Decommit();
+    m_pAllocator->Release();
+    m_pAllocator = nullptr;
+  }
+  return S_OK;
+}
+
+HRESULT CBaseInputPin::Inactive() {
+  m_bFlushing = false;
+  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
+  return m_pAllocator->Decommit();
+}
+
+// ---------------------------------------------------------------------------
+// CBaseOutputPin
+
+CBaseOutputPin::CBaseOutputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock,
+                               HRESULT* phr, LPCWSTR pinName)
+    : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_OUTPUT) {}
+
+CBaseOutputPin::~CBaseOutputPin() { CBaseOutputPin::BreakConnect(); }
+
+HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
+  HRESULT hr = CBasePin::CheckConnect(pin);
+  if (FAILED(hr)) return hr;
+  void* input = nullptr;
+  hr = pin->QueryInterface(IID_IMemInputPin, &input);
+  if (FAILED(hr)) return VFW_E_NO_TRANSPORT;
+  if (m_pInputPin != nullptr) m_pInputPin->Release();
+  m_pInputPin = static_cast<IMemInputPin*>(input);
+  return S_OK;
+}
+
+HRESULT CBaseOutputPin::CompleteConnect(IPin* /*receivePin*/) {
+  return DecideAllocator(m_pInputPin, &m_pAllocator);
+}
+
+HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) {
+  if (pin == nullptr || allocator == nullptr) return E_POINTER;
+  ALLOCATOR_PROPERTIES request{};
+  pin->GetAllocatorRequirements(&request);  // a pin without requirements leaves it empty
+  IMemAllocator* chosen = nullptr;
+  HRESULT hr = pin->GetAllocator(&chosen);
+  if (FAILED(hr)) return hr;
+  hr = DecideBufferSize(chosen, &request);
+  if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(chosen, FALSE);
+  if (FAILED(hr)) {
+    chosen->Release();
+    return hr;
+  }
+  if (*allocator != nullptr) (*allocator)->Release();
+  *allocator = chosen;
+  return S_OK;
+}
+
+HRESULT CBaseOutputPin::BreakConnect() {
+  if (m_pAllocator != nullptr) {
+    m_pAllocator->Decommit();
+    m_pAllocator->Release();
+    m_pAllocator = nullptr;
+  }
+  if (m_pInputPin != nullptr) {
+    m_pInputPin->Release();
+    m_pInputPin = nullptr;
+  }
+  return S_OK;
+}
+
+HRESULT CBaseOutputPin::Active() {
+  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
+  return m_pAllocator->Commit();
+}
+
+HRESULT CBaseOutputPin::Inactive() {
+  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
+  return m_pAllocator->Decommit();
+}
+
+HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start,
+                                          REFERENCE_TIME* end, DWORD flags) {
+  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
+  return m_pAllocator->GetBuffer(sample, start, end, flags);
+}
+
+HRESULT CBaseOutputPin::Deliver(IMediaSample* sample) {
+  if (m_pInputPin == nullptr) return VFW_E_NOT_CONNECTED;
+  return m_pInputPin->Receive(sample);
+}
+
+HRESULT CBaseOutputPin::DeliverEndOfStream() {
+  IPin* connected = GetConnected();
+  return connected != nullptr ? connected->EndOfStream() : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT CBaseOutputPin::DeliverBeginFlush() {
+  IPin* connected = GetConnected();
+  return connected != nullptr ? connected->BeginFlush() : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT CBaseOutputPin::DeliverEndFlush() {
+  IPin* connected = GetConnected();
+  return connected != nullptr ? connected->EndFlush() : VFW_E_NOT_CONNECTED;
+}
+
+HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
+                                          double rate) {
+  IPin* connected = GetConnected();
+  return connected != nullptr ? connected->NewSegment(start, stop, rate) : VFW_E_NOT_CONNECTED;
+}
+
+STDMETHODIMP CBaseOutputPin::EndOfStream() { return E_UNEXPECTED; }
+STDMETHODIMP CBaseOutputPin::BeginFlush() { return E_UNEXPECTED; }
+STDMETHODIMP CBaseOutputPin::EndFlush() { return E_UNEXPECTED; }
