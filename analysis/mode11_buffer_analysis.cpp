@@ -5,14 +5,24 @@
 namespace tessaly {
 namespace {
 
-// Removes the frame's mean in place into `centred`. The mean truncates toward
-// zero and the difference wraps in 16 bits, as the level scale requires.
-void RemoveMean(const std::int16_t* samples, std::int16_t* centred, std::int32_t n) {
+std::int32_t TruncatedMean(const std::int16_t* samples, std::int32_t n) {
   std::int32_t sum = 0;
   for (std::int32_t i = 0; i < n; ++i) sum += samples[i];
-  const std::int32_t mean = sum / n;
+  return sum / n;  // C++ division truncates toward zero, as the level scale requires
+}
+
+// The weighted magnitude of every sample of a channel: the frame's mean is
+// removed in 16-bit arithmetic (it wraps), the fixed-point window applied,
+// and the magnitude weighted by the double window. The window fits in 16
+// bits, which lets the products vectorise on any x86-64.
+void WeightedMagnitudes(const std::int16_t* samples, const std::int16_t* windowFixed,
+                        const double* weights, double* terms, std::int32_t n) {
+  const std::int32_t mean = TruncatedMean(samples, n);
   for (std::int32_t i = 0; i < n; ++i) {
-    centred[i] = static_cast<std::int16_t>(std::int32_t{samples[i]} - mean);
+    const auto centred = static_cast<std::int16_t>(std::int32_t{samples[i]} - mean);
+    const auto windowed =
+        static_cast<std::int16_t>((std::int32_t{centred} * std::int32_t{windowFixed[i]}) >> 10);
+    terms[i] = std::abs(std::int32_t{windowed}) * weights[i];
   }
 }
 
@@ -38,28 +48,27 @@ Mode11BufferAnalysis::FrameLevels Mode11BufferAnalysis::Measure(const std::int16
                                                                 const AnalysisWindow& window) {
   const std::int32_t n = window.Length();
   if (n <= 0) return {};
-  const auto size = static_cast<std::size_t>(n);
-  if (windowedLeft_.size() != size) {
-    windowedLeft_.assign(size, 0);
-    windowedRight_.assign(size, 0);
+  const std::vector<std::int32_t>& fixed = window.Fixed();
+  if (windowSource_ != fixed.data() || windowFixed_.size() != fixed.size()) {
+    // Once per stream (the window is rebuilt by every Init), never per frame.
+    windowSource_ = fixed.data();
+    windowFixed_.assign(fixed.begin(), fixed.end());
+    leftTerms_.assign(fixed.size(), 0.0);
+    rightTerms_.assign(fixed.size(), 0.0);
   }
-  std::int16_t* windowedLeft = windowedLeft_.data();
-  std::int16_t* windowedRight = windowedRight_.data();
-  // Centre into the working arrays, then window them in place.
-  RemoveMean(left, windowedLeft, n);
-  RemoveMean(right, windowedRight, n);
-  const std::int32_t* fixed = window.Fixed().data();
-  ApplyFixedWindow(windowedLeft, fixed, windowedLeft, n);
-  ApplyFixedWindow(windowedRight, fixed, windowedRight, n);
-
-  // Each channel's sum is rounded after every term, in index order; the two
-  // channels share one loop only so that their additions overlap.
   const double* weights = window.Weights().data();
+  double* leftTerms = leftTerms_.data();
+  double* rightTerms = rightTerms_.data();
+  WeightedMagnitudes(left, windowFixed_.data(), weights, leftTerms, n);
+  WeightedMagnitudes(right, windowFixed_.data(), weights, rightTerms, n);
+
+  // Each channel's running sum is rounded after every term, in index order;
+  // the two sums share one loop only so that their additions overlap.
   double leftSum = 0.0;
   double rightSum = 0.0;
   for (std::int32_t i = 0; i < n; ++i) {
-    leftSum += std::abs(std::int32_t{windowedLeft[i]}) * weights[i];
-    rightSum += std::abs(std::int32_t{windowedRight[i]}) * weights[i];
+    leftSum += leftTerms[i];
+    rightSum += rightTerms[i];
   }
   const double divisor = static_cast<double>(n);
   return {leftSum / divisor, rightSum / divisor};

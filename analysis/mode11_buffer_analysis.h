@@ -34,9 +34,13 @@ class Mode11BufferAnalysis {
 
   std::int64_t frameCount_ = 0;
 
-  // Working arrays of one frame, sized once per frame length.
-  std::vector<std::int16_t> windowedLeft_;
-  std::vector<std::int16_t> windowedRight_;
+  // The fixed-point window in 16 bits (its values stay below 1024), copied
+  // from the window it was taken from, and the weighted magnitudes of one
+  // frame per channel; sized once per stream.
+  const std::int32_t* windowSource_ = nullptr;
+  std::vector<std::int16_t> windowFixed_;
+  std::vector<double> leftTerms_;
+  std::vector<double> rightTerms_;
 };
 
 }  // namespace tessaly
