@@ -21,15 +21,14 @@ std::atomic<std::uint64_t> allocationCount{0};
 
 }  // namespace
 
-// Replaced globally to count allocations; kept out of line so that the
-// compiler does not pair the builtin new it knows with the free inside.
-[[gnu::noinline]] void* operator new(std::size_t size) {
+// Replaced globally to count allocations.
+void* operator new(std::size_t size) {
   allocationCount.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -93,9 +92,46 @@ void ProcessBuffer11Hour(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
 }
 
+// The per-frame work alone, without the framing: an hour of 20 ms frames
+// taken from the minute of audio (every second input frame, as the framing
+// does).
+void AnalyzeFrameHour(benchmark::State& state) {
+  constexpr std::int32_t kFrameLength = 480;
+  const PcmBuilder& minute = MinuteOfAudio();
+  const std::int16_t* samples = minute.Samples().data();
+  const std::int64_t frames = minute.FrameCount() / (2 * kFrameLength);
+  std::vector<std::int16_t> left(static_cast<std::size_t>(frames * kFrameLength));
+  std::vector<std::int16_t> right(left.size());
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    left[i] = samples[4 * i];
+    right[i] = samples[4 * i + 1];
+  }
+  tessaly::AnalysisWindow window;
+  window.Build(kFrameLength);
+  const std::vector<tessaly::ProfileEntry> profiles = {
+      {0, 0.8, 1.0, 1.0}, {1, 0.8, 2.0, 2.0}, {2, 0.8, 3.0, 3.0}, {3, 0.8, 5.0, 4.0},
+      {4, 0.8, 7.0, 5.0}};
+  tessaly::Mode11BufferAnalysis analysis;
+  std::vector<tessaly::SilenceEvent> events;
+  events.reserve(1 << 16);
+  for (auto _ : state) {
+    analysis.Restart();
+    events.clear();
+    for (int block = 0; block < kBlocksPerHour; ++block) {
+      for (std::int64_t f = 0; f < frames; ++f) {
+        analysis.AnalyzeFrame(left.data() + f * kFrameLength, right.data() + f * kFrameLength,
+                              window, 0.02, profiles, events);
+      }
+    }
+    benchmark::DoNotOptimize(events.data());
+  }
+  state.counters["x_realtime"] = benchmark::Counter(
+      kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(AnalyzeFrameHour)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK(ProcessBuffer11Hour)->Arg(10)->Arg(100)->ArgName("buffer_ms")->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 }  // namespace
-
-BENCHMARK_MAIN();
