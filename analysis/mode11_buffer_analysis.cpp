@@ -74,8 +74,12 @@ Mode11BufferAnalysis::FrameLevels Mode11BufferAnalysis::Measure(const std::int16
   return {leftSum / divisor, rightSum / divisor};
 }
 
-void Mode11BufferAnalysis::Restart() { frameCount_ = 0; }
+void Mode11BufferAnalysis::Restart() {
+  frameCount_ = 0;
+}
 
-std::int64_t Mode11BufferAnalysis::FrameCount() const { return frameCount_; }
+std::int64_t Mode11BufferAnalysis::FrameCount() const {
+  return frameCount_;
+}
 
 }  // namespace tessaly

@@ -27,8 +27,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -46,7 +50,9 @@ constexpr double kHourSeconds = kBlockSeconds * kBlocksPerHour;
 const PcmBuilder& MinuteOfAudio() {
   static const PcmBuilder pcm = [] {
     PcmBuilder builder(kRate, 42);
-    builder.Noise(29.6, 8000, Channels::kStereo).Silence(0.4).Noise(29.6, 6000, Channels::kStereo)
+    builder.Noise(29.6, 8000, Channels::kStereo)
+        .Silence(0.4)
+        .Noise(29.6, 6000, Channels::kStereo)
         .Silence(0.4);
     return builder;
   }();
@@ -108,9 +114,11 @@ void AnalyzeFrameHour(benchmark::State& state) {
   }
   tessaly::AnalysisWindow window;
   window.Build(kFrameLength);
-  const std::vector<tessaly::ProfileEntry> profiles = {
-      {0, 0.8, 1.0, 1.0}, {1, 0.8, 2.0, 2.0}, {2, 0.8, 3.0, 3.0}, {3, 0.8, 5.0, 4.0},
-      {4, 0.8, 7.0, 5.0}};
+  const std::vector<tessaly::ProfileEntry> profiles = {{0, 0.8, 1.0, 1.0},
+                                                       {1, 0.8, 2.0, 2.0},
+                                                       {2, 0.8, 3.0, 3.0},
+                                                       {3, 0.8, 5.0, 4.0},
+                                                       {4, 0.8, 7.0, 5.0}};
   tessaly::Mode11BufferAnalysis analysis;
   std::vector<tessaly::SilenceEvent> events;
   events.reserve(1 << 16);
@@ -131,7 +139,11 @@ void AnalyzeFrameHour(benchmark::State& state) {
 
 BENCHMARK(AnalyzeFrameHour)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK(ProcessBuffer11Hour)->Arg(10)->Arg(100)->ArgName("buffer_ms")->Unit(benchmark::kMillisecond)
+BENCHMARK(ProcessBuffer11Hour)
+    ->Arg(10)
+    ->Arg(100)
+    ->ArgName("buffer_ms")
+    ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 }  // namespace

@@ -27,7 +27,9 @@ constexpr double kLongestAveragePiece = 35.0;
 constexpr double kEdgeDistance = 180.0;
 constexpr double kDampingLength = 1800.0;
 
-double AveragePiece(const ResultRecord& record) { return record.length / record.flag; }
+double AveragePiece(const ResultRecord& record) {
+  return record.length / record.flag;
+}
 
 void CleanUpProgramme(ResultList& programme, ResultList& commercial) {
   if (programme.size() <= 2) return;

@@ -65,7 +65,8 @@ std::vector<Candidate> ScanProfiles(const std::vector<SilenceEvent>& events,
     if (score > 0.0) ++scan.positiveScoreCount;
     // The rhythm alone never makes a total.
     const double total = score != 0.0 ? score * settings.scoreWeight + rhythm : 0.0;
-    candidates.push_back({programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
+    candidates.push_back(
+        {programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
     if (score < kWeakScore) ++scan.candidateLimit;
 
     if (!ProfilesLeft(scan, profileCount) || scan.positiveScoreCount >= scan.candidateLimit) {

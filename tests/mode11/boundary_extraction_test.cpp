@@ -1,10 +1,10 @@
+#include "detection/mode11/boundary_extraction.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "detection/mode11/boundary_extraction.h"
 
 namespace tessaly::mode11 {
 namespace {
@@ -29,8 +29,8 @@ TEST(Mode11RecordingSeconds, TruncatesFramesToWholeSeconds) {
     std::int64_t frames;
     std::int64_t seconds;
   };
-  for (const Case c : {Case{0, 0}, Case{49, 0}, Case{50, 1}, Case{549, 10}, Case{550, 11},
-                       Case{180000, 3600}}) {
+  for (const Case c :
+       {Case{0, 0}, Case{49, 0}, Case{50, 1}, Case{549, 10}, Case{550, 11}, Case{180000, 3600}}) {
     SCOPED_TRACE(c.frames);
     EXPECT_EQ(RecordingSeconds(c.frames, 0.02), c.seconds);
   }
@@ -59,22 +59,43 @@ TEST(Mode11BoundaryExtraction, ExamplesFedDirectly) {
   const double runMiddle = (run.front() + run.back()) * 0.5;
   const std::vector<ExtractionCase> cases = {
       {"a single event gives nothing", {500.0}, 2000, {}, false},
-      {"a short quiet run yields its middle", Concat({run, {150.0, 200.0}}), 2000,
-       {0.0, runMiddle, 150.0, 200.0, 2000.0}, false},
-      {"a quiet run over 2 s yields nothing", Concat({QuietRun(100.0, 111), {150.0, 200.0}}), 2000,
-       {0.0, 150.0, 200.0, 2000.0}, false},
-      {"events 1.0 s apart join", {300.0, 301.0, 350.0}, 2000, {0.0, 300.5, 350.0, 2000.0}, false},
-      {"events 1.2 s apart stay apart", {300.0, 301.2, 350.0}, 2000,
-       {0.0, 300.0, 301.2, 350.0, 2000.0}, false},
-      {"a silence running into the end yields nothing", {300.0, 350.0, 1999.2, 1999.6}, 2000,
-       {0.0, 300.0, 350.0, 2000.0}, false},
-      {"two isolated clusters are dropped", {300.0, 500.0}, 2000, {}, false},
-      {"an isolated third cluster is dropped", {300.0, 350.0, 1000.0}, 2000,
-       {0.0, 300.0, 350.0, 2000.0}, false},
-      {"dense runs are thinned", {100.0, 103.0, 106.0, 109.0}, 2000, {0.0, 100.0, 109.0, 2000.0},
+      {"a short quiet run yields its middle",
+       Concat({run, {150.0, 200.0}}),
+       2000,
+       {0.0, runMiddle, 150.0, 200.0, 2000.0},
        false},
-      {"a largest gap of exactly 600 s is dense", {600.0, 605.0}, 1200,
-       {0.0, 600.0, 605.0, 1200.0}, true},
+      {"a quiet run over 2 s yields nothing",
+       Concat({QuietRun(100.0, 111), {150.0, 200.0}}),
+       2000,
+       {0.0, 150.0, 200.0, 2000.0},
+       false},
+      {"events 1.0 s apart join", {300.0, 301.0, 350.0}, 2000, {0.0, 300.5, 350.0, 2000.0}, false},
+      {"events 1.2 s apart stay apart",
+       {300.0, 301.2, 350.0},
+       2000,
+       {0.0, 300.0, 301.2, 350.0, 2000.0},
+       false},
+      {"a silence running into the end yields nothing",
+       {300.0, 350.0, 1999.2, 1999.6},
+       2000,
+       {0.0, 300.0, 350.0, 2000.0},
+       false},
+      {"two isolated clusters are dropped", {300.0, 500.0}, 2000, {}, false},
+      {"an isolated third cluster is dropped",
+       {300.0, 350.0, 1000.0},
+       2000,
+       {0.0, 300.0, 350.0, 2000.0},
+       false},
+      {"dense runs are thinned",
+       {100.0, 103.0, 106.0, 109.0},
+       2000,
+       {0.0, 100.0, 109.0, 2000.0},
+       false},
+      {"a largest gap of exactly 600 s is dense",
+       {600.0, 605.0},
+       1200,
+       {0.0, 600.0, 605.0, 1200.0},
+       true},
       {"a largest gap of 600.5 s is not", {600.5, 605.0}, 1200, {0.0, 600.5, 605.0, 1200.0}, false},
   };
   for (const ExtractionCase& c : cases) {

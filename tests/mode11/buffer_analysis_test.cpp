@@ -18,7 +18,9 @@ constexpr double kSecondsPerFrame = 0.02;
 
 using Frame = std::vector<std::int16_t>;
 
-Frame ConstantFrame(std::int16_t value) { return Frame(kFrameLength, value); }
+Frame ConstantFrame(std::int16_t value) {
+  return Frame(kFrameLength, value);
+}
 
 // A frame of zeros with a few samples set.
 Frame SparseFrame(const std::vector<std::pair<std::int32_t, std::int16_t>>& samples) {

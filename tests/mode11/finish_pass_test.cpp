@@ -1,11 +1,11 @@
+#include "detection/mode11/finish_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "detection/mode11/finish_pass.h"
 
 namespace tessaly::mode11 {
 namespace {
@@ -23,7 +23,8 @@ TEST(Mode11RhythmRatio, CountsGapsUpTo62AndHitsAbove13) {
   const std::vector<Case> cases = {
       {"no list", {}, 0.0},
       {"one entry", {0.0}, 0.0},
-      {"spot gaps hit, a long gap is not counted", {0.0, 20.0, 50.0, 200.0, 230.0},
+      {"spot gaps hit, a long gap is not counted",
+       {0.0, 20.0, 50.0, 200.0, 230.0},
        3.0 / (3.0 + 1e-8)},
       {"13 s is counted but no hit", {0.0, 13.0}, 0.0},
       {"just above 13 s hits", {0.0, 13.5}, 1.0 / (1.0 + 1e-8)},
@@ -126,24 +127,51 @@ TEST(Mode11FinishPass, ProfileScanAndStopRules) {
       {"three strong candidates end the scan",
        Concat({Break(0, 1200, 16), Break(1, 1200, 16), Break(2, 1200, 16), Break(3, 1200, 16),
                Break(4, 1200, 16)}),
-       Profiles({0, 1, 2, 3, 4}), {}, 0, {20, 3, 3, false, false}},
+       Profiles({0, 1, 2, 3, 4}),
+       {},
+       0,
+       {20, 3, 3, false, false}},
       {"weak candidates run until the profiles are exhausted",
        Concat({Break(0, 1200, 10), Break(1, 1200, 10), Break(2, 1200, 10), Break(3, 1200, 10),
                Break(4, 1200, 10)}),
-       Profiles({0, 1, 2, 3, 4}), {}, 0, {5, 5, 8, false, false}},
+       Profiles({0, 1, 2, 3, 4}),
+       {},
+       0,
+       {5, 5, 8, false, false}},
       {"a profile without a hit is skipped and a weak one raises the limit",
-       Concat({{{700.0, 0}}, Break(1, 1200, 10), Break(2, 1200, 16), Break(3, 1200, 16),
+       Concat({{{700.0, 0}},
+               Break(1, 1200, 10),
+               Break(2, 1200, 16),
+               Break(3, 1200, 16),
                Break(4, 1200, 16)}),
-       Profiles({0, 1, 2, 3, 4}), {}, 2, {20, 4, 4, false, false}},
+       Profiles({0, 1, 2, 3, 4}),
+       {},
+       2,
+       {20, 4, 4, false, false}},
       {"position k is tried with the events whose id is k",
-       Concat({{{700.0, 1}}, Break(0, 1200, 16)}), Profiles({1, 0, 7}), {}, 0,
+       Concat({{{700.0, 1}}, Break(0, 1200, 16)}),
+       Profiles({1, 0, 7}),
+       {},
+       0,
        {3, 1, 3, false, false}},
-      {"a zero score makes a zero total whatever the rhythm", Break(0, 1000, 1), Profiles({0}),
-       lowLimit, -1, {1, 0, 4, false, false}},
-      {"a lone negative candidate is not chosen", dense(0), Profiles({0}), class16, -1,
+      {"a zero score makes a zero total whatever the rhythm",
+       Break(0, 1000, 1),
+       Profiles({0}),
+       lowLimit,
+       -1,
+       {1, 0, 4, false, false}},
+      {"a lone negative candidate is not chosen",
+       dense(0),
+       Profiles({0}),
+       class16,
+       -1,
        {1, 0, 4, false, true}},
-      {"of two negative candidates the first is chosen", Concat({dense(0), dense(1)}),
-       Profiles({0, 1}), class16, 0, {2, 0, 5, false, true}},
+      {"of two negative candidates the first is chosen",
+       Concat({dense(0), dense(1)}),
+       Profiles({0, 1}),
+       class16,
+       0,
+       {2, 0, 5, false, true}},
   };
   for (const ScanCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,15 +1,17 @@
+#include "detection/mode11/segment_classification.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "detection/mode11/segment_classification.h"
-
 namespace tessaly::mode11 {
 namespace {
 
-ResultRecord Piece(double start, double end) { return {start, end, end - start, 5, 1}; }
+ResultRecord Piece(double start, double end) {
+  return {start, end, end - start, 5, 1};
+}
 
 TEST(Mode11SegmentClassification, SortsSegmentsByLength) {
   struct Case {
@@ -22,16 +24,35 @@ TEST(Mode11SegmentClassification, SortsSegmentsByLength) {
   };
   const std::vector<Case> cases = {
       {"116 s is programme, exactly 115 s commercial",
-       {0.0, 300.0, 416.0, 531.0, 2000.0}, 2000, 115.0,
-       {Piece(0, 300), Piece(300, 416), Piece(531, 2000)}, {Piece(416, 531)}},
-      {"a break of two spots", {0.0, 300.0, 330.0, 360.0, 2000.0}, 2000, 115.0,
-       {Piece(0, 300), Piece(360, 2000)}, {Piece(300, 330), Piece(330, 360)}},
-      {"the limit in force decides", {0.0, 300.0, 330.0, 360.0, 2000.0}, 2000, 20.0,
-       {Piece(0, 300), Piece(300, 330), Piece(330, 360), Piece(360, 2000)}, {}},
-      {"only the marks: one programme segment however short", {0.0, 10.0}, 10, 115.0,
-       {Piece(0, 10)}, {}},
+       {0.0, 300.0, 416.0, 531.0, 2000.0},
+       2000,
+       115.0,
+       {Piece(0, 300), Piece(300, 416), Piece(531, 2000)},
+       {Piece(416, 531)}},
+      {"a break of two spots",
+       {0.0, 300.0, 330.0, 360.0, 2000.0},
+       2000,
+       115.0,
+       {Piece(0, 300), Piece(360, 2000)},
+       {Piece(300, 330), Piece(330, 360)}},
+      {"the limit in force decides",
+       {0.0, 300.0, 330.0, 360.0, 2000.0},
+       2000,
+       20.0,
+       {Piece(0, 300), Piece(300, 330), Piece(330, 360), Piece(360, 2000)},
+       {}},
+      {"only the marks: one programme segment however short",
+       {0.0, 10.0},
+       10,
+       115.0,
+       {Piece(0, 10)},
+       {}},
       {"no boundaries at all", {}, 40, 115.0, {Piece(0, 40)}, {}},
-      {"everything short is commercial", {0.0, 50.0, 100.0, 150.0}, 150, 115.0, {},
+      {"everything short is commercial",
+       {0.0, 50.0, 100.0, 150.0},
+       150,
+       115.0,
+       {},
        {Piece(0, 50), Piece(50, 100), Piece(100, 150)}},
   };
   for (const Case& c : cases) {
