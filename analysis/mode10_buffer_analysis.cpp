@@ -64,60 +64,16 @@ std::int64_t Mode10BufferAnalysis::SecondCount() const { return secondCount_; }
 double Mode10BufferAnalysis::PeakBlockLevel() const { return peakBlockLevel_; }
 std::int64_t Mode10BufferAnalysis::BlockCount() const { return blockCount_; }
 
-Mode10BufferAnalysis::FrameMeasures Mode10BufferAnalysis::Measure(const std::int16_t* left,
-                                                                  const std::int16_t* right,
-                                                                  const AnalysisWindow& window) {
-  const std::int32_t n = window.Length();
-  const auto size = static_cast<std::size_t>(n);
-  if (windowedLeft_.size() != size) {
-    windowedLeft_.assign(size, 0);
-    windowedRight_.assign(size, 0);
-    windowedDiff_.assign(size, 0);
-    difference_.assign(size, 0);
+Mode10FrameMeasures Mode10BufferAnalysis::Measure(const std::int16_t* left,
+                                                 const std::int16_t* right,
+                                                 const AnalysisWindow& window) {
+  // The 16-bit copy of the fixed-point window depends on the frame length only.
+  const std::vector<std::int32_t>& fixed = window.Fixed();
+  if (windowFixed16_.size() != fixed.size()) {
+    windowFixed16_.assign(fixed.begin(), fixed.end());
   }
-  std::int16_t* diff = difference_.data();
-  for (std::int32_t i = 0; i < n; ++i) {
-    // The difference wraps in 16 bits rather than saturating.
-    diff[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-        static_cast<std::uint16_t>(left[i]) - static_cast<std::uint16_t>(right[i])));
-  }
-  const std::int32_t* fixed = window.Fixed().data();
-  std::int16_t* l = windowedLeft_.data();
-  std::int16_t* r = windowedRight_.data();
-  std::int16_t* d = windowedDiff_.data();
-  ApplyFixedWindow(left, fixed, l, n);
-  ApplyFixedWindow(right, fixed, r, n);
-  ApplyFixedWindow(diff, fixed, d, n);
-
-  std::int64_t product = 0;
-  std::int64_t magnitudeProduct = 0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t a = l[i];
-    const std::int32_t b = r[i];
-    product += a * b;
-    magnitudeProduct += std::abs(a) * std::abs(b);
-  }
-
-  // The level sums are added term by term in index order.
-  const double* weights = window.Weights().data();
-  double sumLeft = 0.0;
-  double sumRight = 0.0;
-  double sumDiff = 0.0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    sumLeft += static_cast<double>(std::abs(std::int32_t{l[i]})) * weights[i];
-    sumRight += static_cast<double>(std::abs(std::int32_t{r[i]})) * weights[i];
-    sumDiff += static_cast<double>(std::abs(std::int32_t{d[i]})) * weights[i];
-  }
-  const double inverseFrameLength = 1.0 / n;
-
-  FrameMeasures measures;
-  measures.correlation = magnitudeProduct == 0 ? 0.0
-                                               : static_cast<double>(product) /
-                                                     static_cast<double>(magnitudeProduct);
-  measures.levelLeft = sumLeft * inverseFrameLength;
-  measures.levelRight = sumRight * inverseFrameLength;
-  measures.levelDiff = sumDiff * inverseFrameLength;
-  return measures;
+  return MeasureMode10Frame(left, right, windowFixed16_.data(), window.Weights().data(),
+                            window.Length());
 }
 
 void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
@@ -125,7 +81,7 @@ void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int
                                         const Mode10BlockSettings& settings,
                                         const std::vector<ProfileEntry>& profiles,
                                         std::vector<SilenceEvent>& events) {
-  const FrameMeasures m = Measure(left, right, window);
+  const Mode10FrameMeasures m = Measure(left, right, window);
 
   secondCorrelationSum_ += m.correlation;
   secondLeftSum_ += m.levelLeft;

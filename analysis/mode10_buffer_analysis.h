@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_window.h"
+#include "analysis/mode10_frame_measures.h"
 #include "analyzer/records.h"
 
 namespace tessaly {
@@ -50,14 +51,7 @@ class Mode10BufferAnalysis {
     void Clear();
   };
 
-  struct FrameMeasures {
-    double correlation = 0.0;
-    double levelLeft = 0.0;
-    double levelRight = 0.0;
-    double levelDiff = 0.0;
-  };
-
-  FrameMeasures Measure(const std::int16_t* left, const std::int16_t* right,
+  Mode10FrameMeasures Measure(const std::int16_t* left, const std::int16_t* right,
                         const AnalysisWindow& window);
   void CloseSecond(double ratioCentre);
   void RaiseSilenceEvents(const LevelBlock& block, double eventTime,
@@ -81,12 +75,8 @@ class Mode10BufferAnalysis {
   double peakBlockLevel_ = 0.0;
   std::int64_t blockCount_ = 0;
 
-  // Working arrays of one frame: windowed left, right and difference, and
-  // the weighted magnitudes of the three.
-  std::vector<std::int16_t> windowedLeft_;
-  std::vector<std::int16_t> windowedRight_;
-  std::vector<std::int16_t> windowedDiff_;
-  std::vector<std::int16_t> difference_;
+  // The fixed-point window as 16-bit values, for the frame measures.
+  std::vector<std::int16_t> windowFixed16_;
 };
 
 }  // namespace tessaly
