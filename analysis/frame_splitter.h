@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,12 +62,16 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& 
   const std::int64_t frameCount = totalFrames / inputPerFrame;
 
   const auto copyToCarry = [&](std::int64_t firstBufferFrame, std::int64_t count) {
+    // Local pointers and count keep this loop free of member updates, so it
+    // can be vectorised.
+    std::int16_t* left = carryLeft_.data() + carryFrames_;
+    std::int16_t* right = carryRight_.data() + carryFrames_;
+    const unsigned char* first = bytes + firstBufferFrame * kBytesPerStereoFrame;
     for (std::int64_t k = 0; k < count; ++k) {
-      const unsigned char* frame = bytes + (firstBufferFrame + k) * kBytesPerStereoFrame;
-      carryLeft_[static_cast<std::size_t>(carryFrames_)] = ReadSample(frame);
-      carryRight_[static_cast<std::size_t>(carryFrames_)] = ReadSample(frame + 2);
-      ++carryFrames_;
+      left[k] = ReadSample(first + k * kBytesPerStereoFrame);
+      right[k] = ReadSample(first + k * kBytesPerStereoFrame + 2);
     }
+    carryFrames_ += static_cast<std::int32_t>(count);
   };
 
   if (frameCount == 0) {
@@ -79,16 +84,29 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& 
   std::int16_t* right = frameRight_.data();
   std::int64_t input = 0;  // index into the carry followed by the buffer
   for (std::int64_t j = 0; j < frameCount; ++j) {
-    for (std::int32_t i = 0; i < frameLength_; ++i, input += 2) {
-      if (input < carried) {
-        left[i] = carryLeft_[static_cast<std::size_t>(input)];
-        right[i] = carryRight_[static_cast<std::size_t>(input)];
-      } else {
-        const unsigned char* frame = bytes + (input - carried) * kBytesPerStereoFrame;
-        left[i] = ReadSample(frame);
-        right[i] = ReadSample(frame + 2);
+    // Only the first frame can start in the carry: every second carried
+    // frame, from the oldest, up to the whole frame.
+    const std::int32_t fromCarry =
+        input < carried
+            ? static_cast<std::int32_t>(std::min<std::int64_t>(frameLength_, (carried - input + 1) / 2))
+            : 0;
+    if (fromCarry > 0) {
+      const std::int16_t* carriedLeft = carryLeft_.data() + input;
+      const std::int16_t* carriedRight = carryRight_.data() + input;
+      for (std::int32_t k = 0; k < fromCarry; ++k) {
+        left[k] = carriedLeft[2 * k];
+        right[k] = carriedRight[2 * k];
       }
     }
+    const std::int32_t i = fromCarry;
+    input += 2 * std::int64_t{fromCarry};
+    // The rest of the frame comes from the buffer: a branch-free loop.
+    const unsigned char* frame = bytes + (input - carried) * kBytesPerStereoFrame;
+    for (std::int32_t k = 0; k < frameLength_ - i; ++k) {
+      left[i + k] = ReadSample(frame + 2 * k * kBytesPerStereoFrame);
+      right[i + k] = ReadSample(frame + 2 * k * kBytesPerStereoFrame + 2);
+    }
+    input += 2 * std::int64_t{frameLength_ - i};
     onFrame(static_cast<const std::int16_t*>(left), static_cast<const std::int16_t*>(right));
   }
 
