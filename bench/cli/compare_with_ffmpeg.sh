@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Times whole runs of tessaly-cut side by side with FFmpeg decoding the same
+# file, and reports peak memory for a 10-minute and a 60-minute input.
+#
+#   bench/cli/compare_with_ffmpeg.sh [BUILD_DIR] [WORK_DIR] [ROUNDS]
+#
+# BUILD_DIR holds bin/tessaly-cut and bin/make-demo-recording (default
+# build/release); WORK_DIR receives the generated inputs (default
+# /tmp/tessaly-cli-bench, about 1.5 GB); each pair of commands runs ROUNDS
+# times (default 3) alternately and the fastest run of each counts.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/release}
+work=${2:-/tmp/tessaly-cli-bench}
+rounds=${3:-3}
+cut="$build/bin/tessaly-cut"
+demo="$build/bin/make-demo-recording"
+for program in "$cut" "$demo" ffmpeg /usr/bin/time; do
+  command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 2; }
+done
+mkdir -p "$work"
+
+# Inputs: the demo recording repeated past an hour, cut to exactly 60 and 10
+# minutes, and the hour as transport streams with MP2 and AC-3 audio.
+if [[ ! -s "$work/hour.wav" ]]; then
+  "$demo" --cycles 8 "$work/long.wav" >/dev/null
+  ffmpeg -nostdin -v error -y -i "$work/long.wav" -t 3600 -c copy "$work/hour.wav"
+  ffmpeg -nostdin -v error -y -i "$work/long.wav" -t 600 -c copy "$work/ten.wav"
+  rm -f "$work/long.wav"
+fi
+[[ -s "$work/hour-mp2.ts" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a mp2 -b:a 256k -f mpegts "$work/hour-mp2.ts"
+[[ -s "$work/hour-ac3.ts" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a ac3 -b:a 384k -f mpegts "$work/hour-ac3.ts"
+[[ -s "$work/ten-mp2.ts" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/ten.wav" -c:a mp2 -b:a 256k -f mpegts "$work/ten-mp2.ts"
+
+# Runs a command once; prints "seconds peak-kilobytes".
+measure() {
+  local report
+  report=$(mktemp)
+  /usr/bin/time -f "%e %M" -o "$report" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; rm -f "$report"; exit 1; }
+  tail -n 1 "$report"
+  rm -f "$report"
+}
+
+# The fastest of `rounds` alternating runs of two commands, given as
+# strings; prints "cut-seconds ffmpeg-seconds".
+side_by_side() {
+  local best_cut="" best_ffmpeg="" seconds
+  for ((round = 0; round < rounds; ++round)); do
+    read -r seconds _ < <(measure $1)
+    best_cut=$(awk -v a="$best_cut" -v b="$seconds" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    read -r seconds _ < <(measure $2)
+    best_ffmpeg=$(awk -v a="$best_ffmpeg" -v b="$seconds" 'BEGIN { print (a == "" || b < a) ? b : a }')
+  done
+  echo "$best_cut $best_ffmpeg"
+}
+
+report_ratio() {
+  local name=$1 limit=$2 cut_seconds=$3 ffmpeg_seconds=$4
+  awk -v n="$name" -v l="$limit" -v c="$cut_seconds" -v f="$ffmpeg_seconds" 'BEGIN {
+    r = c / f
+    printf "%-34s tessaly-cut %7.2f s   ffmpeg %7.2f s   ratio %.2f (limit %.2f) %s\n",
+           n, c, f, r, l, (r <= l ? "ok" : "OVER")
+  }'
+}
+
+echo "tessaly-cut: $("$cut" --version | head -n 1), $(nproc) processors, best of $rounds rounds"
+read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour.wav" "ffmpeg -nostdin -v error -i $work/hour.wav -f null -")
+report_ratio "60 min 48 kHz WAV, mode 10" 1.5 "$c" "$f"
+read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour-mp2.ts" \
+  "ffmpeg -nostdin -v error -i $work/hour-mp2.ts -vn -f null -")
+report_ratio "60 min MP2 transport stream" 1.15 "$c" "$f"
+read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour-ac3.ts" \
+  "ffmpeg -nostdin -v error -i $work/hour-ac3.ts -vn -f null -")
+report_ratio "60 min AC-3 transport stream" 1.15 "$c" "$f"
+
+for input in ten.wav hour.wav ten-mp2.ts hour-mp2.ts; do
+  read -r seconds kilobytes < <(measure "$cut" -q "$work/$input")
+  printf "peak RSS %-12s %8.1f MB  (%.2f s)\n" "$input" "$(awk -v k="$kilobytes" 'BEGIN { print k / 1024 }')" "$seconds"
+done

@@ -1,0 +1,130 @@
+#include "tools/tessaly-cut/filter_backend.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+#include "com/ComPtr.h"
+#include "com/object_creation.h"
+#include "graph/audio_graph.h"
+#include "tessaly/cut_analyzer.h"
+
+namespace tessaly::cut {
+namespace {
+
+std::string Hex(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<std::uint32_t>(result));
+  return text;
+}
+
+// Both result lists, read the way a host reads them: the count refreshes the
+// filter's copies, then exactly that many records.
+bool ReadList(ICutAnalyzerControl& control, std::uint8_t selector, std::vector<Segment>& segments,
+              std::string& error) {
+  std::int32_t count = 0;
+  if (const HRESULT hr = control.GetResultCount(selector, &count); FAILED(hr) || count < 0) {
+    error = "GetResultCount failed (" + Hex(hr) + ")";
+    return false;
+  }
+  std::vector<CutResultRecord> records(static_cast<std::size_t>(count));
+  if (count > 0) {
+    if (const HRESULT hr = control.GetResults(selector, count, records.data()); FAILED(hr)) {
+      error = "GetResults failed (" + Hex(hr) + ")";
+      return false;
+    }
+  }
+  segments.clear();
+  for (const CutResultRecord& record : records) {
+    segments.push_back({record.start, record.end, record.length});
+  }
+  return true;
+}
+
+}  // namespace
+
+class FilterModuleBackend::Module {
+ public:
+  explicit Module(com::InprocModule module) : module_(module) {}
+  const com::InprocModule& Get() const { return module_; }
+
+ private:
+  com::InprocModule module_;
+};
+
+FilterModuleBackend::FilterModuleBackend(std::filesystem::path modulePath, std::unique_ptr<Module> module)
+    : modulePath_(std::move(modulePath)), module_(std::move(module)) {}
+
+FilterModuleBackend::~FilterModuleBackend() = default;
+
+std::unique_ptr<FilterModuleBackend> FilterModuleBackend::Load(const std::filesystem::path& module,
+                                                               std::string& error) {
+  std::string why;
+  std::optional<com::InprocModule> loaded = com::InprocModule::Load(module, &why);
+  if (!loaded) {
+    error = "cannot load the filter module " + module.string() + ": " + why;
+    return nullptr;
+  }
+  // One filter up front proves the module serves the filter's class.
+  com::ComPtr<IBaseFilter> probe;
+  if (const HRESULT hr = loaded->CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter, probe.ReceiveVoid());
+      FAILED(hr)) {
+    error = "the module " + module.string() + " does not create the Tessaly filter (" + Hex(hr) + ")";
+    return nullptr;
+  }
+  return std::unique_ptr<FilterModuleBackend>(
+      new FilterModuleBackend(module, std::make_unique<Module>(*loaded)));
+}
+
+bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
+                                  std::string& error) const {
+  // A filter of its own for every input, created through the class factory.
+  com::ComPtr<IBaseFilter> filter;
+  if (const HRESULT hr =
+          module_->Get().CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
+      FAILED(hr)) {
+    error = "cannot create the filter (" + Hex(hr) + ")";
+    return false;
+  }
+  com::ComPtr<ICutAnalyzerControl> control;
+  com::ComPtr<ICutAnalyzerFile> file;
+  if (FAILED(filter.As(IID_ICutAnalyzerControl, control)) || FAILED(filter.As(IID_ICutAnalyzerFile, file))) {
+    error = "the filter does not offer its control interfaces";
+    return false;
+  }
+
+  // Analysis on, the mode, the caller's parameters, the start offset.
+  control->SetParameter(kParameterAnalysisEnabled, 1);
+  control->SetParameter(kParameterMode, request.mode);
+  for (const AnalyzerSetting& setting : request.settings) {
+    control->SetParameter(setting.id, setting.value);
+  }
+  if (request.startOffsetSeconds) {
+    control->SetStartOffset(static_cast<REFERENCE_TIME>(std::llround(*request.startOffsetSeconds * 1e7)));
+  }
+  file->SetFileName(request.fileName.c_str());
+
+  graph::GraphOptions options;
+  options.sampleDurationMs = request.bufferMilliseconds;
+  graph::AudioGraph graph({request.sampleRate, 2}, [&pull](std::int16_t* interleaved, std::int64_t maxFrames) {
+    return static_cast<std::int64_t>(pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames))));
+  }, options);
+  if (const HRESULT hr = graph.Connect(filter.Get()); FAILED(hr)) {
+    error = "the filter refused the audio format (" + Hex(hr) + ")";
+    return false;
+  }
+  if (const HRESULT hr = graph.Run(); FAILED(hr)) {
+    error = "the graph did not run (" + Hex(hr) + ")";
+    return false;
+  }
+  const graph::StreamOutcome outcome = graph.WaitForCompletion();
+  graph.Stop();
+  if (outcome != graph::StreamOutcome::kEndOfStream) {
+    error = "the stream ended without end of stream (" + Hex(graph.StreamResult()) + ")";
+    return false;
+  }
+  return ReadList(*control.Get(), kProgrammeSegments, results.programme, error) &&
+         ReadList(*control.Get(), kCommercialSegments, results.commercial, error);
+}
+
+}  // namespace tessaly::cut

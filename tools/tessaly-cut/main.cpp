@@ -1,0 +1,79 @@
+// tessaly-cut: finds the commercial breaks in TV recordings.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "tools/tessaly-cut/console.h"
+#include "tools/tessaly-cut/cut_options.h"
+#include "tools/tessaly-cut/filter_backend.h"
+#include "tools/tessaly-cut/help_text.h"
+#include "tools/tessaly-cut/input_run.h"
+
+namespace {
+
+std::filesystem::path ExecutableDirectory(const char* argv0) {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    return self.parent_path();
+  }
+  return std::filesystem::absolute(argv0, error).parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tessaly::cut;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  if (!parsed.options) {
+    std::cerr << "tessaly-cut: " << parsed.error << '\n';
+    return kExitFailed;
+  }
+  const CutOptions& options = *parsed.options;
+  if (options.showHelp) {
+    std::cout << HelpText();
+    return kExitSuccess;
+  }
+  if (options.showVersion) {
+    std::cout << VersionText();
+    return kExitSuccess;
+  }
+
+  // FFmpeg's own messages would interleave with ours; damage is counted and
+  // reported once per input instead.
+  av_log_set_level(AV_LOG_QUIET);
+
+  ConsoleSettings settings;
+  settings.progress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+  Console console(std::cerr, settings, [] { return std::chrono::steady_clock::now(); });
+
+  std::string error;
+  const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]), error);
+  if (!location) {
+    console.Message("tessaly-cut: " + error);
+    return kExitFailed;
+  }
+  const auto backend = FilterModuleBackend::Load(location->path, error);
+  if (!backend) {
+    console.Message("tessaly-cut: " + error);
+    return kExitFailed;
+  }
+  if (options.verbosity == Verbosity::kVerbose) {
+    console.Message("tessaly-cut: filter module " + backend->ModulePath().string() + " (" + location->source + ")");
+    if (options.mode == 11) {
+      const std::filesystem::path configuration = backend->ModulePath().parent_path() / "Pentrio.cfg";
+      console.Message("tessaly-cut: mode 11 reads its settings from " + configuration.string() +
+                      (std::filesystem::exists(configuration) ? "" : " (not there: built-in table)"));
+    }
+  }
+  return RunInputs(options, *backend, std::cout, console);
+}
