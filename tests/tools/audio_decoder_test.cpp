@@ -35,6 +35,8 @@ struct BitExactCase {
   std::vector<std::string> ffmpegArguments;  // empty: the WAV itself
 };
 
+void PrintTo(const BitExactCase& c, std::ostream* out) { *out << c.rate << " Hz " << c.container; }
+
 class BitExactDeliveryTest : public ::testing::TestWithParam<BitExactCase> {};
 
 TEST_P(BitExactDeliveryTest, SixteenBitStereoPassesUnchanged) {
@@ -215,6 +217,8 @@ struct OpenFailureCase {
   const char* contents;  // nullptr: the file does not exist
   const char* expectedError;
 };
+
+void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class AudioDecoderOpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 

@@ -79,6 +79,14 @@ struct BadCommandLine {
   std::string expectedError;
 };
 
+void PrintTo(const BadCommandLine& c, std::ostream* out) {
+  *out << '"';
+  for (const std::string_view argument : c.arguments) {
+    *out << argument << ' ';
+  }
+  *out << '"';
+}
+
 class CutOptionsErrorTest : public ::testing::TestWithParam<BadCommandLine> {};
 
 TEST_P(CutOptionsErrorTest, SaysWhatIsWrong) {

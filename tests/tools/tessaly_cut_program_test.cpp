@@ -2,6 +2,7 @@
 // small generated files, with the real filter module.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
