@@ -41,7 +41,12 @@ CCutAnalyzerFilter::CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr,
     : CTransInPlaceFilter(NAME("Tessaly (Morvane)"), outer, CLSID_CutAnalyzerFilter, phr, true),
       analyzer(std::move(analyzerIn)) {}
 
-CCutAnalyzerFilter::~CCutAnalyzerFilter() = default;
+// No finish pass here: a stream still open when the filter goes is dropped.
+CCutAnalyzerFilter::~CCutAnalyzerFilter() {
+  analyzer.reset();
+  programmeCopy.clear();
+  commercialCopy.clear();
+}
 
 STDMETHODIMP CCutAnalyzerFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
