@@ -4,48 +4,28 @@
 // mode-10 finish pass on a long recording with many silence events.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "analyzer/CCutAnalyzer.h"
 #include "analyzer/profiles.h"
+#include "bench/support/hour_of_buffers.h"
 #include "detection/mode10/finish_pass.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
 
 namespace {
 
-std::atomic<std::uint64_t> allocationCount{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
-
 using tessaly::CCutAnalyzer;
+using tessaly::bench::kSampleRate;
 using tessaly::test::Channels;
 using tessaly::test::PcmBuilder;
-
-constexpr std::int32_t kRate = 48000;
-constexpr int kMinutesPerHour = 60;
-constexpr double kHourSeconds = 60.0 * kMinutesPerHour;
 
 // One minute of programme-like audio: stereo, mono and uncorrelated
 // stretches with short digital silences, so every part of the analysis runs.
 const PcmBuilder& MinuteOfAudio() {
   static const PcmBuilder pcm = [] {
-    PcmBuilder builder(kRate, 10);
+    PcmBuilder builder(kSampleRate, 10);
     builder.Noise(19.6, 9000, Channels::kStereo).Silence(0.4);
     builder.Noise(14.7, 7000, Channels::kIdentical).Silence(0.3);
     builder.Noise(9.6, 8000, Channels::kIndependent).Silence(0.4);
@@ -56,40 +36,8 @@ const PcmBuilder& MinuteOfAudio() {
 }
 
 void ProcessBuffer10Hour(benchmark::State& state) {
-  const std::int64_t bufferFrames = state.range(0) * kRate / 1000;
-  const PcmBuilder& minute = MinuteOfAudio();
-  const std::int16_t* samples = minute.Samples().data();
-  const std::int64_t minuteFrames = minute.FrameCount();
-
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
-  std::uint64_t buffers = 0;
-  std::uint64_t steadyAllocations = 0;
-  bool firstHour = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    analyzer.Reset();
-    analyzer.Init(kRate, 2, 16);
-    state.ResumeTiming();
-
-    const std::uint64_t before = allocationCount.load(std::memory_order_relaxed);
-    for (int m = 0; m < kMinutesPerHour; ++m) {
-      for (std::int64_t at = 0; at < minuteFrames; at += bufferFrames) {
-        const std::int64_t frames = std::min(bufferFrames, minuteFrames - at);
-        analyzer.ProcessBuffer10(samples + 2 * at, frames * 4);
-        ++buffers;
-      }
-    }
-    // The first hour grows the event list to its size; later hours reuse it.
-    const std::uint64_t made = allocationCount.load(std::memory_order_relaxed) - before;
-    if (!firstHour) steadyAllocations += made;
-    firstHour = false;
-    benchmark::DoNotOptimize(analyzer.SilenceEvents().data());
-  }
-  state.counters["x_realtime"] = benchmark::Counter(
-      kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["buffers"] = static_cast<double>(buffers);
-  state.counters["allocs_steady"] = static_cast<double>(steadyAllocations);
-  state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
+  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(), &tessaly::ICutAnalyzer::ProcessBuffer10);
   state.counters["seconds"] = static_cast<double>(analyzer.Mode10State().SecondCount());
 }
 

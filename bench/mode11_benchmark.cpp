@@ -4,52 +4,29 @@
 // buffers are fed, which must stay at zero once the stream runs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "analyzer/CCutAnalyzer.h"
+#include "bench/support/hour_of_buffers.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
 
 namespace {
 
-std::atomic<std::uint64_t> allocationCount{0};
-
-}  // namespace
-
-// Replaced globally to count allocations.
-void* operator new(std::size_t size) {
-  allocationCount.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-
-namespace {
-
 using tessaly::CCutAnalyzer;
+using tessaly::bench::kHourSeconds;
+using tessaly::bench::kSampleRate;
 using tessaly::test::Channels;
 using tessaly::test::PcmBuilder;
 
-constexpr std::int32_t kRate = 48000;
-constexpr double kBlockSeconds = 60.0;
 constexpr int kBlocksPerHour = 60;
-constexpr double kHourSeconds = kBlockSeconds * kBlocksPerHour;
 
 // One minute of programme-like noise with a short digital silence every
 // 30 s, so the silence test fires now and then; repeated to make an hour.
 const PcmBuilder& MinuteOfAudio() {
   static const PcmBuilder pcm = [] {
-    PcmBuilder builder(kRate, 42);
+    PcmBuilder builder(kSampleRate, 42);
     builder.Noise(29.6, 8000, Channels::kStereo)
         .Silence(0.4)
         .Noise(29.6, 6000, Channels::kStereo)
@@ -60,42 +37,9 @@ const PcmBuilder& MinuteOfAudio() {
 }
 
 void ProcessBuffer11Hour(benchmark::State& state) {
-  const std::int64_t bufferFrames = state.range(0) * kRate / 1000;
-  const PcmBuilder& minute = MinuteOfAudio();
-  const std::int16_t* samples = minute.Samples().data();
-  const std::int64_t minuteFrames = minute.FrameCount();
-
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
   analyzer.SetParameter(10, 11);
-
-  std::uint64_t buffers = 0;
-  std::uint64_t steadyAllocations = 0;
-  bool firstHour = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    analyzer.Reset();
-    analyzer.Init(kRate, 2, 16);
-    state.ResumeTiming();
-
-    const std::uint64_t allocationsBefore = allocationCount.load(std::memory_order_relaxed);
-    for (int block = 0; block < kBlocksPerHour; ++block) {
-      for (std::int64_t at = 0; at < minuteFrames; at += bufferFrames) {
-        const std::int64_t frames = std::min(bufferFrames, minuteFrames - at);
-        analyzer.ProcessBuffer11(samples + 2 * at, frames * 4);
-        ++buffers;
-      }
-    }
-    // The first hour grows the event list to its size; later hours reuse it.
-    const std::uint64_t made = allocationCount.load(std::memory_order_relaxed) - allocationsBefore;
-    if (!firstHour) steadyAllocations += made;
-    firstHour = false;
-    benchmark::DoNotOptimize(analyzer.SilenceEvents().data());
-  }
-  state.counters["x_realtime"] = benchmark::Counter(
-      kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["buffers"] = static_cast<double>(buffers);
-  state.counters["allocs_steady"] = static_cast<double>(steadyAllocations);
-  state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
+  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(), &tessaly::ICutAnalyzer::ProcessBuffer11);
 }
 
 // The per-frame work alone, without the framing: an hour of 20 ms frames
