@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "analyzer/CCutAnalyzer.h"
 #include "com/ComPtr.h"
@@ -136,6 +137,51 @@ TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
     ExpectSameSegments(ReadList(control.Get(), kCommercialSegments), expected.commercial,
                        "commercial");
   }
+}
+
+// Runs one stream through `control`'s filter and returns its commercial list.
+std::vector<CutResultRecord> CommercialsOf(IBaseFilter* filter, ICutAnalyzerControl* control,
+                                           const std::vector<std::int16_t>& samples) {
+  graph::AudioGraph graph({48000, 2}, graph::BufferProducer(samples, 2),
+                          graph::GraphOptions{.sampleDurationMs = 100});
+  EXPECT_EQ(graph.Connect(filter), S_OK);
+  EXPECT_EQ(graph.Run(), S_OK);
+  EXPECT_EQ(graph.WaitForCompletion(kGuard), graph::StreamOutcome::kEndOfStream);
+  EXPECT_EQ(graph.Stop(), S_OK);
+  return ReadList(control, kCommercialSegments);
+}
+
+TEST(ModuleConfiguration, ModeElevenReadsPentrioCfgNextToTheModuleFile) {
+  // A copy of the module in a directory of its own, with a configuration
+  // file whose only profile can never fire.
+  TemporaryDirectory directory;
+  const auto module = directory.Path() / kFilterModule.filename();
+  std::filesystem::copy_file(kFilterModule, module);
+  const auto configuration = directory.Write("Pentrio.cfg", "1001,1\n1002,0,0.8,1.0,0.0\n");
+  std::string error;
+  const auto loaded = com::InprocModule::Load(module, &error);
+  ASSERT_TRUE(loaded.has_value()) << error;
+
+  const auto makeFilter = [&](com::ComPtr<IBaseFilter>& filter,
+                              com::ComPtr<ICutAnalyzerControl>& control) {
+    ASSERT_EQ(loaded->CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter,
+                                     filter.ReceiveVoid()),
+              S_OK);
+    ASSERT_EQ(filter->QueryInterface(IID_ICutAnalyzerControl, control.ReceiveVoid()), S_OK);
+    ASSERT_EQ(control->SetParameter(kParameterAnalysisEnabled, 1), S_OK);
+    ASSERT_EQ(control->SetParameter(kParameterMode, 11), S_OK);  // reads the file now
+  };
+  com::ComPtr<IBaseFilter> configured;
+  com::ComPtr<ICutAnalyzerControl> configuredControl;
+  makeFilter(configured, configuredControl);
+  std::filesystem::remove(configuration);
+  com::ComPtr<IBaseFilter> builtIn;
+  com::ComPtr<ICutAnalyzerControl> builtInControl;
+  makeFilter(builtIn, builtInControl);
+
+  const auto samples = RecordingWithBreak(48000);
+  EXPECT_TRUE(CommercialsOf(configured.Get(), configuredControl.Get(), samples).empty());
+  EXPECT_FALSE(CommercialsOf(builtIn.Get(), builtInControl.Get(), samples).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesRatesAndBuffers, EndToEnd,
