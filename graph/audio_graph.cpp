@@ -41,8 +41,8 @@ PcmProducer BufferProducer(std::vector<std::int16_t> interleaved, std::uint16_t 
 
 AudioGraph::AudioGraph(PcmFormat format, PcmProducer producer, GraphOptions options)
     : source_(new PcmSourceFilter(format, std::move(producer), options.sampleDurationMs,
-                                  options.recordSamples)),
-      renderer_(new NullRendererFilter(options.recordSamples)) {
+                                  options.Detail())),
+      renderer_(new NullRendererFilter(options.Detail())) {
   sourceFilter_ = com::ComPtr<IBaseFilter>(source_);
   rendererFilter_ = com::ComPtr<IBaseFilter>(renderer_);
 }

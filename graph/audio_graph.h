@@ -9,8 +9,8 @@
 //
 // The source pulls interleaved 16-bit PCM from `producer` on its streaming
 // thread, cuts it into media samples of the chosen duration and stamps them
-// with stream times. The renderer counts what arrives (and, if asked, keeps
-// the bytes), so a test can check that a filter passed the audio through
+// with stream times. The renderer counts what arrives (and, if asked, digests
+// or keeps the bytes), so a test can check that a filter passed the audio through
 // unchanged. Connecting negotiates the source's type through each input
 // pin's check and then the same type through the filter's output pin.
 #pragma once
@@ -46,8 +46,17 @@ struct GraphOptions {
   // Duration of each media sample, 10 to 1000 ms (clamped); the last sample
   // of a stream may be shorter.
   int sampleDurationMs = 100;
-  // Keep every byte and sample identity at both ends (for short test streams).
+  // Keep a digest of every byte at both ends, to check that a filter passed
+  // the audio through unchanged; off, both ends only count.
+  bool digestBytes = false;
+  // Keep every byte and sample identity at both ends (for short test
+  // streams); implies digestBytes.
   bool recordSamples = false;
+
+  RecordDetail Detail() const {
+    return recordSamples ? RecordDetail::kSamples
+                         : digestBytes ? RecordDetail::kDigest : RecordDetail::kCounts;
+  }
 };
 
 enum class StreamOutcome {

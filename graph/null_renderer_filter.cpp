@@ -24,9 +24,9 @@ STDMETHODIMP NullRendererPin::EndOfStream() {
   return S_OK;
 }
 
-NullRendererFilter::NullRendererFilter(bool recordSamples)
+NullRendererFilter::NullRendererFilter(RecordDetail detail)
     : CBaseFilter(NAME("Null renderer"), nullptr, &filterLock_, kClassId),
-      recordSamples_(recordSamples) {
+      detail_(detail) {
   HRESULT hr = S_OK;
   pin_.reset(new (std::nothrow) NullRendererPin(this, &filterLock_, &hr));
 }
@@ -50,7 +50,7 @@ void NullRendererFilter::Record(IMediaSample* sample) {
   if (FAILED(sample->GetPointer(&data))) return;
   const LONG length = sample->GetActualDataLength();
   std::lock_guard record(recordMutex_);
-  rendered_.Add(sample, data, length > 0 ? static_cast<std::size_t>(length) : 0, recordSamples_);
+  rendered_.Add(sample, data, length > 0 ? static_cast<std::size_t>(length) : 0, detail_);
 }
 
 void NullRendererFilter::RecordEndOfStream() {

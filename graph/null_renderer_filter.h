@@ -30,7 +30,7 @@ class NullRendererFilter final : public CBaseFilter {
   static constexpr CLSID kClassId = {0x0D6B1F47, 0x3A2C, 0x4E58,
                                      {0x8B, 0x9D, 0x71, 0xC4, 0xE0, 0xA5, 0xF2, 0x63}};
 
-  explicit NullRendererFilter(bool recordSamples);
+  explicit NullRendererFilter(RecordDetail detail);
   ~NullRendererFilter() override;
 
   int GetPinCount() override { return 1; }
@@ -48,7 +48,7 @@ class NullRendererFilter final : public CBaseFilter {
   void RecordEndOfStream();
 
   CCritSec filterLock_;
-  bool recordSamples_;
+  RecordDetail detail_;
   std::unique_ptr<NullRendererPin> pin_;
   mutable std::mutex recordMutex_;
   StreamRecord rendered_;

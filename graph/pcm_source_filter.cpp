@@ -41,7 +41,7 @@ HRESULT PcmSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPE
 }
 
 PcmSourceFilter::PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs,
-                                 bool recordSamples)
+                                 RecordDetail detail)
     : CBaseFilter(NAME("PCM source"), nullptr, &filterLock_, kClassId),
       format_(format),
       producer_(std::move(producer)),
@@ -49,7 +49,7 @@ PcmSourceFilter::PcmSourceFilter(PcmFormat format, PcmProducer producer, int sam
       framesPerSample_(std::max<std::int64_t>(
           1, static_cast<std::int64_t>(format.sampleRate) *
                  std::clamp(sampleDurationMs, 10, 1000) / 1000)),
-      recordSamples_(recordSamples) {
+      detail_(detail) {
   HRESULT hr = S_OK;
   pin_.reset(new (std::nothrow) PcmSourcePin(this, &filterLock_, &hr));
 }
@@ -107,7 +107,7 @@ std::int64_t PcmSourceFilter::FillFrames(std::int16_t* interleaved) {
 
 void PcmSourceFilter::Stream() {
   const std::int64_t blockAlign = BlockAlign();
-  std::vector<std::int16_t> scratch(static_cast<std::size_t>(framesPerSample_) * format_.channels);
+  std::vector<std::int16_t> unalignedScratch;
   std::int64_t framePosition = 0;
   bool first = true;
 
@@ -116,14 +116,22 @@ void PcmSourceFilter::Stream() {
     HRESULT hr = pin_->GetDeliveryBuffer(sample.Receive(), nullptr, nullptr, 0);
     if (FAILED(hr)) return Finish(StreamOutcome::kStopped, stopRequested_ ? S_OK : hr);
 
-    const std::int64_t frames = FillFrames(scratch.data());
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetPointer(&data)) || data == nullptr ||
+        sample->GetSize() < framesPerSample_ * blockAlign) {
+      return Finish(StreamOutcome::kFailed, E_FAIL);
+    }
+    // The producer writes straight into the sample, unless an allocator
+    // handed out a buffer not aligned for 16-bit samples.
+    const bool aligned = reinterpret_cast<std::uintptr_t>(data) % alignof(std::int16_t) == 0;
+    if (!aligned) unalignedScratch.resize(static_cast<std::size_t>(framesPerSample_) * format_.channels);
+    const std::int64_t frames =
+        FillFrames(aligned ? reinterpret_cast<std::int16_t*>(data) : unalignedScratch.data());
     if (frames < 0) return Finish(StreamOutcome::kFailed, E_FAIL);
     if (frames == 0) break;
 
-    BYTE* data = nullptr;
-    sample->GetPointer(&data);
     const auto bytes = static_cast<std::size_t>(frames * blockAlign);
-    std::memcpy(data, scratch.data(), bytes);
+    if (!aligned) std::memcpy(data, unalignedScratch.data(), bytes);
     sample->SetActualDataLength(static_cast<LONG>(bytes));
     REFERENCE_TIME start = framePosition * kUnitsPerSecond / format_.sampleRate;
     framePosition += frames;
@@ -134,7 +142,7 @@ void PcmSourceFilter::Stream() {
     first = false;
     {
       std::lock_guard status(statusMutex_);
-      delivered_.Add(sample.Get(), data, bytes, recordSamples_);
+      delivered_.Add(sample.Get(), data, bytes, detail_);
     }
     hr = pin_->Deliver(sample.Get());
     if (hr != S_OK) return Finish(StreamOutcome::kStopped, FAILED(hr) ? hr : S_OK);

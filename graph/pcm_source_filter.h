@@ -40,7 +40,7 @@ class PcmSourceFilter final : public CBaseFilter {
                                      {0x9A, 0x41, 0x0E, 0x8D, 0x2B, 0x7C, 0x5F, 0x10}};
 
   PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs,
-                  bool recordSamples);
+                  RecordDetail detail);
   ~PcmSourceFilter() override;
 
   int GetPinCount() override { return 1; }
@@ -73,7 +73,7 @@ class PcmSourceFilter final : public CBaseFilter {
   PcmProducer producer_;
   CMediaType mediaType_;
   std::int64_t framesPerSample_;
-  bool recordSamples_;
+  RecordDetail detail_;
   std::unique_ptr<PcmSourcePin> pin_;
   std::thread thread_;
   std::atomic<bool> stopRequested_{false};

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,53 @@ INSTANTIATE_TEST_SUITE_P(Durations, SourceToRenderer,
                                            DurationCase{1000, 48000},
                                            DurationCase{1, 480},          // clamped up
                                            DurationCase{5000, 48000}));   // clamped down
+
+// FNV-1a (64-bit), written out independently of StreamRecord.
+std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::uint8_t byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+struct DetailCase {
+  const char* name;
+  GraphOptions options;
+  bool digests;
+  bool keepsBytes;
+};
+
+class RecordDetails : public ::testing::TestWithParam<DetailCase> {};
+
+TEST_P(RecordDetails, BothEndsKeepWhatWasAskedForAndAlwaysCount) {
+  const DetailCase c = GetParam();
+  const auto samples = Ramp(4800 * 3 + 17, 2);
+  AudioGraph graph({48000, 2}, BufferProducer(samples, 2), c.options);
+  ASSERT_EQ(graph.Connect(nullptr), S_OK);
+  ASSERT_EQ(graph.Run(), S_OK);
+  ASSERT_EQ(graph.WaitForCompletion(kGuard), StreamOutcome::kEndOfStream);
+  graph.Stop();
+
+  const auto bytes = Bytes(samples);
+  for (const auto& record : {graph.Delivered(), graph.Rendered()}) {
+    EXPECT_EQ(record.samples, 4);
+    EXPECT_EQ(record.bytes, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(record.digest, c.digests ? Fnv1a(bytes) : tessaly::graph::StreamRecord::kEmptyDigest);
+    EXPECT_EQ(record.data, c.keepsBytes ? bytes : std::vector<std::uint8_t>{});
+    EXPECT_EQ(record.sampleIdentities.size(), c.keepsBytes ? 4u : 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RecordDetails,
+    ::testing::Values(DetailCase{"CountsByDefault", GraphOptions{}, false, false},
+                      DetailCase{"Digest", GraphOptions{.digestBytes = true}, true, false},
+                      DetailCase{"Samples", GraphOptions{.recordSamples = true}, true, true},
+                      DetailCase{"Both", GraphOptions{.digestBytes = true, .recordSamples = true}, true,
+                                 true}),
+    [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
 class InPlaceGraph : public ::testing::Test {
  protected:

@@ -112,7 +112,7 @@ TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
 
   const auto samples = RecordingWithBreak(static_cast<std::int32_t>(c.rate));
   graph::AudioGraph graph({c.rate, 2}, graph::BufferProducer(samples, 2),
-                          graph::GraphOptions{.sampleDurationMs = c.sampleDurationMs});
+                          graph::GraphOptions{.sampleDurationMs = c.sampleDurationMs, .digestBytes = true});
   ASSERT_EQ(graph.Connect(filter.Get()), S_OK);
 
   CCutAnalyzer direct(nullptr);
