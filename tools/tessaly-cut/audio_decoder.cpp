@@ -136,10 +136,10 @@ class AudioDecoder::Impl {
   std::string readError;
 
  private:
-  // Decodes until some audio is pending or the stream has ended.
+  // Decodes until some audio is unread or the stream has ended.
   void DecodeMore();
   void ReadPacket();
-  void Deliver(const AVFrame& frame);
+  void Deliver(AVFrame& frame);
   bool RebuildConverter(const FrameShape& shape);
   void Convert(const std::uint8_t* const* planes, int frames);
   void AppendMonoAsStereo(const std::int16_t* mono, int frames);
@@ -157,8 +157,12 @@ class AudioDecoder::Impl {
   bool draining_ = false;
   bool finished_ = false;
   int consecutiveFailures_ = 0;
-  std::vector<std::int16_t> pending_;  // interleaved stereo not yet read
-  std::size_t pendingOffset_ = 0;
+  // Interleaved stereo decoded and not yet read: a view into pending_ or,
+  // for 16-bit stereo that needs no conversion, straight into the decoded
+  // frame held_, which saves copying every byte once more.
+  std::span<const std::int16_t> unread_;
+  std::vector<std::int16_t> pending_;
+  std::unique_ptr<AVFrame, FrameFreer> held_;
   std::vector<std::int16_t> scratch_;
 };
 
@@ -211,8 +215,9 @@ bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioS
 
   codec_.reset(avcodec_alloc_context3(decoder));
   frame_.reset(av_frame_alloc());
+  held_.reset(av_frame_alloc());
   packet_.reset(av_packet_alloc());
-  if (!codec_ || !frame_ || !packet_) {
+  if (!codec_ || !frame_ || !held_ || !packet_) {
     error = "out of memory";
     return false;
   }
@@ -271,34 +276,28 @@ void AudioDecoder::Impl::ReadPacket() {
 }
 
 void AudioDecoder::Impl::DecodeMore() {
-  while (pendingOffset_ == pending_.size() && !finished_) {
+  while (unread_.empty() && !finished_) {
     if (consecutiveFailures_ > kMaxConsecutiveFailures) {
       readError = "the decoder keeps failing; the rest of the stream was skipped";
       FlushConverter();
       finished_ = true;
-      return;
-    }
-    const int code = avcodec_receive_frame(codec_.get(), frame_.get());
-    if (code == 0) {
+    } else if (const int code = avcodec_receive_frame(codec_.get(), frame_.get()); code == 0) {
       consecutiveFailures_ = 0;
       Deliver(*frame_);
       av_frame_unref(frame_.get());
-      continue;
-    }
-    if (code == AVERROR(EAGAIN)) {
-      if (draining_) {
-        // A decoder that asks for input while draining has nothing left.
-        FlushConverter();
-        finished_ = true;
-      } else {
-        ReadPacket();
-      }
-    } else if (code == AVERROR_EOF) {
+    } else if (code == AVERROR(EAGAIN) && !draining_) {
+      ReadPacket();
+    } else if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
+      // The end, or a decoder that asks for input while draining: it has
+      // nothing left.
       FlushConverter();
       finished_ = true;
     } else {
       ++decodeErrors;
       ++consecutiveFailures_;
+    }
+    if (unread_.empty() && !pending_.empty()) {
+      unread_ = pending_;
     }
   }
 }
@@ -374,7 +373,7 @@ void AudioDecoder::Impl::FlushConverter() {
   }
 }
 
-void AudioDecoder::Impl::Deliver(const AVFrame& frame) {
+void AudioDecoder::Impl::Deliver(AVFrame& frame) {
   if (frame.nb_samples <= 0 || frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
     ++decodeErrors;
     return;
@@ -412,6 +411,13 @@ void AudioDecoder::Impl::Deliver(const AVFrame& frame) {
   const auto* first = reinterpret_cast<const std::int16_t*>(frame.extended_data[0]);
   if (shape.channels == 1) {
     AppendMonoAsStereo(first, frames);
+  } else if (format == AV_SAMPLE_FMT_S16 && pending_.empty()) {
+    // Already what the filter takes: read straight from the frame. (After a
+    // change of shape the resampler's last audio may be pending; then the
+    // frame queues behind it.)
+    av_frame_unref(held_.get());
+    av_frame_move_ref(held_.get(), &frame);
+    unread_ = std::span<const std::int16_t>(first, 2 * static_cast<std::size_t>(frames));
   } else if (format == AV_SAMPLE_FMT_S16) {
     pending_.insert(pending_.end(), first, first + 2 * static_cast<std::ptrdiff_t>(frames));
   } else {
@@ -429,18 +435,16 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   const std::size_t wanted = interleaved.size() / 2;
   std::size_t written = 0;
   while (written < wanted) {
-    if (pendingOffset_ == pending_.size()) {
+    if (unread_.empty()) {
       pending_.clear();
-      pendingOffset_ = 0;
       DecodeMore();
-      if (pending_.empty()) {
+      if (unread_.empty()) {
         break;  // end of stream
       }
     }
-    const std::size_t available = (pending_.size() - pendingOffset_) / 2;
-    const std::size_t count = std::min(available, wanted - written);
-    std::memcpy(interleaved.data() + 2 * written, pending_.data() + pendingOffset_, count * 2 * sizeof(std::int16_t));
-    pendingOffset_ += 2 * count;
+    const std::size_t count = std::min(unread_.size() / 2, wanted - written);
+    std::memcpy(interleaved.data() + 2 * written, unread_.data(), count * 2 * sizeof(std::int16_t));
+    unread_ = unread_.subspan(2 * count);
     written += count;
   }
   framesDelivered += static_cast<std::int64_t>(written);
