@@ -26,8 +26,13 @@ class MeasuringBackend : public AnalysisBackend {
                std::string& error) const override {
     std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(request.sampleRate) * request.bufferMilliseconds / 1000);
     std::int64_t frames = 0;
-    while (const std::size_t got = pull(buffer)) {
-      frames += static_cast<std::int64_t>(got);
+    std::int64_t got = 0;
+    while ((got = pull(buffer)) > 0) {
+      frames += got;
+    }
+    if (got < 0) {
+      error = "the audio could not be read";
+      return false;
     }
     if (failFor_ && request.fileName.ends_with(*failFor_)) {
       error = "the filter refused the stream";

@@ -24,8 +24,9 @@ struct AnalysisRequest {
 };
 
 // Fills the span with up to size() / 2 stereo frames; returns how many, 0 at
-// the end of the stream.
-using PcmPull = std::function<std::size_t(std::span<std::int16_t>)>;
+// the end of the stream, negative when the audio could not be read (the
+// analysis then fails).
+using PcmPull = std::function<std::int64_t(std::span<std::int16_t>)>;
 
 struct AnalysisLists {
   std::vector<Segment> programme;

@@ -107,7 +107,7 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
   graph::GraphOptions options;
   options.sampleDurationMs = request.bufferMilliseconds;
   graph::AudioGraph graph({request.sampleRate, 2}, [&pull](std::int16_t* interleaved, std::int64_t maxFrames) {
-    return static_cast<std::int64_t>(pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames))));
+    return pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames)));
   }, options);
   if (const HRESULT hr = graph.Connect(filter.Get()); FAILED(hr)) {
     error = "the filter refused the audio format (" + Hex(hr) + ")";

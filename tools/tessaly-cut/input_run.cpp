@@ -1,5 +1,6 @@
 #include "tools/tessaly-cut/input_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <filesystem>
@@ -11,12 +12,17 @@
 #include <thread>
 
 #include "tools/tessaly-cut/audio_decoder.h"
+#include "tools/tessaly-cut/decode_ahead.h"
 #include "tools/tessaly-cut/result_writers.h"
 
 namespace tessaly::cut {
 namespace {
 
 constexpr const char* kProgram = "tessaly-cut: ";
+
+// Buffers the decoder may run ahead of the analysis, each of one media
+// sample: enough to ride out an uneven decoder, little memory.
+constexpr std::size_t kDecodeAheadBuffers = 6;
 
 struct InputOutcome {
   bool ok = false;
@@ -194,14 +200,28 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options, const Anal
 
   const double rate = info.deliveredRate;
   console.BeginProgress(job, std::filesystem::path(input).filename().string(), info.durationSeconds);
+  // The decoder runs on a thread of its own, a few media samples ahead of
+  // the graph's streaming thread, which only copies the audio out.
+  const std::int64_t sampleMilliseconds = std::clamp(options.bufferMilliseconds, 10, 1000);
+  const auto framesPerSample =
+      static_cast<std::size_t>(std::max<std::int64_t>(1, info.deliveredRate * sampleMilliseconds / 1000));
+  DecodeAhead decodeAhead(
+      [&decoder](std::span<std::int16_t> interleaved) { return decoder->Read(interleaved); },
+      framesPerSample, kDecodeAheadBuffers);
+  std::int64_t framesAnalysed = 0;
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
-    const std::size_t frames = decoder->Read(interleaved);
-    console.UpdateProgress(job, static_cast<double>(decoder->FramesDelivered()) / rate);
+    const std::int64_t frames = decodeAhead.Read(interleaved);
+    framesAnalysed += std::max<std::int64_t>(frames, 0);
+    console.UpdateProgress(job, static_cast<double>(framesAnalysed) / rate);
     return frames;
   };
   AnalysisLists lists;
   const bool analysed = backend.Analyse(request, pull, lists, error);
+  decodeAhead.Stop();  // the decoder's counters are safe to read from here on
   console.EndProgress(job);
+  if (const std::exception_ptr failure = decodeAhead.Failure()) {
+    std::rethrow_exception(failure);  // reported as an internal error of this input
+  }
   if (!analysed) {
     outcome.error = "analysis failed: " + error;
     return outcome;

@@ -1,0 +1,114 @@
+#include "tools/tessaly-cut/decode_ahead.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessaly::cut {
+
+DecodeAhead::DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount)
+    : fill_(std::move(fill)), pool_(std::max<std::size_t>(bufferCount, 1)) {
+  for (Buffer& buffer : pool_) {
+    buffer.interleaved.resize(2 * std::max<std::size_t>(framesPerBuffer, 1));
+  }
+  thread_ = std::thread([this] { Produce(); });
+}
+
+DecodeAhead::~DecodeAhead() {
+  Stop();
+}
+
+void DecodeAhead::Produce() {
+  try {
+    while (Buffer* buffer = FreeBuffer()) {
+      // Written outside the lock: the consumer reads only published buffers.
+      buffer->frames = std::min(fill_(buffer->interleaved), buffer->interleaved.size() / 2);
+      if (buffer->frames == 0) {
+        break;
+      }
+      Publish();
+    }
+    EndStream(nullptr);
+  } catch (...) {
+    EndStream(std::current_exception());
+  }
+}
+
+DecodeAhead::Buffer* DecodeAhead::FreeBuffer() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [this] { return stopRequested_ || ready_ < pool_.size(); });
+  return stopRequested_ ? nullptr : &pool_[(front_ + ready_) % pool_.size()];
+}
+
+void DecodeAhead::Publish() {
+  {
+    const std::lock_guard lock(mutex_);
+    ++ready_;
+  }
+  published_.notify_one();
+}
+
+void DecodeAhead::EndStream(std::exception_ptr failure) {
+  {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    failure_ = std::move(failure);
+  }
+  published_.notify_one();
+}
+
+std::int64_t DecodeAhead::Read(std::span<std::int16_t> interleaved) {
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    Buffer* buffer = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      published_.wait(lock, [this] { return ready_ > 0 || ended_ || stopRequested_; });
+      if (stopRequested_) {
+        return 0;
+      }
+      if (ready_ == 0) {
+        if (failure_) {
+          return -1;
+        }
+        break;  // end of stream
+      }
+      buffer = &pool_[front_];
+    }
+    // The front buffer stays the consumer's until it is handed back below.
+    const std::size_t count = std::min(buffer->frames - readOffset_, wanted - written);
+    std::memcpy(interleaved.data() + 2 * written, buffer->interleaved.data() + 2 * readOffset_,
+                count * 2 * sizeof(std::int16_t));
+    written += count;
+    readOffset_ += count;
+    if (readOffset_ == buffer->frames) {
+      readOffset_ = 0;
+      {
+        const std::lock_guard lock(mutex_);
+        front_ = (front_ + 1) % pool_.size();
+        --ready_;
+      }
+      freed_.notify_one();
+    }
+  }
+  return static_cast<std::int64_t>(written);
+}
+
+void DecodeAhead::Stop() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopRequested_ = true;
+  }
+  freed_.notify_one();
+  published_.notify_one();
+  if (thread_.joinable()) {
+    thread_.join();
+  }
+}
+
+std::exception_ptr DecodeAhead::Failure() const {
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
+}  // namespace tessaly::cut
