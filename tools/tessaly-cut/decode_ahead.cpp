@@ -6,7 +6,9 @@
 namespace tessaly::cut {
 
 DecodeAhead::DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount)
-    : fill_(std::move(fill)), pool_(std::max<std::size_t>(bufferCount, 1)) {
+    : fill_(std::move(fill)),
+      pool_(std::max<std::size_t>(bufferCount, 1)),
+      batch_(std::max<std::size_t>(pool_.size() / 2, 1)) {
   for (Buffer& buffer : pool_) {
     buffer.interleaved.resize(2 * std::max<std::size_t>(framesPerBuffer, 1));
   }
@@ -35,16 +37,24 @@ void DecodeAhead::Produce() {
 
 DecodeAhead::Buffer* DecodeAhead::FreeBuffer() {
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [this] { return stopRequested_ || ready_ < pool_.size(); });
+  if (ready_ == pool_.size()) {
+    producerWaiting_ = true;
+    freed_.wait(lock, [this] { return stopRequested_ || ready_ + batch_ <= pool_.size(); });
+    producerWaiting_ = false;
+  }
   return stopRequested_ ? nullptr : &pool_[(front_ + ready_) % pool_.size()];
 }
 
 void DecodeAhead::Publish() {
+  bool wake = false;
   {
     const std::lock_guard lock(mutex_);
     ++ready_;
+    wake = consumerWaiting_ && ready_ >= batch_;
   }
-  published_.notify_one();
+  if (wake) {
+    published_.notify_one();
+  }
 }
 
 void DecodeAhead::EndStream(std::exception_ptr failure) {
@@ -63,7 +73,11 @@ std::int64_t DecodeAhead::Read(std::span<std::int16_t> interleaved) {
     Buffer* buffer = nullptr;
     {
       std::unique_lock lock(mutex_);
-      published_.wait(lock, [this] { return ready_ > 0 || ended_ || stopRequested_; });
+      if (ready_ == 0) {
+        consumerWaiting_ = true;
+        published_.wait(lock, [this] { return ready_ >= batch_ || ended_ || stopRequested_; });
+        consumerWaiting_ = false;
+      }
       if (stopRequested_) {
         return 0;
       }
@@ -83,12 +97,16 @@ std::int64_t DecodeAhead::Read(std::span<std::int16_t> interleaved) {
     readOffset_ += count;
     if (readOffset_ == buffer->frames) {
       readOffset_ = 0;
+      bool wake = false;
       {
         const std::lock_guard lock(mutex_);
         front_ = (front_ + 1) % pool_.size();
         --ready_;
+        wake = producerWaiting_ && ready_ + batch_ <= pool_.size();
       }
-      freed_.notify_one();
+      if (wake) {
+        freed_.notify_one();
+      }
     }
   }
   return static_cast<std::int64_t>(written);

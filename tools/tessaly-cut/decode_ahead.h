@@ -7,7 +7,9 @@
 //   ahead.Stop();                            // before touching the decoder again
 //
 // The consumer sees exactly the frames the fill function produced, in order.
-// Memory stays at the pool: nothing is allocated once the thread runs.
+// Memory stays at the pool: nothing is allocated once the thread runs. A side
+// that had to wait is woken only once half the pool is ready (or free) again,
+// not for every buffer, which keeps thread switches rare.
 #pragma once
 
 #include <condition_variable>
@@ -68,8 +70,11 @@ class DecodeAhead {
   mutable std::mutex mutex_;
   std::condition_variable published_;  // a buffer is ready, the stream ended, or Stop
   std::condition_variable freed_;      // a buffer is free again, or Stop
+  const std::size_t batch_;            // buffers ready (or free) before a waiting side is woken
   std::size_t front_ = 0;
   std::size_t ready_ = 0;
+  bool consumerWaiting_ = false;
+  bool producerWaiting_ = false;
   bool ended_ = false;  // the producer will publish nothing more
   bool stopRequested_ = false;
   std::exception_ptr failure_;

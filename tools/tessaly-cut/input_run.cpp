@@ -22,7 +22,7 @@ constexpr const char* kProgram = "tessaly-cut: ";
 
 // Buffers the decoder may run ahead of the analysis, each of one media
 // sample: enough to ride out an uneven decoder, little memory.
-constexpr std::size_t kDecodeAheadBuffers = 6;
+constexpr std::size_t kDecodeAheadBuffers = 8;
 
 struct InputOutcome {
   bool ok = false;
