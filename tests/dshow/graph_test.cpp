@@ -13,6 +13,7 @@
 #include "com/ComPtr.h"
 #include "graph/audio_graph.h"
 #include "tests/dshow/recording_filter.h"
+#include "tests/support/endless_producer.h"
 
 namespace {
 
@@ -42,30 +43,6 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::int16_t>& samples) {
 }
 
 // Produces frames until told to stop; tells when it has produced `after` calls.
-class EndlessProducer {
- public:
-  explicit EndlessProducer(int after) : after_(after) {}
-
-  PcmProducer Producer() {
-    return [this](std::int16_t* out, std::int64_t frames) -> std::int64_t {
-      std::fill_n(out, frames * 2, std::int16_t{1000});
-      std::lock_guard lock(mutex_);
-      if (++calls_ == after_) reached_.notify_all();
-      return frames;
-    };
-  }
-  void WaitUntilReached() {
-    std::unique_lock lock(mutex_);
-    reached_.wait(lock, [this] { return calls_ >= after_; });
-  }
-
- private:
-  int after_;
-  int calls_ = 0;
-  std::mutex mutex_;
-  std::condition_variable reached_;
-};
-
 struct DurationCase {
   int requestedMs;
   std::int64_t framesPerSample;  // at 48000 Hz
@@ -224,7 +201,7 @@ TEST_F(InPlaceGraph, TheOutputConnectsOnlyAfterTheInputAndWithItsType) {
 }
 
 TEST_F(InPlaceGraph, StopInMidStreamStopsStreamingAfterTheLastTransform) {
-  EndlessProducer producer(5);
+  tessaly::test::EndlessProducer producer(5, [](std::int64_t) { return std::int16_t{1000}; });
   AudioGraph graph({48000, 2}, producer.Producer(), GraphOptions{.sampleDurationMs = 10});
   ASSERT_EQ(graph.Connect(filterObject_.Get()), S_OK);
   ASSERT_EQ(graph.Run(), S_OK);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/filter/filter_fixture.h"
+#include "tests/support/endless_producer.h"
 #include "tests/support/pcm_synthesis.h"
 
 namespace tessaly::test {
@@ -273,34 +274,11 @@ TEST(CutAnalyzerFilter, EndOfStreamThenStopFinishesExactlyOnce) {
   EXPECT_EQ(filter.journal->bytesThisStream, static_cast<std::int64_t>(samples.size() * 2));
 }
 
-// Produces a steady tone until the test has seen `after` calls.
-class EndlessTone {
- public:
-  explicit EndlessTone(int after) : after_(after) {}
-  graph::PcmProducer Producer() {
-    return [this](std::int16_t* out, std::int64_t frames) -> std::int64_t {
-      for (std::int64_t i = 0; i < frames * 2; ++i) out[i] = static_cast<std::int16_t>((i % 64) * 200);
-      std::lock_guard lock(mutex_);
-      if (++calls_ == after_) reached_.notify_all();
-      return frames;
-    };
-  }
-  void WaitUntilReached() {
-    std::unique_lock lock(mutex_);
-    reached_.wait(lock, [this] { return calls_ >= after_; });
-  }
-
- private:
-  int after_;
-  int calls_ = 0;
-  std::mutex mutex_;
-  std::condition_variable reached_;
-};
-
 TEST(CutAnalyzerFilter, StopInMidStreamFromAnotherThreadFinishesOnWhatWasSeen) {
   FakeAnalyzerFilter filter;
   filter.control->SetParameter(kParameterAnalysisEnabled, 1);
-  EndlessTone tone(8);
+  // A steady tone until the test has seen eight buffers.
+  EndlessProducer tone(8, [](std::int64_t i) { return static_cast<std::int16_t>((i % 64) * 200); });
   AudioGraph graph({48000, 2}, tone.Producer(), GraphOptions{.sampleDurationMs = 20});
   ASSERT_EQ(graph.Connect(filter.object.Get()), S_OK);
   ASSERT_EQ(graph.Run(), S_OK);
