@@ -306,24 +306,25 @@ TEST(CutAnalyzerFilter, ASecondRunStartsANewAnalysisWhoseResultsReplaceTheFirst)
   AudioGraph graph({48000, 2}, BufferProducer(first, 2));
   ASSERT_EQ(graph.Connect(filter.object.Get()), S_OK);
 
+  // Runs one stream and reads back its single programme record.
+  const auto runStream = [&](CutResultRecord& record) {
+    std::int32_t count = -1;
+    ASSERT_EQ(graph.Run(), S_OK);
+    ASSERT_EQ(graph.WaitForCompletion(kStreamGuard), StreamOutcome::kEndOfStream);
+    ASSERT_EQ(graph.Stop(), S_OK);
+    ASSERT_EQ(filter.control->GetResultCount(kProgrammeSegments, &count), S_OK);
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(filter.control->GetResults(kProgrammeSegments, 1, &record), S_OK);
+  };
+
   CutResultRecord record{};
-  std::int32_t count = -1;
-  ASSERT_EQ(graph.Run(), S_OK);
-  ASSERT_EQ(graph.WaitForCompletion(kStreamGuard), StreamOutcome::kEndOfStream);
-  ASSERT_EQ(graph.Stop(), S_OK);
-  ASSERT_EQ(filter.control->GetResultCount(kProgrammeSegments, &count), S_OK);
-  ASSERT_EQ(count, 1);
-  ASSERT_EQ(filter.control->GetResults(kProgrammeSegments, 1, &record), S_OK);
+  runStream(record);
   EXPECT_EQ(record.start, 1.0);
   EXPECT_EQ(record.end, 192000.0);
 
   graph.SetProducer(BufferProducer(second, 2));
-  ASSERT_EQ(graph.Run(), S_OK);
-  ASSERT_EQ(graph.WaitForCompletion(kStreamGuard), StreamOutcome::kEndOfStream);
-  ASSERT_EQ(graph.Stop(), S_OK);
-  ASSERT_EQ(filter.control->GetResultCount(kProgrammeSegments, &count), S_OK);
-  ASSERT_EQ(count, 1);
-  ASSERT_EQ(filter.control->GetResults(kProgrammeSegments, 1, &record), S_OK);
+  record = {};
+  runStream(record);
   EXPECT_EQ(record.start, 2.0);
   EXPECT_EQ(record.end, 96000.0);
   EXPECT_EQ(filter.journal->Count("Init"), 2);
