@@ -7,8 +7,8 @@
 // buffer. However a stream is split into buffers, the frames are the same.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -86,10 +86,10 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& 
   for (std::int64_t j = 0; j < frameCount; ++j) {
     // Only the first frame can start in the carry: every second carried
     // frame, from the oldest, up to the whole frame.
-    const std::int32_t fromCarry =
-        input < carried
-            ? static_cast<std::int32_t>(std::min<std::int64_t>(frameLength_, (carried - input + 1) / 2))
-            : 0;
+    const std::int32_t fromCarry = input < carried
+                                       ? static_cast<std::int32_t>(std::min<std::int64_t>(
+                                             frameLength_, (carried - input + 1) / 2))
+                                       : 0;
     if (fromCarry > 0) {
       const std::int16_t* carriedLeft = carryLeft_.data() + input;
       const std::int16_t* carriedRight = carryRight_.data() + input;

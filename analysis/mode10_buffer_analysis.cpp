@@ -57,16 +57,28 @@ void Mode10BufferAnalysis::Restart() {
   blockCount_ = 0;
 }
 
-std::int32_t Mode10BufferAnalysis::ChannelState() const { return channelState_; }
-const std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() const { return channelStates_; }
-std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() { return channelStates_; }
-std::int64_t Mode10BufferAnalysis::SecondCount() const { return secondCount_; }
-double Mode10BufferAnalysis::PeakBlockLevel() const { return peakBlockLevel_; }
-std::int64_t Mode10BufferAnalysis::BlockCount() const { return blockCount_; }
+std::int32_t Mode10BufferAnalysis::ChannelState() const {
+  return channelState_;
+}
+const std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() const {
+  return channelStates_;
+}
+std::vector<std::int32_t>& Mode10BufferAnalysis::ChannelStates() {
+  return channelStates_;
+}
+std::int64_t Mode10BufferAnalysis::SecondCount() const {
+  return secondCount_;
+}
+double Mode10BufferAnalysis::PeakBlockLevel() const {
+  return peakBlockLevel_;
+}
+std::int64_t Mode10BufferAnalysis::BlockCount() const {
+  return blockCount_;
+}
 
 Mode10FrameMeasures Mode10BufferAnalysis::Measure(const std::int16_t* left,
-                                                 const std::int16_t* right,
-                                                 const AnalysisWindow& window) {
+                                                  const std::int16_t* right,
+                                                  const AnalysisWindow& window) {
   // The 16-bit copy of the fixed-point window depends on the frame length only.
   const std::vector<std::int32_t>& fixed = window.Fixed();
   if (windowFixed16_.size() != fixed.size()) {

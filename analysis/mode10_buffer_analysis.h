@@ -52,7 +52,7 @@ class Mode10BufferAnalysis {
   };
 
   Mode10FrameMeasures Measure(const std::int16_t* left, const std::int16_t* right,
-                        const AnalysisWindow& window);
+                              const AnalysisWindow& window);
   void CloseSecond(double ratioCentre);
   void RaiseSilenceEvents(const LevelBlock& block, double eventTime,
                           const Mode10BlockSettings& settings,

@@ -11,8 +11,8 @@ namespace {
 
 // The 16-bit difference of two samples, wrapping rather than saturating.
 inline std::int16_t WrappedDifference(std::int16_t left, std::int16_t right) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(
-      static_cast<std::uint16_t>(left) - static_cast<std::uint16_t>(right)));
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(left) -
+                                                              static_cast<std::uint16_t>(right)));
 }
 
 inline std::int32_t WindowSample(std::int16_t x, std::int16_t fixed) {
@@ -27,7 +27,8 @@ struct Sums {
   double diff = 0.0;
 };
 
-void AddSample(Sums& sums, std::int16_t left, std::int16_t right, std::int16_t fixed, double weight) {
+void AddSample(Sums& sums, std::int16_t left, std::int16_t right, std::int16_t fixed,
+               double weight) {
   const std::int32_t l = WindowSample(left, fixed);
   const std::int32_t r = WindowSample(right, fixed);
   const std::int32_t d = WindowSample(WrappedDifference(left, right), fixed);
@@ -56,7 +57,9 @@ inline __m128i Window8(__m128i x, __m128i w) {
 }
 
 // |x| of windowed samples, which never reach -32768.
-inline __m128i Abs8(__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x)); }
+inline __m128i Abs8(__m128i x) {
+  return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
 
 // Adds four signed 32-bit lanes to two 64-bit lanes.
 inline __m128i AddSigned(__m128i accumulator, __m128i lanes) {
@@ -71,9 +74,11 @@ inline void Weighted8(__m128i magnitudes, const double* weights, double* out) {
   const __m128i low = _mm_unpacklo_epi16(magnitudes, zero);
   const __m128i high = _mm_unpackhi_epi16(magnitudes, zero);
   _mm_store_pd(out + 0, _mm_mul_pd(_mm_cvtepi32_pd(low), _mm_loadu_pd(weights + 0)));
-  _mm_store_pd(out + 2, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(low, 8)), _mm_loadu_pd(weights + 2)));
+  _mm_store_pd(out + 2,
+               _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(low, 8)), _mm_loadu_pd(weights + 2)));
   _mm_store_pd(out + 4, _mm_mul_pd(_mm_cvtepi32_pd(high), _mm_loadu_pd(weights + 4)));
-  _mm_store_pd(out + 6, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(high, 8)), _mm_loadu_pd(weights + 6)));
+  _mm_store_pd(out + 6,
+               _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(high, 8)), _mm_loadu_pd(weights + 6)));
 }
 
 std::int64_t SumLanes(__m128i accumulator) {
@@ -132,9 +137,10 @@ Mode10FrameMeasures MeasureMode10Frame(const std::int16_t* left, const std::int1
 
   const double inverseFrameLength = 1.0 / n;
   Mode10FrameMeasures measures;
-  measures.correlation = sums.magnitudeProduct == 0 ? 0.0
-                                                    : static_cast<double>(sums.product) /
-                                                          static_cast<double>(sums.magnitudeProduct);
+  measures.correlation =
+      sums.magnitudeProduct == 0
+          ? 0.0
+          : static_cast<double>(sums.product) / static_cast<double>(sums.magnitudeProduct);
   measures.levelLeft = sums.left * inverseFrameLength;
   measures.levelRight = sums.right * inverseFrameLength;
   measures.levelDiff = sums.diff * inverseFrameLength;

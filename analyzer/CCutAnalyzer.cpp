@@ -96,18 +96,17 @@ std::int32_t CCutAnalyzer::Reset() {
 void CCutAnalyzer::Finish10() {
   mode10::RunFinishPass(
       mode10_.ChannelStates(), mode10_.SecondCount(), silenceEvents_, mode10_.PeakBlockLevel(),
-      profiles_,
-      {settings_.stateSmoothingSpan, settings_.scoreWeight, settings_.variantFlag}, scan_,
-      results_);
+      profiles_, {settings_.stateSmoothingSpan, settings_.scoreWeight, settings_.variantFlag},
+      scan_, results_);
   ApplyResultTimeAdjustment();
 }
 
 void CCutAnalyzer::Finish11() {
-  mode11::RunFinishPass(silenceEvents_, mode11_.FrameCount(), profiles_,
-                        {settings_.scoreWeight, settings_.segmentLengthLimit,
-                         settings_.overrideLimitActive, settings_.variantFlag11,
-                         settings_.lengthClass, settings_.blockSeconds},
-                        scan_, results_);
+  mode11::RunFinishPass(
+      silenceEvents_, mode11_.FrameCount(), profiles_,
+      {settings_.scoreWeight, settings_.segmentLengthLimit, settings_.overrideLimitActive,
+       settings_.variantFlag11, settings_.lengthClass, settings_.blockSeconds},
+      scan_, results_);
   ApplyResultTimeAdjustment();
 }
 
@@ -120,7 +119,9 @@ const std::vector<std::int32_t>& CCutAnalyzer::GetChannelStates() const {
   return mode10_.ChannelStates();
 }
 
-std::int32_t CCutAnalyzer::GetChannelState() const { return mode10_.ChannelState(); }
+std::int32_t CCutAnalyzer::GetChannelState() const {
+  return mode10_.ChannelState();
+}
 
 void CCutAnalyzer::LoadProfiles() {
   if (settings_.mode == 10) {
@@ -265,7 +266,9 @@ std::int32_t CCutAnalyzer::GetResults(ResultList& first, ResultList& second) con
   return results_.chosenProfile;
 }
 
-void CCutAnalyzer::SetStartOffset(double seconds) { startOffsetSeconds_ = seconds; }
+void CCutAnalyzer::SetStartOffset(double seconds) {
+  startOffsetSeconds_ = seconds;
+}
 
 std::int32_t CCutAnalyzer::SetFileName(const char* name) {
   if (name == nullptr) return kStatusOk;

@@ -21,9 +21,9 @@ namespace tessaly {
 class CCutAnalyzer final : public ICutAnalyzer {
  public:
   // `module` is the component whose directory holds the configuration file.
-  explicit CCutAnalyzer(platform::ModuleHandle module,
-                        std::shared_ptr<const platform::Platform> platform =
-                            platform::NativePlatform());
+  explicit CCutAnalyzer(
+      platform::ModuleHandle module,
+      std::shared_ptr<const platform::Platform> platform = platform::NativePlatform());
 
   std::int32_t ProcessBuffer10(const void* samples, std::int64_t byteCount) override;
   std::int32_t ProcessBuffer11(const void* samples, std::int64_t byteCount) override;

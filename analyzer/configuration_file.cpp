@@ -67,9 +67,8 @@ std::int32_t ConvertInteger(std::string_view field) {
     magnitude = std::min(kCeiling, magnitude * 10 + (c - '0'));
   }
   const std::int64_t value = negative ? -magnitude : magnitude;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                               std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 double ConvertReal(std::string_view field) {
@@ -86,10 +85,10 @@ double ConvertReal(std::string_view field) {
   if (error == std::errc::result_out_of_range) {
     // from_chars leaves the value alone where atof overflows to infinity or
     // underflows to zero; a negative exponent tells which.
-    const auto exponent = field.substr(0, static_cast<std::size_t>(end - field.data()))
-                              .find_first_of("eE");
-    const bool underflow = exponent != std::string_view::npos &&
-                           exponent + 1 < field.size() && field[exponent + 1] == '-';
+    const auto exponent =
+        field.substr(0, static_cast<std::size_t>(end - field.data())).find_first_of("eE");
+    const bool underflow = exponent != std::string_view::npos && exponent + 1 < field.size() &&
+                           field[exponent + 1] == '-';
     value = underflow ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (error != std::errc()) {
     value = 0.0;

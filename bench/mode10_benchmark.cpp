@@ -37,11 +37,16 @@ const PcmBuilder& MinuteOfAudio() {
 
 void ProcessBuffer10Hour(benchmark::State& state) {
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
-  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(), &tessaly::ICutAnalyzer::ProcessBuffer10);
+  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(),
+                                   &tessaly::ICutAnalyzer::ProcessBuffer10);
   state.counters["seconds"] = static_cast<double>(analyzer.Mode10State().SecondCount());
 }
 
-BENCHMARK(ProcessBuffer10Hour)->Arg(10)->Arg(100)->ArgName("buffer_ms")->Unit(benchmark::kMillisecond)
+BENCHMARK(ProcessBuffer10Hour)
+    ->Arg(10)
+    ->Arg(100)
+    ->ArgName("buffer_ms")
+    ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
 // Three hours with a break of six spots every ten minutes, a silence event
@@ -63,7 +68,8 @@ FinishInputs ManyEvents() {
     for (int spot = 0; spot <= 6; ++spot) {
       const double gap = breakStart + spot * 20.4;
       for (double t = gap; t < gap + 0.4; t += 0.2) {
-        for (std::int32_t profile = 0; profile < 9; ++profile) inputs.events.push_back({t, profile});
+        for (std::int32_t profile = 0; profile < 9; ++profile)
+          inputs.events.push_back({t, profile});
       }
     }
     for (double t = breakStart + 200.0; t < breakStart + 590.0; t += 37.0) {

@@ -39,7 +39,8 @@ const PcmBuilder& MinuteOfAudio() {
 void ProcessBuffer11Hour(benchmark::State& state) {
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
   analyzer.SetParameter(10, 11);
-  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(), &tessaly::ICutAnalyzer::ProcessBuffer11);
+  tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(),
+                                   &tessaly::ICutAnalyzer::ProcessBuffer11);
 }
 
 // The per-frame work alone, without the framing: an hour of 20 ms frames

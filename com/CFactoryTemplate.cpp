@@ -13,11 +13,17 @@ std::atomic<long>& LockCount() {
 }  // namespace
 
 // A live factory keeps its module loaded, as a server lock does.
-CClassFactory::CClassFactory(const CFactoryTemplate* entry) : entry_(entry) { ++LockCount(); }
+CClassFactory::CClassFactory(const CFactoryTemplate* entry) : entry_(entry) {
+  ++LockCount();
+}
 
-CClassFactory::~CClassFactory() { --LockCount(); }
+CClassFactory::~CClassFactory() {
+  --LockCount();
+}
 
-long CClassFactory::ServerLocks() { return LockCount().load(); }
+long CClassFactory::ServerLocks() {
+  return LockCount().load();
+}
 
 STDMETHODIMP CClassFactory::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

@@ -13,16 +13,19 @@ std::atomic<long>& ObjectCount() {
 
 }  // namespace
 
-CUnknown::CUnknown(LPCTSTR /*name*/, LPUNKNOWN outer)
-    : owner_(outer != nullptr ? outer : &face_) {
+CUnknown::CUnknown(LPCTSTR /*name*/, LPUNKNOWN outer) : owner_(outer != nullptr ? outer : &face_) {
   ++ObjectCount();
 }
 
 CUnknown::CUnknown(LPCTSTR name, LPUNKNOWN outer, HRESULT* /*phr*/) : CUnknown(name, outer) {}
 
-CUnknown::~CUnknown() { --ObjectCount(); }
+CUnknown::~CUnknown() {
+  --ObjectCount();
+}
 
-long CUnknown::ObjectsActive() { return ObjectCount().load(); }
+long CUnknown::ObjectsActive() {
+  return ObjectCount().load();
+}
 
 STDMETHODIMP CUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
@@ -53,6 +56,10 @@ HRESULT GetInterface(LPUNKNOWN unknown, void** ppv) {
   return NOERROR;
 }
 
-void* CoTaskMemAlloc(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void* CoTaskMemAlloc(std::size_t bytes) {
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
 
-void CoTaskMemFree(void* memory) { std::free(memory); }
+void CoTaskMemFree(void* memory) {
+  std::free(memory);
+}

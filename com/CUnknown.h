@@ -68,9 +68,13 @@ HRESULT GetInterface(LPUNKNOWN unknown, void** ppv);
 
 // Implements an object's IUnknown methods by forwarding to its owner; put it
 // in the class body of every object that implements interfaces.
-#define DECLARE_IUNKNOWN                                                       \
-  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {              \
-    return GetOwner()->QueryInterface(riid, ppv);                              \
-  }                                                                            \
-  STDMETHODIMP_(ULONG) AddRef() override { return GetOwner()->AddRef(); }      \
-  STDMETHODIMP_(ULONG) Release() override { return GetOwner()->Release(); }
+#define DECLARE_IUNKNOWN                                          \
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override { \
+    return GetOwner()->QueryInterface(riid, ppv);                 \
+  }                                                               \
+  STDMETHODIMP_(ULONG) AddRef() override {                        \
+    return GetOwner()->AddRef();                                  \
+  }                                                               \
+  STDMETHODIMP_(ULONG) Release() override {                       \
+    return GetOwner()->Release();                                 \
+  }

@@ -29,8 +29,7 @@ std::optional<std::uint32_t> HexNumber(std::string_view text, std::size_t positi
 
 std::string GuidToString(REFGUID guid) {
   std::array<char, 39> text{};
-  std::snprintf(text.data(), text.size(),
-                "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+  std::snprintf(text.data(), text.size(), "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
                 static_cast<unsigned>(guid.Data1), static_cast<unsigned>(guid.Data2),
                 static_cast<unsigned>(guid.Data3), guid.Data4[0], guid.Data4[1], guid.Data4[2],
                 guid.Data4[3], guid.Data4[4], guid.Data4[5], guid.Data4[6], guid.Data4[7]);

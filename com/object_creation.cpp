@@ -28,7 +28,9 @@ std::optional<InprocModule> InprocModule::Load(const std::filesystem::path& file
   return InprocModule(handle);
 }
 
-void* InprocModule::Entry(const char* name) const { return dlsym(handle_, name); }
+void* InprocModule::Entry(const char* name) const {
+  return dlsym(handle_, name);
+}
 
 HRESULT InprocModule::GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) const {
   if (ppv == nullptr) return E_POINTER;
@@ -63,8 +65,8 @@ HRESULT InprocModule::UnregisterServer() const {
   return entry != nullptr ? entry() : CO_E_ERRORINDLL;
 }
 
-HRESULT CreateInstanceByClsid(const platform::SettingsStore& store, REFCLSID clsid,
-                              LPUNKNOWN outer, REFIID riid, void** ppv) {
+HRESULT CreateInstanceByClsid(const platform::SettingsStore& store, REFCLSID clsid, LPUNKNOWN outer,
+                              REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   *ppv = nullptr;
   const auto server = FindInprocServer(store, clsid);

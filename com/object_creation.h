@@ -49,8 +49,8 @@ class InprocModule {
 // Creation by class ID: looks up the class's in-process server in `store`
 // (REGDB_E_CLASSNOTREG when it has none), loads it (CO_E_DLLNOTFOUND when
 // that fails) and creates the object through its class factory.
-HRESULT CreateInstanceByClsid(const platform::SettingsStore& store, REFCLSID clsid,
-                              LPUNKNOWN outer, REFIID riid, void** ppv);
+HRESULT CreateInstanceByClsid(const platform::SettingsStore& store, REFCLSID clsid, LPUNKNOWN outer,
+                              REFIID riid, void** ppv);
 
 }  // namespace tessaly::com
 

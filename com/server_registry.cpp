@@ -2,7 +2,9 @@
 
 namespace tessaly::com {
 
-std::string ClassKeyPath(REFCLSID clsid) { return "CLSID\\" + GuidToString(clsid); }
+std::string ClassKeyPath(REFCLSID clsid) {
+  return "CLSID\\" + GuidToString(clsid);
+}
 
 std::string InprocServerKeyPath(REFCLSID clsid) {
   return ClassKeyPath(clsid) + "\\InprocServer32";

@@ -73,7 +73,9 @@ STDMETHODIMP CBaseFilter::GetState(DWORD /*millisecondsTimeout*/, FILTER_STATE* 
   return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock* /*clock*/) { return S_OK; }
+STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock* /*clock*/) {
+  return S_OK;
+}
 
 STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock** clock) {
   if (clock == nullptr) return E_POINTER;

@@ -37,11 +37,17 @@ STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 }
 
 // A pin lives exactly as long as its filter.
-STDMETHODIMP_(ULONG) CBasePin::NonDelegatingAddRef() { return m_pFilter->AddRef(); }
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingAddRef() {
+  return m_pFilter->AddRef();
+}
 
-STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease() { return m_pFilter->Release(); }
+STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease() {
+  return m_pFilter->Release();
+}
 
-bool CBasePin::IsStopped() const { return m_pFilter->IsStopped(); }
+bool CBasePin::IsStopped() const {
+  return m_pFilter->IsStopped();
+}
 
 STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType) {
   if (receivePin == nullptr) return E_POINTER;
@@ -175,9 +181,15 @@ STDMETHODIMP CBasePin::QueryInternalConnections(IPin** /*pins*/, ULONG* /*count*
   return E_NOTIMPL;
 }
 
-STDMETHODIMP CBasePin::EndOfStream() { return S_OK; }
-STDMETHODIMP CBasePin::BeginFlush() { return S_OK; }
-STDMETHODIMP CBasePin::EndFlush() { return S_OK; }
+STDMETHODIMP CBasePin::EndOfStream() {
+  return S_OK;
+}
+STDMETHODIMP CBasePin::BeginFlush() {
+  return S_OK;
+}
+STDMETHODIMP CBasePin::EndFlush() {
+  return S_OK;
+}
 
 STDMETHODIMP CBasePin::NewSegment(REFERENCE_TIME /*start*/, REFERENCE_TIME /*stop*/,
                                   double /*rate*/) {
@@ -199,16 +211,24 @@ HRESULT CBasePin::CheckConnect(IPin* pin) {
   return direction == m_dir ? VFW_E_INVALID_DIRECTION : S_OK;
 }
 
-HRESULT CBasePin::CompleteConnect(IPin* /*receivePin*/) { return S_OK; }
-HRESULT CBasePin::BreakConnect() { return S_OK; }
-HRESULT CBasePin::Active() { return S_OK; }
-HRESULT CBasePin::Inactive() { return S_OK; }
+HRESULT CBasePin::CompleteConnect(IPin* /*receivePin*/) {
+  return S_OK;
+}
+HRESULT CBasePin::BreakConnect() {
+  return S_OK;
+}
+HRESULT CBasePin::Active() {
+  return S_OK;
+}
+HRESULT CBasePin::Inactive() {
+  return S_OK;
+}
 
 // ---------------------------------------------------------------------------
 // CBaseInputPin
 
-CBaseInputPin::CBaseInputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock,
-                             HRESULT* phr, LPCWSTR pinName)
+CBaseInputPin::CBaseInputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
+                             LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_INPUT) {}
 
 CBaseInputPin::~CBaseInputPin() {
@@ -271,7 +291,9 @@ STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** samples, LONG count, 
   return hr;
 }
 
-STDMETHODIMP CBaseInputPin::ReceiveCanBlock() { return S_FALSE; }
+STDMETHODIMP CBaseInputPin::ReceiveCanBlock() {
+  return S_FALSE;
+}
 
 STDMETHODIMP CBaseInputPin::BeginFlush() {
   m_bFlushing = true;
@@ -305,7 +327,9 @@ CBaseOutputPin::CBaseOutputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec
                                HRESULT* phr, LPCWSTR pinName)
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_OUTPUT) {}
 
-CBaseOutputPin::~CBaseOutputPin() { CBaseOutputPin::BreakConnect(); }
+CBaseOutputPin::~CBaseOutputPin() {
+  CBaseOutputPin::BreakConnect();
+}
 
 HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
   HRESULT hr = CBasePin::CheckConnect(pin);
@@ -389,12 +413,17 @@ HRESULT CBaseOutputPin::DeliverEndFlush() {
   return connected != nullptr ? connected->EndFlush() : VFW_E_NOT_CONNECTED;
 }
 
-HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
-                                          double rate) {
+HRESULT CBaseOutputPin::DeliverNewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
   IPin* connected = GetConnected();
   return connected != nullptr ? connected->NewSegment(start, stop, rate) : VFW_E_NOT_CONNECTED;
 }
 
-STDMETHODIMP CBaseOutputPin::EndOfStream() { return E_UNEXPECTED; }
-STDMETHODIMP CBaseOutputPin::BeginFlush() { return E_UNEXPECTED; }
-STDMETHODIMP CBaseOutputPin::EndFlush() { return E_UNEXPECTED; }
+STDMETHODIMP CBaseOutputPin::EndOfStream() {
+  return E_UNEXPECTED;
+}
+STDMETHODIMP CBaseOutputPin::BeginFlush() {
+  return E_UNEXPECTED;
+}
+STDMETHODIMP CBaseOutputPin::EndFlush() {
+  return E_UNEXPECTED;
+}

@@ -15,8 +15,8 @@ class CBaseFilter;
 
 class CBasePin : public CUnknown, public IPin {
  public:
-  CBasePin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr,
-           LPCWSTR pinName, PIN_DIRECTION direction);
+  CBasePin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* phr, LPCWSTR pinName,
+           PIN_DIRECTION direction);
   ~CBasePin() override;
 
   DECLARE_IUNKNOWN
@@ -143,6 +143,6 @@ class CBaseOutputPin : public CBasePin {
   IMemAllocator* PeekAllocator() const { return m_pAllocator; }
 
  protected:
-  IMemAllocator* m_pAllocator = nullptr;   // holds a reference
-  IMemInputPin* m_pInputPin = nullptr;     // holds a reference
+  IMemAllocator* m_pAllocator = nullptr;  // holds a reference
+  IMemInputPin* m_pInputPin = nullptr;    // holds a reference
 };

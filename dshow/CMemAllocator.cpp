@@ -19,7 +19,9 @@ STDMETHODIMP CMediaSample::QueryInterface(REFIID riid, void** ppv) {
   return E_NOINTERFACE;
 }
 
-STDMETHODIMP_(ULONG) CMediaSample::AddRef() { return static_cast<ULONG>(++references_); }
+STDMETHODIMP_(ULONG) CMediaSample::AddRef() {
+  return static_cast<ULONG>(++references_);
+}
 
 STDMETHODIMP_(ULONG) CMediaSample::Release() {
   const long remaining = --references_;
@@ -40,7 +42,9 @@ STDMETHODIMP CMediaSample::GetPointer(BYTE** buffer) {
   return S_OK;
 }
 
-STDMETHODIMP_(LONG) CMediaSample::GetSize() { return static_cast<LONG>(buffer_.size()); }
+STDMETHODIMP_(LONG) CMediaSample::GetSize() {
+  return static_cast<LONG>(buffer_.size());
+}
 
 STDMETHODIMP CMediaSample::GetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
   if (start == nullptr || end == nullptr) return E_POINTER;
@@ -58,21 +62,27 @@ STDMETHODIMP CMediaSample::SetTime(REFERENCE_TIME* start, REFERENCE_TIME* end) {
   return S_OK;
 }
 
-STDMETHODIMP CMediaSample::IsSyncPoint() { return syncPoint_ ? S_OK : S_FALSE; }
+STDMETHODIMP CMediaSample::IsSyncPoint() {
+  return syncPoint_ ? S_OK : S_FALSE;
+}
 
 STDMETHODIMP CMediaSample::SetSyncPoint(BOOL isSyncPoint) {
   syncPoint_ = isSyncPoint != FALSE;
   return S_OK;
 }
 
-STDMETHODIMP CMediaSample::IsPreroll() { return preroll_ ? S_OK : S_FALSE; }
+STDMETHODIMP CMediaSample::IsPreroll() {
+  return preroll_ ? S_OK : S_FALSE;
+}
 
 STDMETHODIMP CMediaSample::SetPreroll(BOOL isPreroll) {
   preroll_ = isPreroll != FALSE;
   return S_OK;
 }
 
-STDMETHODIMP_(LONG) CMediaSample::GetActualDataLength() { return actualLength_; }
+STDMETHODIMP_(LONG) CMediaSample::GetActualDataLength() {
+  return actualLength_;
+}
 
 STDMETHODIMP CMediaSample::SetActualDataLength(LONG length) {
   if (length < 0 || static_cast<std::size_t>(length) > buffer_.size()) {
@@ -108,7 +118,9 @@ STDMETHODIMP CMediaSample::SetMediaType(AM_MEDIA_TYPE* mediaType) {
   return S_OK;
 }
 
-STDMETHODIMP CMediaSample::IsDiscontinuity() { return discontinuity_ ? S_OK : S_FALSE; }
+STDMETHODIMP CMediaSample::IsDiscontinuity() {
+  return discontinuity_ ? S_OK : S_FALSE;
+}
 
 STDMETHODIMP CMediaSample::SetDiscontinuity(BOOL isDiscontinuity) {
   discontinuity_ = isDiscontinuity != FALSE;
@@ -178,14 +190,15 @@ STDMETHODIMP CMemAllocator::Commit() {
   std::lock_guard lock(mutex_);
   if (!propertiesSet_) return VFW_E_SIZENOTSET;
   if (committed_) return S_OK;
-  const bool sizeChanged = samples_.size() != static_cast<std::size_t>(properties_.cBuffers) ||
-                           (!samples_.empty() && samples_.front()->GetSize() != properties_.cbBuffer);
+  const bool sizeChanged =
+      samples_.size() != static_cast<std::size_t>(properties_.cBuffers) ||
+      (!samples_.empty() && samples_.front()->GetSize() != properties_.cbBuffer);
   if (sizeChanged && outstanding_ == 0) {
     free_.clear();
     samples_.clear();
     for (LONG i = 0; i < properties_.cBuffers; ++i) {
-      auto sample = std::unique_ptr<CMediaSample>(
-          new (std::nothrow) CMediaSample(this, properties_.cbBuffer));
+      auto sample = std::unique_ptr<CMediaSample>(new (std::nothrow)
+                                                      CMediaSample(this, properties_.cbBuffer));
       if (!sample) return E_OUTOFMEMORY;
       free_.push_back(sample.get());
       samples_.push_back(std::move(sample));

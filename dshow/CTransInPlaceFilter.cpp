@@ -100,8 +100,8 @@ CTransInPlaceFilter::CTransInPlaceFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID
 
 HRESULT CTransInPlaceFilter::CreatePins() {
   HRESULT hr = S_OK;
-  m_pInput.reset(
-      new (std::nothrow) CTransInPlaceInputPin(NAME("TransInPlace input pin"), this, &hr, L"Input"));
+  m_pInput.reset(new (std::nothrow)
+                     CTransInPlaceInputPin(NAME("TransInPlace input pin"), this, &hr, L"Input"));
   m_pOutput.reset(new (std::nothrow) CTransInPlaceOutputPin(NAME("TransInPlace output pin"), this,
                                                             &hr, L"Output"));
   return hr;

@@ -21,8 +21,7 @@ class CTransInPlaceInputPin : public CTransformInputPin {
 
 class CTransInPlaceOutputPin : public CTransformOutputPin {
  public:
-  CTransInPlaceOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr,
-                         LPCWSTR name);
+  CTransInPlaceOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr, LPCWSTR name);
 
   // With the input connected, only the input's type, and that through CheckInputType.
   HRESULT CheckMediaType(const CMediaType* mediaType) override;

@@ -51,8 +51,8 @@ STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
 // ---------------------------------------------------------------------------
 // CTransformOutputPin
 
-CTransformOutputPin::CTransformOutputPin(LPCTSTR objectName, CTransformFilter* filter,
-                                         HRESULT* phr, LPCWSTR name)
+CTransformOutputPin::CTransformOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr,
+                                         LPCWSTR name)
     : CBaseOutputPin(objectName, filter, &filter->m_csFilter, phr, name),
       m_pTransformFilter(filter) {}
 
@@ -82,10 +82,10 @@ CTransformFilter::~CTransformFilter() = default;
 
 HRESULT CTransformFilter::CreatePins() {
   HRESULT hr = S_OK;
-  m_pInput.reset(new (std::nothrow) CTransformInputPin(NAME("Transform input pin"), this, &hr,
-                                                       L"XForm In"));
-  m_pOutput.reset(new (std::nothrow) CTransformOutputPin(NAME("Transform output pin"), this, &hr,
-                                                         L"XForm Out"));
+  m_pInput.reset(new (std::nothrow)
+                     CTransformInputPin(NAME("Transform input pin"), this, &hr, L"XForm In"));
+  m_pOutput.reset(new (std::nothrow)
+                      CTransformOutputPin(NAME("Transform output pin"), this, &hr, L"XForm Out"));
   return hr;
 }
 
@@ -134,9 +134,13 @@ HRESULT CTransformFilter::Receive(IMediaSample* /*sample*/) {
   return E_NOTIMPL;  // copying transforms are not provided
 }
 
-HRESULT CTransformFilter::StartStreaming() { return NOERROR; }
+HRESULT CTransformFilter::StartStreaming() {
+  return NOERROR;
+}
 
-HRESULT CTransformFilter::StopStreaming() { return NOERROR; }
+HRESULT CTransformFilter::StopStreaming() {
+  return NOERROR;
+}
 
 HRESULT CTransformFilter::EndOfStream() {
   HRESULT hr = NOERROR;

@@ -36,15 +36,17 @@ STDAPI AMovieDllRegisterServer2(BOOL bRegister) {
     if (bRegister != FALSE) {
       const std::string name =
           tessaly::com::Utf8FromWide(entry.m_Name != nullptr ? entry.m_Name : L"");
-      done = done && tessaly::com::RegisterInprocServer(store, *entry.m_ClsID, name, *module, "Both");
+      done =
+          done && tessaly::com::RegisterInprocServer(store, *entry.m_ClsID, name, *module, "Both");
       if (entry.m_pAMovieSetup_Filter != nullptr) {
         done = done && tessaly::dshow::RegisterFilter(store, CLSID_LegacyAmFilterCategory,
                                                       *entry.m_pAMovieSetup_Filter);
       }
     } else {
       // Remove everything that can be removed, even after a failure.
-      done = tessaly::dshow::UnregisterFilter(store, CLSID_LegacyAmFilterCategory,
-                                              *entry.m_ClsID) && done;
+      done =
+          tessaly::dshow::UnregisterFilter(store, CLSID_LegacyAmFilterCategory, *entry.m_ClsID) &&
+          done;
       done = tessaly::com::UnregisterInprocServer(store, *entry.m_ClsID) && done;
     }
   }

@@ -18,7 +18,9 @@ std::string WideToStore(LPCWSTR text) {
   return text != nullptr ? com::Utf8FromWide(text) : std::string();
 }
 
-GUID GuidOrNull(const CLSID* guid) { return guid != nullptr ? *guid : GUID_NULL; }
+GUID GuidOrNull(const CLSID* guid) {
+  return guid != nullptr ? *guid : GUID_NULL;
+}
 
 bool WritePin(platform::SettingsStore& store, const std::string& key, const AMOVIESETUP_PIN& pin) {
   bool written = store.SetString(key, "Name", WideToStore(pin.strName)) &&
@@ -32,8 +34,9 @@ bool WritePin(platform::SettingsStore& store, const std::string& key, const AMOV
   for (UINT t = 0; written && t < pin.nMediaTypes; ++t) {
     const std::string typeKey = key + "\\Types\\" + Numbered(t);
     const AMOVIESETUP_MEDIATYPE& type = pin.lpMediaType[t];
-    written = store.SetString(typeKey, "MajorType", com::GuidToString(GuidOrNull(type.clsMajorType))) &&
-              store.SetString(typeKey, "MinorType", com::GuidToString(GuidOrNull(type.clsMinorType)));
+    written =
+        store.SetString(typeKey, "MajorType", com::GuidToString(GuidOrNull(type.clsMajorType))) &&
+        store.SetString(typeKey, "MinorType", com::GuidToString(GuidOrNull(type.clsMinorType)));
   }
   return written;
 }
@@ -60,8 +63,8 @@ RegisteredPin ReadPin(const platform::SettingsStore& store, const std::string& k
   const std::string typesKey = key + "\\Types";
   for (const std::string& type : store.SubKeys(typesKey)) {
     const std::string typeKey = typesKey + "\\" + type;
-    pin.mediaTypes.push_back({ReadGuid(store, typeKey, "MajorType"),
-                              ReadGuid(store, typeKey, "MinorType")});
+    pin.mediaTypes.push_back(
+        {ReadGuid(store, typeKey, "MajorType"), ReadGuid(store, typeKey, "MinorType")});
   }
   return pin;
 }

@@ -61,7 +61,7 @@ bool UnregisterFilter(platform::SettingsStore& store, REFCLSID category, REFCLSI
 
 // The filters of a category, ordered by the class IDs' string form. Entries
 // whose instance key carries no parsable CLSID are skipped.
-std::vector<RegisteredFilter> ListRegisteredFilters(const platform::SettingsStore& store,
-                                                    REFCLSID category = CLSID_LegacyAmFilterCategory);
+std::vector<RegisteredFilter> ListRegisteredFilters(
+    const platform::SettingsStore& store, REFCLSID category = CLSID_LegacyAmFilterCategory);
 
 }  // namespace tessaly::dshow

@@ -56,13 +56,21 @@ HRESULT CreateAudioMediaType(const WAVEFORMATEX* format, AM_MEDIA_TYPE* mt, BOOL
   return S_OK;
 }
 
-CMediaType::CMediaType() : AM_MEDIA_TYPE{} { InitMediaType(); }
+CMediaType::CMediaType() : AM_MEDIA_TYPE{} {
+  InitMediaType();
+}
 
-CMediaType::CMediaType(const GUID* majorType) : CMediaType() { majortype = *majorType; }
+CMediaType::CMediaType(const GUID* majorType) : CMediaType() {
+  majortype = *majorType;
+}
 
-CMediaType::CMediaType(const AM_MEDIA_TYPE& other) : AM_MEDIA_TYPE{} { Assign(other); }
+CMediaType::CMediaType(const AM_MEDIA_TYPE& other) : AM_MEDIA_TYPE{} {
+  Assign(other);
+}
 
-CMediaType::CMediaType(const CMediaType& other) : AM_MEDIA_TYPE{} { Assign(other); }
+CMediaType::CMediaType(const CMediaType& other) : AM_MEDIA_TYPE{} {
+  Assign(other);
+}
 
 CMediaType& CMediaType::operator=(const AM_MEDIA_TYPE& other) {
   if (&other != this) {
@@ -76,7 +84,9 @@ CMediaType& CMediaType::operator=(const CMediaType& other) {
   return *this = static_cast<const AM_MEDIA_TYPE&>(other);
 }
 
-CMediaType::~CMediaType() { FreeMediaType(*this); }
+CMediaType::~CMediaType() {
+  FreeMediaType(*this);
+}
 
 void CMediaType::InitMediaType() {
   static_cast<AM_MEDIA_TYPE&>(*this) = AM_MEDIA_TYPE{};
@@ -93,8 +103,8 @@ void CMediaType::Assign(const AM_MEDIA_TYPE& other) {
 }
 
 bool CMediaType::operator==(const CMediaType& other) const {
-  if (majortype != other.majortype || subtype != other.subtype ||
-      formattype != other.formattype || cbFormat != other.cbFormat) {
+  if (majortype != other.majortype || subtype != other.subtype || formattype != other.formattype ||
+      cbFormat != other.cbFormat) {
     return false;
   }
   return cbFormat == 0 || std::memcmp(pbFormat, other.pbFormat, cbFormat) == 0;

@@ -6,8 +6,8 @@
 #include "com/types.h"
 
 // {083863F1-70DE-11D0-BD40-00A0C911CE86}: the category of ordinary filters.
-DEFINE_GUID(CLSID_LegacyAmFilterCategory, 0x083863F1, 0x70DE, 0x11D0, 0xBD, 0x40, 0x00, 0xA0,
-            0xC9, 0x11, 0xCE, 0x86);
+DEFINE_GUID(CLSID_LegacyAmFilterCategory, 0x083863F1, 0x70DE, 0x11D0, 0xBD, 0x40, 0x00, 0xA0, 0xC9,
+            0x11, 0xCE, 0x86);
 
 // How eagerly graph building picks a filter; below MERIT_UNLIKELY it never does.
 inline constexpr DWORD MERIT_PREFERRED = 0x00800000;

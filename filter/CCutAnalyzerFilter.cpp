@@ -77,7 +77,9 @@ HRESULT CCutAnalyzerFilter::CheckInputType(const CMediaType* mtIn) {
   return S_OK;
 }
 
-HRESULT CCutAnalyzerFilter::StartStreaming() { return CTransInPlaceFilter::StartStreaming(); }
+HRESULT CCutAnalyzerFilter::StartStreaming() {
+  return CTransInPlaceFilter::StartStreaming();
+}
 
 void CCutAnalyzerFilter::FinishAnalysis() {
   if (!analyzer || !analysisStarted) return;

@@ -25,7 +25,8 @@ class CCutAnalyzerFilter final : public CTransInPlaceFilter,
   // filter a plain pass-through.
   CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr);
   // Drives `analyzer` (may be null) instead: the seam for tests.
-  CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr, std::unique_ptr<tessaly::ICutAnalyzer> analyzer);
+  CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr,
+                     std::unique_ptr<tessaly::ICutAnalyzer> analyzer);
   ~CCutAnalyzerFilter() override;
 
   DECLARE_IUNKNOWN

@@ -9,10 +9,10 @@ const AMOVIESETUP_MEDIATYPE sudPinTypes = {&GUID_NULL, &GUID_NULL};
 
 // The setup records take non-const strings.
 const AMOVIESETUP_PIN sudPins[] = {
-    {const_cast<LPWSTR>(L"Input"), FALSE, FALSE, FALSE, FALSE, &CLSID_NULL,
-     const_cast<LPWSTR>(L""), 1, &sudPinTypes},
-    {const_cast<LPWSTR>(L"Output"), FALSE, TRUE, FALSE, FALSE, &CLSID_NULL,
-     const_cast<LPWSTR>(L""), 1, &sudPinTypes},
+    {const_cast<LPWSTR>(L"Input"), FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, const_cast<LPWSTR>(L""),
+     1, &sudPinTypes},
+    {const_cast<LPWSTR>(L"Output"), FALSE, TRUE, FALSE, FALSE, &CLSID_NULL, const_cast<LPWSTR>(L""),
+     1, &sudPinTypes},
 };
 
 }  // namespace

@@ -31,9 +31,10 @@ PcmProducer BufferProducer(std::vector<std::int16_t> interleaved, std::uint16_t 
   const std::size_t stride = std::max<std::size_t>(channels, 1);
   return [samples, position, stride](std::int16_t* out, std::int64_t maxFrames) -> std::int64_t {
     const std::size_t total = samples->size() / stride;
-    const std::size_t frames =
-        std::min<std::size_t>(total - *position, static_cast<std::size_t>(std::max<std::int64_t>(maxFrames, 0)));
-    std::copy_n(samples->begin() + static_cast<std::ptrdiff_t>(*position * stride), frames * stride, out);
+    const std::size_t frames = std::min<std::size_t>(
+        total - *position, static_cast<std::size_t>(std::max<std::int64_t>(maxFrames, 0)));
+    std::copy_n(samples->begin() + static_cast<std::ptrdiff_t>(*position * stride), frames * stride,
+                out);
     *position += frames;
     return static_cast<std::int64_t>(frames);
   };
@@ -124,20 +125,36 @@ std::optional<StreamOutcome> AudioGraph::WaitForCompletion(std::chrono::millisec
   return source_->Outcome();
 }
 
-HRESULT AudioGraph::StreamResult() const { return source_->StreamResult(); }
+HRESULT AudioGraph::StreamResult() const {
+  return source_->StreamResult();
+}
 
-void AudioGraph::SetProducer(PcmProducer producer) { source_->SetProducer(std::move(producer)); }
+void AudioGraph::SetProducer(PcmProducer producer) {
+  source_->SetProducer(std::move(producer));
+}
 
-StreamRecord AudioGraph::Delivered() const { return source_->Delivered(); }
+StreamRecord AudioGraph::Delivered() const {
+  return source_->Delivered();
+}
 
-StreamRecord AudioGraph::Rendered() const { return renderer_->Rendered(); }
+StreamRecord AudioGraph::Rendered() const {
+  return renderer_->Rendered();
+}
 
-bool AudioGraph::EndOfStreamRendered() const { return renderer_->EndOfStreamRendered(); }
+bool AudioGraph::EndOfStreamRendered() const {
+  return renderer_->EndOfStreamRendered();
+}
 
-const AM_MEDIA_TYPE& AudioGraph::MediaType() const { return source_->MediaType(); }
+const AM_MEDIA_TYPE& AudioGraph::MediaType() const {
+  return source_->MediaType();
+}
 
-IPin* AudioGraph::SourcePin() const { return source_->GetPin(0); }
+IPin* AudioGraph::SourcePin() const {
+  return source_->GetPin(0);
+}
 
-IPin* AudioGraph::RendererPin() const { return renderer_->GetPin(0); }
+IPin* AudioGraph::RendererPin() const {
+  return renderer_->GetPin(0);
+}
 
 }  // namespace tessaly::graph

@@ -55,7 +55,8 @@ struct GraphOptions {
 
   RecordDetail Detail() const {
     return recordSamples ? RecordDetail::kSamples
-                         : digestBytes ? RecordDetail::kDigest : RecordDetail::kCounts;
+           : digestBytes ? RecordDetail::kDigest
+                         : RecordDetail::kCounts;
   }
 };
 

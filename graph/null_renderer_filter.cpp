@@ -5,10 +5,11 @@
 namespace tessaly::graph {
 
 NullRendererPin::NullRendererPin(NullRendererFilter* filter, CCritSec* lock, HRESULT* phr)
-    : CBaseInputPin(NAME("Null renderer input pin"), filter, lock, phr, L"In"),
-      renderer_(filter) {}
+    : CBaseInputPin(NAME("Null renderer input pin"), filter, lock, phr, L"In"), renderer_(filter) {}
 
-HRESULT NullRendererPin::CheckMediaType(const CMediaType* /*mediaType*/) { return S_OK; }
+HRESULT NullRendererPin::CheckMediaType(const CMediaType* /*mediaType*/) {
+  return S_OK;
+}
 
 STDMETHODIMP NullRendererPin::Receive(IMediaSample* sample) {
   const HRESULT hr = CBaseInputPin::Receive(sample);
@@ -25,15 +26,16 @@ STDMETHODIMP NullRendererPin::EndOfStream() {
 }
 
 NullRendererFilter::NullRendererFilter(RecordDetail detail)
-    : CBaseFilter(NAME("Null renderer"), nullptr, &filterLock_, kClassId),
-      detail_(detail) {
+    : CBaseFilter(NAME("Null renderer"), nullptr, &filterLock_, kClassId), detail_(detail) {
   HRESULT hr = S_OK;
   pin_.reset(new (std::nothrow) NullRendererPin(this, &filterLock_, &hr));
 }
 
 NullRendererFilter::~NullRendererFilter() = default;
 
-CBasePin* NullRendererFilter::GetPin(int n) { return n == 0 ? pin_.get() : nullptr; }
+CBasePin* NullRendererFilter::GetPin(int n) {
+  return n == 0 ? pin_.get() : nullptr;
+}
 
 STDMETHODIMP NullRendererFilter::Pause() {
   CAutoLock lock(&filterLock_);

@@ -27,8 +27,8 @@ class NullRendererPin final : public CBaseInputPin {
 class NullRendererFilter final : public CBaseFilter {
  public:
   // {0D6B1F47-3A2C-4E58-8B9D-71C4E0A5F263}: the graph's own renderer.
-  static constexpr CLSID kClassId = {0x0D6B1F47, 0x3A2C, 0x4E58,
-                                     {0x8B, 0x9D, 0x71, 0xC4, 0xE0, 0xA5, 0xF2, 0x63}};
+  static constexpr CLSID kClassId = {
+      0x0D6B1F47, 0x3A2C, 0x4E58, {0x8B, 0x9D, 0x71, 0xC4, 0xE0, 0xA5, 0xF2, 0x63}};
 
   explicit NullRendererFilter(RecordDetail detail);
   ~NullRendererFilter() override;

@@ -46,9 +46,9 @@ PcmSourceFilter::PcmSourceFilter(PcmFormat format, PcmProducer producer, int sam
       format_(format),
       producer_(std::move(producer)),
       mediaType_(dshow::MakePcmMediaType(format.sampleRate, format.channels, 16)),
-      framesPerSample_(std::max<std::int64_t>(
-          1, static_cast<std::int64_t>(format.sampleRate) *
-                 std::clamp(sampleDurationMs, 10, 1000) / 1000)),
+      framesPerSample_(std::max<std::int64_t>(1, static_cast<std::int64_t>(format.sampleRate) *
+                                                     std::clamp(sampleDurationMs, 10, 1000) /
+                                                     1000)),
       detail_(detail) {
   HRESULT hr = S_OK;
   pin_.reset(new (std::nothrow) PcmSourcePin(this, &filterLock_, &hr));
@@ -59,7 +59,9 @@ PcmSourceFilter::~PcmSourceFilter() {
   if (thread_.joinable()) thread_.join();
 }
 
-CBasePin* PcmSourceFilter::GetPin(int n) { return n == 0 ? pin_.get() : nullptr; }
+CBasePin* PcmSourceFilter::GetPin(int n) {
+  return n == 0 ? pin_.get() : nullptr;
+}
 
 void PcmSourceFilter::SetProducer(PcmProducer producer) {
   CAutoLock lock(&filterLock_);
@@ -97,7 +99,8 @@ std::int64_t PcmSourceFilter::FillFrames(std::int16_t* interleaved) {
   std::int64_t filled = 0;
   while (filled < framesPerSample_) {
     const std::int64_t wanted = framesPerSample_ - filled;
-    const std::int64_t produced = producer_ ? producer_(interleaved + filled * format_.channels, wanted) : 0;
+    const std::int64_t produced =
+        producer_ ? producer_(interleaved + filled * format_.channels, wanted) : 0;
     if (produced < 0) return -1;
     if (produced == 0) break;
     filled += std::min(produced, wanted);
@@ -124,7 +127,8 @@ void PcmSourceFilter::Stream() {
     // The producer writes straight into the sample, unless an allocator
     // handed out a buffer not aligned for 16-bit samples.
     const bool aligned = reinterpret_cast<std::uintptr_t>(data) % alignof(std::int16_t) == 0;
-    if (!aligned) unalignedScratch.resize(static_cast<std::size_t>(framesPerSample_) * format_.channels);
+    if (!aligned)
+      unalignedScratch.resize(static_cast<std::size_t>(framesPerSample_) * format_.channels);
     const std::int64_t frames =
         FillFrames(aligned ? reinterpret_cast<std::int16_t*>(data) : unalignedScratch.data());
     if (frames < 0) return Finish(StreamOutcome::kFailed, E_FAIL);

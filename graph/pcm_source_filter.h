@@ -36,8 +36,8 @@ class PcmSourcePin final : public CBaseOutputPin {
 class PcmSourceFilter final : public CBaseFilter {
  public:
   // {6C3F2E1A-5B0D-4C7E-9A41-0E8D2B7C5F10}: the graph's own source.
-  static constexpr CLSID kClassId = {0x6C3F2E1A, 0x5B0D, 0x4C7E,
-                                     {0x9A, 0x41, 0x0E, 0x8D, 0x2B, 0x7C, 0x5F, 0x10}};
+  static constexpr CLSID kClassId = {
+      0x6C3F2E1A, 0x5B0D, 0x4C7E, {0x9A, 0x41, 0x0E, 0x8D, 0x2B, 0x7C, 0x5F, 0x10}};
 
   PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs,
                   RecordDetail detail);

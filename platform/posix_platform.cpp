@@ -56,6 +56,8 @@ std::optional<std::uint32_t> PosixPlatform::ReadMachineDword(std::string_view ke
   return store_.ReadDword(keyPath, valueName);
 }
 
-std::shared_ptr<const Platform> NativePlatform() { return std::make_shared<PosixPlatform>(); }
+std::shared_ptr<const Platform> NativePlatform() {
+  return std::make_shared<PosixPlatform>();
+}
 
 }  // namespace tessaly::platform

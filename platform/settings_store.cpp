@@ -21,7 +21,8 @@ std::optional<SettingValue> ParseValue(std::string_view text) {
   if (text.substr(0, kDword.size()) == kDword) {
     const auto digits = text.substr(kDword.size());
     std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
     if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
       return std::nullopt;
     }
@@ -201,8 +202,7 @@ bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name,
   return WriteValuesFile(file, values);
 }
 
-bool SettingsStore::SetDword(std::string_view keyPath, std::string_view name,
-                             std::uint32_t value) {
+bool SettingsStore::SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value) {
   return SetValue(keyPath, name, value);
 }
 

@@ -59,6 +59,8 @@ class WindowsPlatform final : public Platform {
 
 }  // namespace
 
-std::shared_ptr<const Platform> NativePlatform() { return std::make_shared<WindowsPlatform>(); }
+std::shared_ptr<const Platform> NativePlatform() {
+  return std::make_shared<WindowsPlatform>();
+}
 
 }  // namespace tessaly::platform

@@ -5,6 +5,7 @@ TESSALY_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   g++-mingw-w64-x86-64
+  clang-format
 )
 
 install_missing_packages() {

@@ -43,7 +43,8 @@ bool FindNextProfile(const std::vector<SilenceEvent>& events,
                      ScanState& scan, std::vector<double>& boundaries,
                      std::vector<double>& rhythmBoundaries) {
   while (ProfilesRemain(scan, profiles)) {
-    boundaries = ExtractBoundaries(EventTimesOf(events, scan.profileIndex), inputs, rhythmBoundaries);
+    boundaries =
+        ExtractBoundaries(EventTimesOf(events, scan.profileIndex), inputs, rhythmBoundaries);
     if (boundaries.size() >= 2) return true;
     ++scan.profileIndex;
     rhythmBoundaries.clear();
@@ -91,7 +92,8 @@ ChannelRuns FindChannelRuns(const std::vector<std::int32_t>& s) {
 }
 
 bool ChannelCuesApply(const ChannelRuns& runs, std::int64_t secondCount) {
-  return static_cast<double>(runs.otherSeconds) > kOtherShareForCues * static_cast<double>(secondCount) &&
+  return static_cast<double>(runs.otherSeconds) >
+             kOtherShareForCues * static_cast<double>(secondCount) &&
          runs.stereoSeconds > kStereoSecondsForCues;
 }
 
@@ -143,15 +145,16 @@ void RunFinishPass(std::vector<std::int32_t>& channelStates, std::int64_t second
       break;
     }
     const double rhythm = RhythmRatio(rhythmBoundaries);
-    ClassifySegments(boundaries,
-                     {secondCount, channelStates, runs.segments, scan.useChannelCues,
-                      settings.variantFlag},
-                     programme, commercial);
+    ClassifySegments(
+        boundaries,
+        {secondCount, channelStates, runs.segments, scan.useChannelCues, settings.variantFlag},
+        programme, commercial);
     const double score = ScoreCandidate(programme, commercial, scan.useChannelCues, secondCount);
     if (score > 0.0) ++scan.positiveScoreCount;
     // The rhythm alone never makes a total.
     const double total = score != 0.0 ? score * settings.scoreWeight + rhythm : 0.0;
-    candidates.push_back({programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
+    candidates.push_back(
+        {programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
 
     if (!ProfilesRemain(scan, profiles) || scan.positiveScoreCount >= scan.candidateLimit ||
         profiles[static_cast<std::size_t>(scan.profileIndex)].levelCeiling * kCeilingReach >=

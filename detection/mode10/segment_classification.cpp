@@ -79,7 +79,8 @@ void CutOutNonStereoStretches(const ResultList& stateSegments, ResultList& piece
         piece.length = piece.end - stretch.end;
       } else if (piece.start < stretch.start && stretch.start < piece.end &&
                  piece.end <= stretch.end) {
-        programme.push_back({stretch.start, piece.end, piece.end - stretch.start, stretch.label, 1});
+        programme.push_back(
+            {stretch.start, piece.end, piece.end - stretch.start, stretch.label, 1});
         piece.end = stretch.start;
         piece.length = stretch.start - piece.start;
       }

@@ -29,7 +29,8 @@ void JoinTouching(ResultList& records, PieceCounting counting) {
 }
 
 void MoveRecord(ResultRecord& record, ResultList& other, std::int32_t flag) {
-  other.push_back({record.start, record.end, std::abs(record.end - record.start), record.label, flag});
+  other.push_back(
+      {record.start, record.end, std::abs(record.end - record.start), record.label, flag});
   record.label = kMovedLabel;
 }
 

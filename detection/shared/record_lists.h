@@ -25,7 +25,9 @@ void JoinTouching(ResultList& records, PieceCounting counting);
 // `record` as moved.
 void MoveRecord(ResultRecord& record, ResultList& other, std::int32_t flag);
 
-inline bool IsMoved(const ResultRecord& record) { return record.label == kMovedLabel; }
+inline bool IsMoved(const ResultRecord& record) {
+  return record.label == kMovedLabel;
+}
 
 // Drops every record marked as moved, keeping the order of the others.
 void RemoveMoved(ResultList& records);

@@ -166,15 +166,23 @@ TEST(Mode10BufferAnalysisTest, ChannelStateOfTypicalSignals) {
     std::vector<std::int32_t> expected;
   };
   const Case cases[] = {
-      {"identical channels: mono", PcmBuilder(kRate).Noise(2.0, 9000, Channels::kIdentical), {0, 0}},
-      {"correlated but different: stereo", PcmBuilder(kRate).Noise(2.0, 9000, Channels::kStereo), {1, 1}},
-      {"independent: uncorrelated", PcmBuilder(kRate).Noise(2.0, 9000, Channels::kIndependent), {2, 2}},
+      {"identical channels: mono",
+       PcmBuilder(kRate).Noise(2.0, 9000, Channels::kIdentical),
+       {0, 0}},
+      {"correlated but different: stereo",
+       PcmBuilder(kRate).Noise(2.0, 9000, Channels::kStereo),
+       {1, 1}},
+      {"independent: uncorrelated",
+       PcmBuilder(kRate).Noise(2.0, 9000, Channels::kIndependent),
+       {2, 2}},
       {"too quiet to judge", PcmBuilder(kRate).Noise(2.0, 200, Channels::kIndependent), {-1, -1}},
       {"one silent channel has correlation 0",
-       PcmBuilder(kRate).Noise(2.0, 9000, 0, Channels::kIndependent), {2, 2}},
+       PcmBuilder(kRate).Noise(2.0, 9000, 0, Channels::kIndependent),
+       {2, 2}},
       {"the difference wraps in 16 bits", wrapped, {0, 0}},
       {"quiet after loud holds the state",
-       PcmBuilder(kRate).Noise(1.0, 9000, Channels::kStereo).Silence(1.0), {1, 1}},
+       PcmBuilder(kRate).Noise(1.0, 9000, Channels::kStereo).Silence(1.0),
+       {1, 1}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,7 +218,8 @@ SecondMeasures ReferenceSecond(const std::int16_t* interleaved, const AnalysisWi
       left += std::abs(wl) * window.Weights()[static_cast<std::size_t>(i)];
       diff += std::abs(wd) * window.Weights()[static_cast<std::size_t>(i)];
     }
-    correlationSum += magnitudes == 0 ? 0.0 : static_cast<double>(product) / static_cast<double>(magnitudes);
+    correlationSum +=
+        magnitudes == 0 ? 0.0 : static_cast<double>(product) / static_cast<double>(magnitudes);
     leftSum += left * (1.0 / n);
     diffSum += diff * (1.0 / n);
   }
@@ -305,20 +314,25 @@ TEST(Mode10BufferAnalysisTest, BlockGridsCloseOnTheirFrames) {
   // The main grid closes at frames 10, 20, ...; the shifted grid first at
   // blockShift + blockFrames. Both stamp (blockCount + 1) * blockSeconds - 0.2.
   EXPECT_EQ(EventsOfSilentFrames(std::vector(36, ten)),
-            (std::vector<TimedEvent>{{10, 1 * 0.2 - 0.2}, {15, 1 * 0.2 - 0.2},
-                                     {20, 2 * 0.2 - 0.2}, {25, 2 * 0.2 - 0.2},
-                                     {30, 3 * 0.2 - 0.2}, {35, 3 * 0.2 - 0.2}}));
-  EXPECT_EQ(EventsOfSilentFrames(std::vector(50, twenty)),
-            (std::vector<TimedEvent>{{20, 1 * 0.4 - 0.2}, {30, 1 * 0.4 - 0.2},
-                                     {40, 2 * 0.4 - 0.2}, {50, 2 * 0.4 - 0.2}}));
+            (std::vector<TimedEvent>{{10, 1 * 0.2 - 0.2},
+                                     {15, 1 * 0.2 - 0.2},
+                                     {20, 2 * 0.2 - 0.2},
+                                     {25, 2 * 0.2 - 0.2},
+                                     {30, 3 * 0.2 - 0.2},
+                                     {35, 3 * 0.2 - 0.2}}));
+  EXPECT_EQ(
+      EventsOfSilentFrames(std::vector(50, twenty)),
+      (std::vector<TimedEvent>{
+          {20, 1 * 0.4 - 0.2}, {30, 1 * 0.4 - 0.2}, {40, 2 * 0.4 - 0.2}, {50, 2 * 0.4 - 0.2}}));
 
   // Lowering the block length mid-block closes the open blocks as soon as
   // they hold enough frames, rather than never.
   std::vector<Mode10BlockSettings> lowered(15, twenty);
   lowered.resize(30, ten);
-  EXPECT_EQ(EventsOfSilentFrames(lowered),
-            (std::vector<TimedEvent>{{16, 1 * 0.2 - 0.2}, {20, 1 * 0.2 - 0.2},
-                                     {26, 2 * 0.2 - 0.2}, {30, 2 * 0.2 - 0.2}}));
+  EXPECT_EQ(
+      EventsOfSilentFrames(lowered),
+      (std::vector<TimedEvent>{
+          {16, 1 * 0.2 - 0.2}, {20, 1 * 0.2 - 0.2}, {26, 2 * 0.2 - 0.2}, {30, 2 * 0.2 - 0.2}}));
 }
 
 TEST(Mode10BufferAnalysisTest, BlockCountAndPeakFollowTheGrids) {
@@ -345,18 +359,18 @@ TEST(Mode10BufferAnalysisTest, SilenceTestComparesStrictly) {
   const double up = std::numeric_limits<double>::infinity();
   const std::vector<ProfileEntry> profiles{
       {0, 0.5, 1.0, 100.0},
-      {1, 0.5, 1e-8, 100.0},                        // distance 1e-8 is not closer than 1e-8
+      {1, 0.5, 1e-8, 100.0},  // distance 1e-8 is not closer than 1e-8
       {2, 0.5, std::nextafter(1e-8, up), 100.0},
-      {3, 1.0, 1.0, 100.0},                         // all ten steady: 1.0 is not above 1.0
+      {3, 1.0, 1.0, 100.0},  // all ten steady: 1.0 is not above 1.0
       {4, std::nextafter(1.0, 0.0), 1.0, 100.0},
-      {5, 0.5, 1.0, 1e-8},                          // reference 1e-8 is not below 1e-8
+      {5, 0.5, 1.0, 1e-8},  // reference 1e-8 is not below 1e-8
       {6, 0.5, 1.0, std::nextafter(1e-8, up)},
-      {8, 0.5, 1.0, 100.0},                         // a second match: same time, table order
+      {8, 0.5, 1.0, 100.0},  // a second match: same time, table order
   };
   Mode10Stream stream(profiles);
   for (int f = 0; f < 10; ++f) stream.AnalyzeConstantFrame(0, 0);
-  EXPECT_EQ(Flatten(stream.events),
-            (std::vector<std::pair<double, std::int32_t>>{{0.0, 0}, {0.0, 2}, {0.0, 4}, {0.0, 6}, {0.0, 8}}));
+  EXPECT_EQ(Flatten(stream.events), (std::vector<std::pair<double, std::int32_t>>{
+                                        {0.0, 0}, {0.0, 2}, {0.0, 4}, {0.0, 6}, {0.0, 8}}));
 
   // The right channel must be below the ceiling as well.
   Mode10Stream loudRight({{0, 0.5, 1.0, 100.0}, {1, 0.5, 1.0, 1e6}});

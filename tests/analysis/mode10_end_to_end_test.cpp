@@ -28,7 +28,9 @@ struct Recording {
   std::uint64_t seed = 1;
 
   double BreakStart() const { return programmeBefore; }
-  double BreakEnd() const { return programmeBefore + spots * (spotSeconds + gapSeconds) + gapSeconds; }
+  double BreakEnd() const {
+    return programmeBefore + spots * (spotSeconds + gapSeconds) + gapSeconds;
+  }
 };
 
 // Feeds `pcm` in buffers of `bufferFrames` stereo frames, then empties it.
@@ -48,7 +50,8 @@ void Analyse(CCutAnalyzer& analyzer, const Recording& recording, std::int64_t bu
   Feed(analyzer, pcm, bufferFrames);
   for (int spot = 0; spot < recording.spots; ++spot) {
     // Spots differ a little in loudness, as they do on air.
-    pcm.Silence(recording.gapSeconds).Noise(recording.spotSeconds, 9000 + 700 * spot, Channels::kStereo);
+    pcm.Silence(recording.gapSeconds)
+        .Noise(recording.spotSeconds, 9000 + 700 * spot, Channels::kStereo);
     Feed(analyzer, pcm, bufferFrames);
   }
   pcm.Silence(recording.gapSeconds).Noise(recording.programmeAfter, 12000, Channels::kStereo);
@@ -68,7 +71,9 @@ Results ResultsOf(const CCutAnalyzer& analyzer) {
   return results;
 }
 
-CCutAnalyzer MakeAnalyzer() { return CCutAnalyzer(nullptr, test::FakePlatform::Make().first); }
+CCutAnalyzer MakeAnalyzer() {
+  return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
+}
 
 TEST(Mode10EndToEndTest, TheCommercialListCoversTheBreak) {
   struct Case {
@@ -91,9 +96,10 @@ TEST(Mode10EndToEndTest, TheCommercialListCoversTheBreak) {
     EXPECT_NEAR(spots.start, c.recording.BreakStart(), 0.5);
     EXPECT_NEAR(spots.end, c.recording.BreakEnd(), 0.5);
     EXPECT_EQ(spots.length, spots.end - spots.start);
-    EXPECT_EQ(results.programme,
-              (ResultList{{0.0, spots.start, spots.start, 5, 1}, {spots.end, seconds, seconds - spots.end, 5, 1}}));
-    EXPECT_EQ(results.chosenProfile, 0) << "digital silence passes every profile; the first wins ties";
+    EXPECT_EQ(results.programme, (ResultList{{0.0, spots.start, spots.start, 5, 1},
+                                             {spots.end, seconds, seconds - spots.end, 5, 1}}));
+    EXPECT_EQ(results.chosenProfile, 0)
+        << "digital silence passes every profile; the first wins ties";
   }
 }
 

@@ -13,11 +13,14 @@ namespace tessaly {
 namespace {
 
 // The measures written out term by term from their definition.
-Mode10FrameMeasures Reference(const std::vector<std::int16_t>& left, const std::vector<std::int16_t>& right,
+Mode10FrameMeasures Reference(const std::vector<std::int16_t>& left,
+                              const std::vector<std::int16_t>& right,
                               const AnalysisWindow& window) {
   const std::int32_t n = window.Length();
-  std::vector<std::int16_t> l(static_cast<std::size_t>(n)), r(l.size()), d(l.size()), diff(l.size());
-  for (std::size_t i = 0; i < l.size(); ++i) diff[i] = static_cast<std::int16_t>(left[i] - right[i]);
+  std::vector<std::int16_t> l(static_cast<std::size_t>(n)), r(l.size()), d(l.size()),
+      diff(l.size());
+  for (std::size_t i = 0; i < l.size(); ++i)
+    diff[i] = static_cast<std::int16_t>(left[i] - right[i]);
   ApplyFixedWindow(left.data(), window.Fixed().data(), l.data(), n);
   ApplyFixedWindow(right.data(), window.Fixed().data(), r.data(), n);
   ApplyFixedWindow(diff.data(), window.Fixed().data(), d.data(), n);
@@ -45,8 +48,8 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
       const char* what;
       int low, high;  // sample range
     };
-    for (const Signal& signal : {Signal{"full range", -32768, 32767}, Signal{"extremes", -32768, 32767},
-                                 Signal{"quiet", -30, 30}}) {
+    for (const Signal& signal : {Signal{"full range", -32768, 32767},
+                                 Signal{"extremes", -32768, 32767}, Signal{"quiet", -30, 30}}) {
       SCOPED_TRACE(testing::Message() << "n = " << n << ", " << signal.what);
       std::uniform_int_distribution<int> sample(signal.low, signal.high);
       std::vector<std::int16_t> left(static_cast<std::size_t>(n)), right(left.size());

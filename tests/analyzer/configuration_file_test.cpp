@@ -45,8 +45,9 @@ TEST(ConfigurationFileTest, DecidesAcceptanceByTheCountRule) {
       {"1002,0,0.8,1,1\n1002,1,0.8,2,2\n", false, 2},          // no 1001 line
       {"1001,0\n", false, 0},                                  // no profile line
       {"1005,90\n", false, 0},                                 // only a settings line
-      {"1001,1\n1002,0,0.8,1,1\n1002,3,0.8\n", true, 1},        // short line skipped, not counted
-      {"1001,1\n1001,2\n1002,0,0.8,1,1\n1002,0,0.8,1,1\n", true, 2},  // last count wins, duplicates kept
+      {"1001,1\n1002,0,0.8,1,1\n1002,3,0.8\n", true, 1},       // short line skipped, not counted
+      {"1001,1\n1001,2\n1002,0,0.8,1,1\n1002,0,0.8,1,1\n", true,
+       2},  // last count wins, duplicates kept
       {"", false, 0},
   };
   for (const auto& c : cases) {
@@ -60,12 +61,12 @@ TEST(ConfigurationFileTest, DecidesAcceptanceByTheCountRule) {
 TEST(ConfigurationFileTest, SplitsFieldsTheWayStrtokDoes) {
   const auto parsed = Parse(
       "1001,3\n"
-      "1002,,7,0.5,2.5,3\n"              // a doubled comma counts as one
-      "\n"                               // empty line skipped
-      ",,,\n"                            // no token at all
-      " 1002 , 4 , 0.8 , 5 , 4 \r\n"     // blanks and a CR LF end
+      "1002,,7,0.5,2.5,3\n"               // a doubled comma counts as one
+      "\n"                                // empty line skipped
+      ",,,\n"                             // no token at all
+      " 1002 , 4 , 0.8 , 5 , 4 \r\n"      // blanks and a CR LF end
       "1002,x9,1e1,.5e-1junk,-2,extra\n"  // numeric prefixes, extra fields ignored
-      "9999,1,2,3\n");                   // unknown key
+      "9999,1,2,3\n");                    // unknown key
   EXPECT_TRUE(parsed.accepted);
   ASSERT_EQ(parsed.profiles.size(), 3u);
   EXPECT_EQ(parsed.profiles[0], (ProfileEntry{7, 0.5, 2.5, 3.0}));
@@ -89,8 +90,7 @@ TEST(ConfigurationFileTest, SurvivesLongLinesNulBytesAndAMissingFinalLineFeed) {
   longLine += "7";
   using namespace std::string_literals;
   // The third line ends, as a C string would, at its NUL byte.
-  const std::string text =
-      "1001,3\n"s + longLine + "\n1002,6,0.8,1,3\0,ignored,1\n1002,7,0.8,1,4"s;
+  const std::string text = "1001,3\n"s + longLine + "\n1002,6,0.8,1,3\0,ignored,1\n1002,7,0.8,1,4"s;
   const auto parsed = Parse(text);
   EXPECT_TRUE(parsed.accepted);
   ASSERT_EQ(parsed.profiles.size(), 3u);

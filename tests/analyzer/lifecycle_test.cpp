@@ -10,7 +10,9 @@
 namespace tessaly {
 namespace {
 
-CCutAnalyzer MakeAnalyzer() { return CCutAnalyzer(nullptr, test::FakePlatform::Make().first); }
+CCutAnalyzer MakeAnalyzer() {
+  return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
+}
 
 TEST(LifecycleTest, InitBuildsTheFrameGeometryAndWindowTables) {
   struct Case {

@@ -8,7 +8,9 @@
 namespace tessaly {
 namespace {
 
-CCutAnalyzer MakeAnalyzer() { return CCutAnalyzer(nullptr, test::FakePlatform::Make().first); }
+CCutAnalyzer MakeAnalyzer() {
+  return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
+}
 
 std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
   std::int32_t value = -12345;
@@ -19,7 +21,7 @@ std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
 TEST(ParametersTest, FreshAnalyzerReportsItsDefaults) {
   const auto analyzer = MakeAnalyzer();
   const std::pair<std::int32_t, std::int32_t> expected[] = {
-      {1, 7}, {2, 5}, {3, 3}, {4, 12}, {5, 1}, {6, 10}, {7, 0}, {8, 7},
+      {1, 7}, {2, 5},   {3, 3},    {4, 12},  {5, 1}, {6, 10}, {7, 0},  {8, 7},
       {9, 0}, {10, 10}, {103, 15}, {104, 0}, {0, 0}, {-1, 0}, {999, 0}};
   for (const auto& [id, value] : expected) {
     SCOPED_TRACE(id);
@@ -40,12 +42,27 @@ TEST(ParametersTest, ClampsOnTheUnsignedValueAndRefusesWhatItMust) {
     std::int32_t readBack;
   };
   const Case cases[] = {
-      {1, 3, 5},   {1, 40, 15},  {1, 9, 9},    {1, static_cast<std::uint32_t>(-1), 15},
-      {2, 0, 5},   {2, 99, 15},  {2, 11, 11},  {4, 0, 10},
-      {4, 19, 18}, {4, 14, 14},  {4, static_cast<std::uint32_t>(-3), 18},
-      {6, 100, 12}, {6, 1, 7},   {5, 3, 1},    {5, 0, 0},
-      {5, 2, 2},   {5, static_cast<std::uint32_t>(-1), 1},
-      {8, 3, 7},   {103, 14, 15}, {103, 16, 16}, {104, 1, 0},
+      {1, 3, 5},
+      {1, 40, 15},
+      {1, 9, 9},
+      {1, static_cast<std::uint32_t>(-1), 15},
+      {2, 0, 5},
+      {2, 99, 15},
+      {2, 11, 11},
+      {4, 0, 10},
+      {4, 19, 18},
+      {4, 14, 14},
+      {4, static_cast<std::uint32_t>(-3), 18},
+      {6, 100, 12},
+      {6, 1, 7},
+      {5, 3, 1},
+      {5, 0, 0},
+      {5, 2, 2},
+      {5, static_cast<std::uint32_t>(-1), 1},
+      {8, 3, 7},
+      {103, 14, 15},
+      {103, 16, 16},
+      {104, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
@@ -61,8 +78,11 @@ TEST(ParametersTest, BlockLengthSelectsFramesShiftAndSeconds) {
     double frames, shift, seconds;
     std::int32_t readBack;
   };
-  const Case cases[] = {{1, 40, 20, 0.8, 1}, {3, 10, 5, 0.2, 3}, {2, 20, 10, 0.4, 2},
-                        {7, 20, 10, 0.4, 2}, {0, 20, 10, 0.4, 2}};
+  const Case cases[] = {{1, 40, 20, 0.8, 1},
+                        {3, 10, 5, 0.2, 3},
+                        {2, 20, 10, 0.4, 2},
+                        {7, 20, 10, 0.4, 2},
+                        {0, 20, 10, 0.4, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     auto analyzer = MakeAnalyzer();

@@ -11,9 +11,7 @@ namespace {
 
 class RegistryStartOffsetTest : public testing::Test {
  protected:
-  std::string Key() const {
-    return std::string(kStartOffsetKeyPrefix) + *platform_.HostBaseName();
-  }
+  std::string Key() const { return std::string(kStartOffsetKeyPrefix) + *platform_.HostBaseName(); }
   void Store(std::uint32_t milliseconds) {
     platform::SettingsStore(root_.Path()).SetDword(Key(), "StartOffset", milliseconds);
   }

@@ -11,7 +11,8 @@ namespace {
 using tessaly::com::GuidFromString;
 using tessaly::com::GuidToString;
 
-constexpr GUID kSample = {0x740CFB92, 0x4C0D, 0x41DE, {0xB7, 0x29, 0x7C, 0x82, 0xCE, 0x68, 0xB6, 0x31}};
+constexpr GUID kSample = {
+    0x740CFB92, 0x4C0D, 0x41DE, {0xB7, 0x29, 0x7C, 0x82, 0xCE, 0x68, 0xB6, 0x31}};
 
 TEST(Guid, WritesTheRegistryForm) {
   EXPECT_EQ(GuidToString(kSample), "{740CFB92-4C0D-41DE-B729-7C82CE68B631}");
@@ -19,9 +20,9 @@ TEST(Guid, WritesTheRegistryForm) {
 }
 
 TEST(Guid, ReadsTheRegistryFormInEitherCaseWithOrWithoutBraces) {
-  for (const char* text : {"{740CFB92-4C0D-41DE-B729-7C82CE68B631}",
-                           "{740cfb92-4c0d-41de-b729-7c82ce68b631}",
-                           "740CFB92-4C0D-41DE-B729-7C82CE68B631"}) {
+  for (const char* text :
+       {"{740CFB92-4C0D-41DE-B729-7C82CE68B631}", "{740cfb92-4c0d-41de-b729-7c82ce68b631}",
+        "740CFB92-4C0D-41DE-B729-7C82CE68B631"}) {
     const auto parsed = GuidFromString(text);
     ASSERT_TRUE(parsed.has_value()) << text;
     EXPECT_EQ(*parsed, kSample) << text;
@@ -29,11 +30,10 @@ TEST(Guid, ReadsTheRegistryFormInEitherCaseWithOrWithoutBraces) {
 }
 
 TEST(Guid, RefusesMalformedText) {
-  for (const char* text : {"", "{}", "{740CFB92-4C0D-41DE-B729-7C82CE68B631",
-                           "(740CFB92-4C0D-41DE-B729-7C82CE68B631)",
-                           "{740CFB92-4C0D-41DE-B7297C82CE68B631-}",
-                           "{740CFB92-4C0D-41DE-B729-7C82CE68B63G}",
-                           "{740CFB92-4C0D-41DE-B729-7C82CE68B6311}"}) {
+  for (const char* text :
+       {"", "{}", "{740CFB92-4C0D-41DE-B729-7C82CE68B631", "(740CFB92-4C0D-41DE-B729-7C82CE68B631)",
+        "{740CFB92-4C0D-41DE-B7297C82CE68B631-}", "{740CFB92-4C0D-41DE-B729-7C82CE68B63G}",
+        "{740CFB92-4C0D-41DE-B729-7C82CE68B6311}"}) {
     EXPECT_FALSE(GuidFromString(text).has_value()) << text;
   }
 }
@@ -57,7 +57,10 @@ TEST(Text, WideAndUtf8RoundTrip) {
 
 TEST(Text, BrokenUtf8BecomesReplacementCharacters) {
   EXPECT_EQ(tessaly::com::WideFromUtf8("a\xC3"), L"a\uFFFD");
-  EXPECT_EQ(tessaly::com::WideFromUtf8("\xFF" "b"), L"\uFFFD" L"b");
+  EXPECT_EQ(tessaly::com::WideFromUtf8("\xFF"
+                                       "b"),
+            L"\uFFFD"
+            L"b");
 }
 
 }  // namespace

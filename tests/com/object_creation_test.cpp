@@ -1,9 +1,10 @@
+#include "com/object_creation.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "com/object_creation.h"
 #include "com/server_registry.h"
 #include "tests/support/temporary_directory.h"
 
@@ -13,7 +14,8 @@ using tessaly::com::CreateInstanceByClsid;
 using tessaly::com::FindInprocServer;
 using tessaly::com::InprocModule;
 
-constexpr CLSID kClass = {0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
+constexpr CLSID kClass = {
+    0x11111111, 0x2222, 0x3333, {0x44, 0x44, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}};
 
 class ObjectCreationTest : public ::testing::Test {
  protected:
@@ -22,7 +24,8 @@ class ObjectCreationTest : public ::testing::Test {
 };
 
 TEST_F(ObjectCreationTest, TheServerEntryRoundTripsThroughTheStore) {
-  ASSERT_TRUE(tessaly::com::RegisterInprocServer(store_, kClass, "A class", "/opt/x/libx.so", "Both"));
+  ASSERT_TRUE(
+      tessaly::com::RegisterInprocServer(store_, kClass, "A class", "/opt/x/libx.so", "Both"));
   EXPECT_EQ(store_.ReadString("CLSID\\{11111111-2222-3333-4444-555555555555}", "@"), "A class");
   const auto entry = FindInprocServer(store_, kClass);
   ASSERT_TRUE(entry.has_value());
@@ -46,7 +49,8 @@ TEST_F(ObjectCreationTest, AMissingModuleIsReported) {
   ASSERT_TRUE(tessaly::com::RegisterInprocServer(store_, kClass, "A class",
                                                  root_.Path() / "missing.so", "Both"));
   void* object = nullptr;
-  EXPECT_EQ(CreateInstanceByClsid(store_, kClass, nullptr, IID_IUnknown, &object), CO_E_DLLNOTFOUND);
+  EXPECT_EQ(CreateInstanceByClsid(store_, kClass, nullptr, IID_IUnknown, &object),
+            CO_E_DLLNOTFOUND);
 
   std::string error;
   EXPECT_FALSE(InprocModule::Load(root_.Path() / "missing.so", &error).has_value());

@@ -19,7 +19,8 @@ struct ITestValue : public IUnknown {
 
 class CTestObject final : public CUnknown, public ITestValue {
  public:
-  CTestObject(LPUNKNOWN outer, bool* destroyed) : CUnknown(NAME("test object"), outer), destroyed_(destroyed) {}
+  CTestObject(LPUNKNOWN outer, bool* destroyed)
+      : CUnknown(NAME("test object"), outer), destroyed_(destroyed) {}
   ~CTestObject() override {
     if (destroyed_ != nullptr) *destroyed_ = true;
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "com/ComPtr.h"
 #include "com/CUnknown.h"
+#include "com/ComPtr.h"
 #include "tests/com/test_object.h"
 
 namespace {

@@ -37,7 +37,9 @@ TEST(SmoothChannelStatesTest, RemovesSpikesAndClosesShortGaps) {
 
 TEST(FindChannelRunsTest, RunsLongerThanTenSecondsBecomeSegments) {
   States states;
-  const auto append = [&](std::int32_t state, int seconds) { states.insert(states.end(), seconds, state); };
+  const auto append = [&](std::int32_t state, int seconds) {
+    states.insert(states.end(), seconds, state);
+  };
   append(kUndecided, 5);
   append(kStereo, 20);
   append(kMono, 11);
@@ -59,7 +61,10 @@ TEST(ChannelCuesApplyTest, NeedsEnoughStereoAndNonStereoTime) {
     bool expected;
   };
   const Case cases[] = {
-      {51, 251, 1000, true}, {50, 900, 1000, false}, {51, 250, 1000, false}, {900, 0, 900, false},
+      {51, 251, 1000, true},
+      {50, 900, 1000, false},
+      {51, 250, 1000, false},
+      {900, 0, 900, false},
   };
   for (const auto& c : cases) {
     ChannelRuns runs;
@@ -79,10 +84,11 @@ TEST(RhythmRatioTest, CountsGapsOnTheFifteenSecondGrid) {
       {{}, 0.0},
       {{100}, 0.0},
       {{100, 115}, 1.0 / (1.0 + 1e-8)},
-      {{100, 101}, 0.0},             // 1 s is not counted
-      {{100, 162}, 0.0},             // 62 s is counted, 62 % 15 = 2 is no hit
-      {{100, 162.5}, 0.0 / 1e-8},    // beyond 62 s: not counted
-      {{100, 130, 131.5, 200, 214.2}, 3.0 / (3.0 + 1e-8)},  // 30, 1.5 and 14.2 hit; 68.5 not counted
+      {{100, 101}, 0.0},           // 1 s is not counted
+      {{100, 162}, 0.0},           // 62 s is counted, 62 % 15 = 2 is no hit
+      {{100, 162.5}, 0.0 / 1e-8},  // beyond 62 s: not counted
+      {{100, 130, 131.5, 200, 214.2},
+       3.0 / (3.0 + 1e-8)},  // 30, 1.5 and 14.2 hit; 68.5 not counted
       {{100, 120, 150}, 1.0 / (2.0 + 1e-8)},
   };
   for (const auto& c : cases) {
@@ -120,7 +126,7 @@ struct PassOutcome {
 };
 
 PassOutcome RunPass(const std::vector<SilenceEvent>& events, double peakBlockLevel,
-                ScanState scan = {}, States states = {}) {
+                    ScanState scan = {}, States states = {}) {
   PassOutcome outcome{scan, {}};
   outcome.results.programme = {{1, 2, 1, 5, 1}};  // stale lists must be replaced
   outcome.results.chosenProfile = 7;
@@ -143,8 +149,8 @@ TEST(FinishPassTest, ChoosesTheBestCandidateOfTheScan) {
 
 TEST(FinishPassTest, AHigherTotalWinsAndSkippedProfilesKeepTheirIndex) {
   std::vector<SilenceEvent> events;
-  AddEvents(events, 0, {500});                 // a single event: no boundary
-  AddEvents(events, 1, {200, 300, 400});       // three boundaries filter to none
+  AddEvents(events, 0, {500});            // a single event: no boundary
+  AddEvents(events, 1, {200, 300, 400});  // three boundaries filter to none
   AddEvents(events, 2, kThreeSpots);
   AddEvents(events, 3, kFourSpots);
   AddEvents(events, 4, kThreeSpots);

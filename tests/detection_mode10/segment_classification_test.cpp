@@ -19,11 +19,11 @@ struct Lists {
 };
 
 Lists Classify(const Times& boundaries, std::int64_t secondCount,
-               const std::vector<std::int32_t>& states, const ResultList& stateSegments,
-               bool cues, bool variant) {
+               const std::vector<std::int32_t>& states, const ResultList& stateSegments, bool cues,
+               bool variant) {
   Lists lists{{Rec(1, 2)}, {Rec(3, 4)}};  // stale content must go
-  ClassifySegments(boundaries, {secondCount, states, stateSegments, cues, variant},
-                   lists.programme, lists.commercial);
+  ClassifySegments(boundaries, {secondCount, states, stateSegments, cues, variant}, lists.programme,
+                   lists.commercial);
   return lists;
 }
 
@@ -90,9 +90,8 @@ TEST(SegmentClassificationTest, WithCuesShortPiecesNeedStereo) {
 
 TEST(SegmentClassificationTest, WithCuesMonoStretchesAreCutOutOfCommercials) {
   const std::vector<std::int32_t> states(1000, kStereo);
-  const ResultList stateSegments{Rec(0, 320, kStereo), Rec(320, 330, kMono),
-                                 Rec(330, 480, kStereo), Rec(480, 520, kUncorrelated),
-                                 Rec(520, 1000, kStereo)};
+  const ResultList stateSegments{Rec(0, 320, kStereo), Rec(320, 330, kMono), Rec(330, 480, kStereo),
+                                 Rec(480, 520, kUncorrelated), Rec(520, 1000, kStereo)};
   // Commercial pieces: [0,60] leading, [300,360] around the mono stretch,
   // [360,400], [400,470], [470,490] running into the uncorrelated stretch,
   // [490,500] inside it, [500,530] running out of it.
@@ -102,9 +101,9 @@ TEST(SegmentClassificationTest, WithCuesMonoStretchesAreCutOutOfCommercials) {
             (ResultList{Rec(300, 320), Rec(330, 360, kAfterStretchLabel), Rec(360, 400),
                         Rec(400, 470), Rec(470, 480), Rec(520, 530)}));
   EXPECT_EQ(lists.programme,
-            (ResultList{Rec(60, 300), Rec(320, 330, kMono),
-                        Rec(480, 490, kUncorrelated), Rec(490, 500, kInsideStretchLabel),
-                        Rec(500, 520, kUncorrelated), Rec(530, 1000)}))
+            (ResultList{Rec(60, 300), Rec(320, 330, kMono), Rec(480, 490, kUncorrelated),
+                        Rec(490, 500, kInsideStretchLabel), Rec(500, 520, kUncorrelated),
+                        Rec(530, 1000)}))
       << "the leading commercial-length piece [0,60] leaves both lists";
 }
 

@@ -13,8 +13,11 @@ TEST(RecordListsTest, SortByStartKeepsTheOrderOfEqualStarts) {
 }
 
 TEST(RecordListsTest, JoinTouchingKeepsOrCountsPieces) {
-  const ResultList input{{0, 100, 100, 5, 1}, {100, 180, 80, 6, 1}, {180, 200, 20, 0, 2},
-                         {210, 220, 10, 5, 1}, {220, 230, 10, 5, 1}};
+  const ResultList input{{0, 100, 100, 5, 1},
+                         {100, 180, 80, 6, 1},
+                         {180, 200, 20, 0, 2},
+                         {210, 220, 10, 5, 1},
+                         {220, 230, 10, 5, 1}};
   ResultList kept = input;
   JoinTouching(kept, PieceCounting::kKeepFlag);
   EXPECT_EQ(kept, (ResultList{{0, 200, 200, 5, 1}, {210, 230, 20, 5, 1}}));

@@ -74,8 +74,8 @@ TEST_P(SourceToRenderer, EveryByteArrivesInSamplesOfTheChosenDuration) {
 INSTANTIATE_TEST_SUITE_P(Durations, SourceToRenderer,
                          ::testing::Values(DurationCase{10, 480}, DurationCase{100, 4800},
                                            DurationCase{1000, 48000},
-                                           DurationCase{1, 480},          // clamped up
-                                           DurationCase{5000, 48000}));   // clamped down
+                                           DurationCase{1, 480},         // clamped up
+                                           DurationCase{5000, 48000}));  // clamped down
 
 // FNV-1a (64-bit), written out independently of StreamRecord.
 std::uint64_t Fnv1a(const std::vector<std::uint8_t>& bytes) {
@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DetailCase{"CountsByDefault", GraphOptions{}, false, false},
                       DetailCase{"Digest", GraphOptions{.digestBytes = true}, true, false},
                       DetailCase{"Samples", GraphOptions{.recordSamples = true}, true, true},
-                      DetailCase{"Both", GraphOptions{.digestBytes = true, .recordSamples = true}, true,
-                                 true}),
+                      DetailCase{"Both", GraphOptions{.digestBytes = true, .recordSamples = true},
+                                 true, true}),
     [](const ::testing::TestParamInfo<DetailCase>& info) { return std::string(info.param.name); });
 
 class InPlaceGraph : public ::testing::Test {

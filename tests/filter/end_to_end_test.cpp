@@ -96,8 +96,8 @@ class EndToEnd : public ::testing::TestWithParam<EndToEndCase> {};
 TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
   const EndToEndCase c = GetParam();
   IsolatedSettings settings;
-  const auto registered = RunRegistrationTool(Words({settings.RootArgument(), Quoted(kFilterModule)}),
-                                              settings.Scratch());
+  const auto registered = RunRegistrationTool(
+      Words({settings.RootArgument(), Quoted(kFilterModule)}), settings.Scratch());
   ASSERT_EQ(registered.exitCode, 0) << registered.output;
 
   com::ComPtr<IBaseFilter> filter;
@@ -111,8 +111,9 @@ TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
   ASSERT_EQ(control->SetStartOffset(25'000'000), S_OK);  // 2.5 s
 
   const auto samples = RecordingWithBreak(static_cast<std::int32_t>(c.rate));
-  graph::AudioGraph graph({c.rate, 2}, graph::BufferProducer(samples, 2),
-                          graph::GraphOptions{.sampleDurationMs = c.sampleDurationMs, .digestBytes = true});
+  graph::AudioGraph graph(
+      {c.rate, 2}, graph::BufferProducer(samples, 2),
+      graph::GraphOptions{.sampleDurationMs = c.sampleDurationMs, .digestBytes = true});
   ASSERT_EQ(graph.Connect(filter.Get()), S_OK);
 
   CCutAnalyzer direct(nullptr);
@@ -133,7 +134,8 @@ TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
     if (stream == 0) {
       EXPECT_FALSE(expected.programme.empty() && expected.commercial.empty());
     }
-    ExpectSameSegments(ReadList(control.Get(), kProgrammeSegments), expected.programme, "programme");
+    ExpectSameSegments(ReadList(control.Get(), kProgrammeSegments), expected.programme,
+                       "programme");
     ExpectSameSegments(ReadList(control.Get(), kCommercialSegments), expected.commercial,
                        "commercial");
   }
@@ -185,7 +187,8 @@ TEST(ModuleConfiguration, ModeElevenReadsPentrioCfgNextToTheModuleFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ModesRatesAndBuffers, EndToEnd,
-                         ::testing::Values(EndToEndCase{10, 48000, 100}, EndToEndCase{10, 44100, 10},
+                         ::testing::Values(EndToEndCase{10, 48000, 100},
+                                           EndToEndCase{10, 44100, 10},
                                            EndToEndCase{10, 48000, 1000},
                                            EndToEndCase{11, 44100, 100},
                                            EndToEndCase{11, 48000, 20}));

@@ -47,8 +47,8 @@ TEST(CutAnalyzerControl, AFreshFilterIsOffInModeTenWithEmptyLists) {
 
 TEST(CutAnalyzerControl, OnlyTheValueOneEnablesTheAnalysis) {
   const auto control = RealFilterControl();
-  for (const auto& [set, expected] :
-       std::array<std::pair<std::int32_t, std::int32_t>, 5>{{{1, 1}, {2, 0}, {1, 1}, {0, 0}, {-1, 0}}}) {
+  for (const auto& [set, expected] : std::array<std::pair<std::int32_t, std::int32_t>, 5>{
+           {{1, 1}, {2, 0}, {1, 1}, {0, 0}, {-1, 0}}}) {
     EXPECT_EQ(control->SetParameter(kParameterAnalysisEnabled, set), S_OK);
     std::int32_t value = -1;
     ASSERT_EQ(control->GetParameter(kParameterAnalysisEnabled, &value), S_OK);
@@ -186,7 +186,8 @@ TEST_F(CutAnalyzerResults, NullPointersAreRefusedAndChangeNothing) {
   ASSERT_EQ(filter_.control->QueryInterface(IID_ICutAnalyzerFile, file.ReceiveVoid()), S_OK);
   EXPECT_EQ(file->SetFileName(nullptr), E_POINTER);
   EXPECT_TRUE(filter_.journal->fileNames.empty());
-  EXPECT_EQ(file->SetFileName(std::string(300, 'n').c_str()), S_OK);  // the analyzer's 206 stays inside
+  EXPECT_EQ(file->SetFileName(std::string(300, 'n').c_str()),
+            S_OK);  // the analyzer's 206 stays inside
   EXPECT_EQ(filter_.journal->fileNames.size(), 1u);
 }
 
@@ -244,7 +245,8 @@ TEST(CutAnalyzerFilterIdentity, TheControlInterfacesShareTheOuterUnknown) {
   outer.SetInner(static_cast<IUnknown*>(innerUnknown));
 
   ICutAnalyzerControl* control = nullptr;
-  ASSERT_EQ(outer.QueryInterface(IID_ICutAnalyzerControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(outer.QueryInterface(IID_ICutAnalyzerControl, reinterpret_cast<void**>(&control)),
+            S_OK);
   EXPECT_EQ(outer.References(), 2u);
   IUnknown* identity = nullptr;
   ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);

@@ -30,7 +30,8 @@ TEST(FilterModule, ServesOnlyItsOwnClass) {
   void* out = &out;
   EXPECT_EQ(module.GetClassObject(kForeign, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(out, nullptr);
-  EXPECT_EQ(module.CreateInstance(kForeign, nullptr, IID_IUnknown, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(module.CreateInstance(kForeign, nullptr, IID_IUnknown, &out),
+            CLASS_E_CLASSNOTAVAILABLE);
   EXPECT_EQ(module.GetClassObject(CLSID_CutAnalyzerFilter, IID_IBaseFilter, &out), E_NOINTERFACE);
 
   ComPtr<IBaseFilter> filter;
@@ -50,8 +51,9 @@ TEST(FilterModule, CanUnloadOnlyWithoutObjectsOrLocks) {
   const InprocModule module = LoadFilterModule();
   EXPECT_EQ(module.CanUnloadNow(), S_OK);
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(module.GetClassObject(CLSID_CutAnalyzerFilter, IID_IClassFactory, factory.ReceiveVoid()),
-            S_OK);
+  ASSERT_EQ(
+      module.GetClassObject(CLSID_CutAnalyzerFilter, IID_IClassFactory, factory.ReceiveVoid()),
+      S_OK);
   EXPECT_EQ(module.CanUnloadNow(), S_FALSE);
   ComPtr<ICutAnalyzerControl> control;
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_ICutAnalyzerControl, control.ReceiveVoid()), S_OK);
@@ -70,7 +72,8 @@ TEST(FilterModule, AggregatesOnlyThroughIUnknown) {
   ASSERT_EQ(module.CreateInstance(CLSID_CutAnalyzerFilter, &outer, IID_IUnknown, &out), S_OK);
   outer.SetInner(static_cast<IUnknown*>(out));
   ICutAnalyzerControl* control = nullptr;
-  ASSERT_EQ(outer.QueryInterface(IID_ICutAnalyzerControl, reinterpret_cast<void**>(&control)), S_OK);
+  ASSERT_EQ(outer.QueryInterface(IID_ICutAnalyzerControl, reinterpret_cast<void**>(&control)),
+            S_OK);
   IUnknown* identity = nullptr;
   ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
   EXPECT_EQ(identity, static_cast<IUnknown*>(&outer));
@@ -83,8 +86,8 @@ TEST(FilterModule, AggregatesOnlyThroughIUnknown) {
 
 TEST(FilterModule, RegistersListsAndUnregistersThroughTheTool) {
   IsolatedSettings settings;
-  const auto registered = RunRegistrationTool(Words({settings.RootArgument(), Quoted(kFilterModule)}),
-                                              settings.Scratch());
+  const auto registered = RunRegistrationTool(
+      Words({settings.RootArgument(), Quoted(kFilterModule)}), settings.Scratch());
   ASSERT_EQ(registered.exitCode, 0) << registered.output;
 
   // The server entry.
@@ -113,7 +116,8 @@ TEST(FilterModule, RegistersListsAndUnregistersThroughTheTool) {
     EXPECT_EQ(pin.mediaTypes[0].minorType, GUID_NULL);
   }
 
-  const auto listed = RunRegistrationTool(Words({settings.RootArgument(), "-l"}), settings.Scratch());
+  const auto listed =
+      RunRegistrationTool(Words({settings.RootArgument(), "-l"}), settings.Scratch());
   EXPECT_EQ(listed.exitCode, 0);
   EXPECT_NE(listed.output.find("\"Tessaly (Morvane)\""), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("0x00200000"), std::string::npos) << listed.output;
@@ -141,7 +145,8 @@ TEST(FilterModule, RegistersListsAndUnregistersThroughTheTool) {
   EXPECT_EQ(com::CreateInstanceByClsid(settings.Store(), CLSID_CutAnalyzerFilter, nullptr,
                                        IID_IUnknown, &out),
             REGDB_E_CLASSNOTREG);
-  const auto empty = RunRegistrationTool(Words({settings.RootArgument(), "-l"}), settings.Scratch());
+  const auto empty =
+      RunRegistrationTool(Words({settings.RootArgument(), "-l"}), settings.Scratch());
   EXPECT_NE(empty.output.find("no filters registered"), std::string::npos) << empty.output;
 }
 

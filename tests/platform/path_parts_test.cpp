@@ -20,8 +20,8 @@ TEST(SplitPathTest, SplitsLikeTheWindowsRuntime) {
   const SplitCase cases[] = {
       {"C:\\Program Files\\Rec\\filter.ax", true, "C:", "\\Program Files\\Rec\\", "filter", ".ax"},
       {"C:recorder.exe", true, "C:", "", "recorder", ".exe"},
-      {"/usr/lib/tessaly/libtessaly_filter.so", false, "", "/usr/lib/tessaly/",
-       "libtessaly_filter", ".so"},
+      {"/usr/lib/tessaly/libtessaly_filter.so", false, "", "/usr/lib/tessaly/", "libtessaly_filter",
+       ".so"},
       {"/opt/a.b/recorder", false, "", "/opt/a.b/", "recorder", ""},
       {"archive.tar.gz", false, "", "", "archive.tar", ".gz"},
       {"/home/u/.hidden", false, "", "/home/u/", ".hidden", ""},

@@ -1,7 +1,6 @@
 #include "platform/posix_platform.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,7 +10,9 @@
 namespace tessaly::platform {
 namespace {
 
-std::filesystem::path ThisExecutable() { return std::filesystem::read_symlink("/proc/self/exe"); }
+std::filesystem::path ThisExecutable() {
+  return std::filesystem::read_symlink("/proc/self/exe");
+}
 
 TEST(PosixPlatformTest, NamesTheHostProgramAndTheDirectoryOfAModule) {
   test::TemporaryDirectory root;
@@ -19,8 +20,8 @@ TEST(PosixPlatformTest, NamesTheHostProgramAndTheDirectoryOfAModule) {
   EXPECT_EQ(platform.HostBaseName(), ThisExecutable().stem().string());
 
   // This function lives in the test executable, so its module is the executable.
-  const auto directory = platform.ComponentDirectory(
-      reinterpret_cast<ModuleHandle>(&ThisExecutable));
+  const auto directory =
+      platform.ComponentDirectory(reinterpret_cast<ModuleHandle>(&ThisExecutable));
   ASSERT_TRUE(directory.has_value());
   EXPECT_EQ(std::filesystem::path(*directory), ThisExecutable().parent_path() / "");
   EXPECT_EQ(platform.ComponentDirectory(nullptr), directory);

@@ -98,7 +98,9 @@ PcmBuilder& PcmBuilder::Noise(double seconds, double leftAmplitude, double right
   return *this;
 }
 
-PcmBuilder& PcmBuilder::Silence(double seconds) { return Constant(seconds, 0, 0); }
+PcmBuilder& PcmBuilder::Silence(double seconds) {
+  return Constant(seconds, 0, 0);
+}
 
 PcmBuilder& PcmBuilder::Constant(double seconds, std::int16_t left, std::int16_t right) {
   return ConstantFrames(FramesIn(seconds), left, right);

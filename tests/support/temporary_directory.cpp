@@ -1,9 +1,9 @@
 #include "tests/support/temporary_directory.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <random>
-
-#include <unistd.h>
 
 namespace tessaly::test {
 

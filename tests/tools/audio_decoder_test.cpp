@@ -22,7 +22,8 @@ std::vector<std::int16_t> DecodeAll(AudioDecoder& decoder, std::size_t chunkFram
   return all;
 }
 
-std::unique_ptr<AudioDecoder> OpenOrFail(const std::filesystem::path& path, std::optional<int> stream = {}) {
+std::unique_ptr<AudioDecoder> OpenOrFail(const std::filesystem::path& path,
+                                         std::optional<int> stream = {}) {
   std::string error;
   std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(path.string(), stream, error);
   EXPECT_TRUE(decoder) << path << ": " << error;
@@ -31,11 +32,13 @@ std::unique_ptr<AudioDecoder> OpenOrFail(const std::filesystem::path& path, std:
 
 struct BitExactCase {
   std::uint32_t rate;
-  const char* container;                 // file name suffix
+  const char* container;                     // file name suffix
   std::vector<std::string> ffmpegArguments;  // empty: the WAV itself
 };
 
-void PrintTo(const BitExactCase& c, std::ostream* out) { *out << c.rate << " Hz " << c.container; }
+void PrintTo(const BitExactCase& c, std::ostream* out) {
+  *out << c.rate << " Hz " << c.container;
+}
 
 class BitExactDeliveryTest : public ::testing::TestWithParam<BitExactCase> {};
 
@@ -72,7 +75,8 @@ TEST_P(BitExactDeliveryTest, SixteenBitStereoPassesUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Containers, BitExactDeliveryTest,
     ::testing::Values(BitExactCase{44100, ".wav", {}}, BitExactCase{48000, ".wav", {}},
-                      BitExactCase{44100, ".flac", {"-c:a", "flac"}}, BitExactCase{48000, ".flac", {"-c:a", "flac"}},
+                      BitExactCase{44100, ".flac", {"-c:a", "flac"}},
+                      BitExactCase{48000, ".flac", {"-c:a", "flac"}},
                       BitExactCase{48000, ".mkv", {"-c:a", "copy"}},
                       BitExactCase{44100, ".mov", {"-c:a", "copy", "-f", "mov"}}));
 
@@ -163,8 +167,8 @@ TEST(AudioDecoderTest, PicksTheAudioOfAFileWithVideo) {
   const auto ts = directory.Path() / "tv.ts";
   const auto ffmpeg = test::FfmpegProgram();
   ASSERT_EQ(test::RunProgram({ffmpeg, "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc=size=64x48:rate=25:duration=1", "-i", wav.string(), "-c:v", "mpeg2video",
-                              "-c:a", "mp2", "-b:a", "192k", ts.string()})
+                              "testsrc=size=64x48:rate=25:duration=1", "-i", wav.string(), "-c:v",
+                              "mpeg2video", "-c:a", "mp2", "-b:a", "192k", ts.string()})
                 .exitCode,
             0);
   const auto decoder = OpenOrFail(ts);
@@ -218,7 +222,9 @@ struct OpenFailureCase {
   const char* expectedError;
 };
 
-void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class AudioDecoderOpenFailureTest : public ::testing::TestWithParam<OpenFailureCase> {};
 
@@ -235,8 +241,10 @@ TEST_P(AudioDecoderOpenFailureTest, ClearReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AudioDecoderOpenFailureTest,
-    ::testing::Values(OpenFailureCase{"missing.ts", nullptr, "cannot open: No such file or directory"},
-                      OpenFailureCase{"notes.ts", "this is not a recording\n", "not a media file FFmpeg can read"},
+    ::testing::Values(OpenFailureCase{"missing.ts", nullptr,
+                                      "cannot open: No such file or directory"},
+                      OpenFailureCase{"notes.ts", "this is not a recording\n",
+                                      "not a media file FFmpeg can read"},
                       OpenFailureCase{"empty.wav", "", "not a media file FFmpeg can read"}));
 
 TEST(AudioDecoderTest, VideoOnlyFileHasNoAudioStream) {
@@ -245,10 +253,11 @@ TEST(AudioDecoderTest, VideoOnlyFileHasNoAudioStream) {
   }
   const TemporaryDirectory directory;
   const auto ts = directory.Path() / "video.ts";
-  ASSERT_EQ(test::RunProgram({test::FfmpegProgram(), "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", ts.string()})
-                .exitCode,
-            0);
+  ASSERT_EQ(
+      test::RunProgram({test::FfmpegProgram(), "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", ts.string()})
+          .exitCode,
+      0);
   std::string error;
   EXPECT_FALSE(AudioDecoder::Open(ts.string(), std::nullopt, error));
   EXPECT_EQ(error, "no audio stream");

@@ -118,7 +118,8 @@ TEST(ConsoleTest, SeveralRunningInputsShareTheLine) {
   console.UpdateProgress(1, 30.0);
   const std::string text = out.str();
   const std::string last = text.substr(text.rfind("\r\033[K") + 4);
-  EXPECT_EQ(last, "a.ts    0%  0x  0:02 elapsed, 0:00 left  |  b.ts  0:30 of audio  30x  0:01 elapsed");
+  EXPECT_EQ(last,
+            "a.ts    0%  0x  0:02 elapsed, 0:00 left  |  b.ts  0:30 of audio  30x  0:01 elapsed");
 }
 
 }  // namespace

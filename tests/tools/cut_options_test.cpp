@@ -8,7 +8,9 @@
 namespace tessaly::cut {
 namespace {
 
-ParsedCommandLine Parse(const std::vector<std::string_view>& arguments) { return ParseCommandLine(arguments); }
+ParsedCommandLine Parse(const std::vector<std::string_view>& arguments) {
+  return ParseCommandLine(arguments);
+}
 
 TEST(CutOptionsTest, DefaultsForOneInput) {
   const ParsedCommandLine parsed = Parse({"rec.ts"});
@@ -28,10 +30,28 @@ TEST(CutOptionsTest, DefaultsForOneInput) {
 }
 
 TEST(CutOptionsTest, EveryOptionInBothSpellings) {
-  const ParsedCommandLine parsed =
-      Parse({"--mode", "11", "--set", "1=9", "--set=103=16", "--start-offset", "-2.5", "--format=csv", "-o", "out.csv",
-             "--edl-action", "0", "-j4", "--audio-stream=2", "--buffer-ms", "40", "--filter-module", "/x/f.so", "-v",
-             "a.ts", "--", "-odd-name.ts"});
+  const ParsedCommandLine parsed = Parse({"--mode",
+                                          "11",
+                                          "--set",
+                                          "1=9",
+                                          "--set=103=16",
+                                          "--start-offset",
+                                          "-2.5",
+                                          "--format=csv",
+                                          "-o",
+                                          "out.csv",
+                                          "--edl-action",
+                                          "0",
+                                          "-j4",
+                                          "--audio-stream=2",
+                                          "--buffer-ms",
+                                          "40",
+                                          "--filter-module",
+                                          "/x/f.so",
+                                          "-v",
+                                          "a.ts",
+                                          "--",
+                                          "-odd-name.ts"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const CutOptions& options = *parsed.options;
   EXPECT_EQ(options.mode, 11);
@@ -53,10 +73,12 @@ TEST(CutOptionsTest, EveryOptionInBothSpellings) {
 }
 
 TEST(CutOptionsTest, SeveralFormatsWithOutputDirectory) {
-  const ParsedCommandLine parsed = Parse({"--format", "json,edl,json,ffmetadata", "--output-dir", "out", "a.ts", "b.ts"});
+  const ParsedCommandLine parsed =
+      Parse({"--format", "json,edl,json,ffmetadata", "--output-dir", "out", "a.ts", "b.ts"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->formats,
-            (std::vector<OutputFormat>{OutputFormat::kJson, OutputFormat::kEdl, OutputFormat::kFfmetadata}));
+            (std::vector<OutputFormat>{OutputFormat::kJson, OutputFormat::kEdl,
+                                       OutputFormat::kFfmetadata}));
   EXPECT_EQ(parsed.options->outputDirectory, "out");
 }
 
@@ -103,27 +125,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"-x", "a.ts"}, "unknown option '-x' (see --help)"},
         BadCommandLine{{"a.ts", "--mode"}, "option --mode needs a value"},
         BadCommandLine{{"--mode", "12", "a.ts"}, "--mode must be 10 or 11, not '12'"},
-        BadCommandLine{{"--set", "7", "a.ts"}, "--set needs ID=VALUE with two whole numbers, not '7'"},
-        BadCommandLine{{"--set", "7=x", "a.ts"}, "--set needs ID=VALUE with two whole numbers, not '7=x'"},
+        BadCommandLine{{"--set", "7", "a.ts"},
+                       "--set needs ID=VALUE with two whole numbers, not '7'"},
+        BadCommandLine{{"--set", "7=x", "a.ts"},
+                       "--set needs ID=VALUE with two whole numbers, not '7=x'"},
         BadCommandLine{{"--set", "1=99999999999", "a.ts"},
                        "--set needs ID=VALUE with two whole numbers, not '1=99999999999'"},
-        BadCommandLine{{"--start-offset", "soon", "a.ts"}, "--start-offset needs a number of seconds, not 'soon'"},
-        BadCommandLine{{"--start-offset", "nan", "a.ts"}, "--start-offset needs a number of seconds, not 'nan'"},
-        BadCommandLine{{"--format", "xml", "a.ts"}, "unknown format 'xml' for --format (json, edl, ffmetadata or csv)"},
+        BadCommandLine{{"--start-offset", "soon", "a.ts"},
+                       "--start-offset needs a number of seconds, not 'soon'"},
+        BadCommandLine{{"--start-offset", "nan", "a.ts"},
+                       "--start-offset needs a number of seconds, not 'nan'"},
+        BadCommandLine{{"--format", "xml", "a.ts"},
+                       "unknown format 'xml' for --format (json, edl, ffmetadata or csv)"},
         BadCommandLine{{"--edl-action", "5", "a.ts"}, "--edl-action must be 0, 1, 2 or 3, not '5'"},
         BadCommandLine{{"-j", "0", "a.ts"}, "-j must be a whole number from 1 to 256, not '0'"},
-        BadCommandLine{{"--jobs", "2x", "a.ts"}, "--jobs must be a whole number from 1 to 256, not '2x'"},
-        BadCommandLine{{"--audio-stream", "-1", "a.ts"}, "--audio-stream needs a stream index (0, 1, ...), not '-1'"},
-        BadCommandLine{{"--buffer-ms", "0", "a.ts"},
-                       "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not '0'"},
+        BadCommandLine{{"--jobs", "2x", "a.ts"},
+                       "--jobs must be a whole number from 1 to 256, not '2x'"},
+        BadCommandLine{{"--audio-stream", "-1", "a.ts"},
+                       "--audio-stream needs a stream index (0, 1, ...), not '-1'"},
+        BadCommandLine{
+            {"--buffer-ms", "0", "a.ts"},
+            "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not '0'"},
         BadCommandLine{{"-q", "-v", "a.ts"}, "-q and -v cannot be used together"},
-        BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"}, "-o and --output-dir cannot be used together"},
+        BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
+                       "-o and --output-dir cannot be used together"},
         BadCommandLine{{"--format", "json,csv", "a.ts"},
                        "several formats need --output-dir (one file per input and format)"},
         BadCommandLine{{"--format", "edl", "a.ts", "b.ts"},
                        "--format edl with several inputs needs --output-dir (one file per input)"},
-        BadCommandLine{{"--format", "ffmetadata", "-o", "c.txt", "a.ts", "b.ts"},
-                       "--format ffmetadata with several inputs needs --output-dir (one file per input)"}));
+        BadCommandLine{
+            {"--format", "ffmetadata", "-o", "c.txt", "a.ts", "b.ts"},
+            "--format ffmetadata with several inputs needs --output-dir (one file per input)"}));
 
 }  // namespace
 }  // namespace tessaly::cut

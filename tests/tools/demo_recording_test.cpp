@@ -7,8 +7,8 @@
 namespace tessaly::tools {
 namespace {
 
-std::vector<std::int16_t> RenderRange(const DemoRecording& recording, const DemoPart& part, std::int64_t first,
-                                      std::int64_t count) {
+std::vector<std::int16_t> RenderRange(const DemoRecording& recording, const DemoPart& part,
+                                      std::int64_t first, std::int64_t count) {
   std::vector<std::int16_t> samples(static_cast<std::size_t>(2 * count));
   recording.RenderPart(part, first, samples);
   return samples;
@@ -66,7 +66,8 @@ PartCheck Examine(const DemoRecording& recording, const DemoPart& part) {
       energy += left * left;
       check.identicalChannels = check.identicalChannels && left == right;
     }
-    check.quietestFrameRms = std::min(check.quietestFrameRms, std::sqrt(energy / static_cast<double>(frame)));
+    check.quietestFrameRms =
+        std::min(check.quietestFrameRms, std::sqrt(energy / static_cast<double>(frame)));
   }
   return check;
 }

@@ -24,7 +24,8 @@ class MeasuringBackend : public AnalysisBackend {
  public:
   bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
                std::string& error) const override {
-    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(request.sampleRate) * request.bufferMilliseconds / 1000);
+    std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(request.sampleRate) *
+                                     request.bufferMilliseconds / 1000);
     std::int64_t frames = 0;
     std::int64_t got = 0;
     while ((got = pull(buffer)) > 0) {
@@ -40,7 +41,8 @@ class MeasuringBackend : public AnalysisBackend {
     }
     const double seconds = static_cast<double>(frames) / request.sampleRate;
     results.programme = {{0.0, seconds, seconds}};
-    results.commercial = {{request.startOffsetSeconds.value_or(0.0), static_cast<double>(request.mode),
+    results.commercial = {{request.startOffsetSeconds.value_or(0.0),
+                           static_cast<double>(request.mode),
                            static_cast<double>(request.settings.size())}};
     return true;
   }
@@ -51,7 +53,8 @@ class MeasuringBackend : public AnalysisBackend {
 // been analysed, so the first input finishes last.
 class FirstFinishesLastBackend : public MeasuringBackend {
  public:
-  explicit FirstFinishesLastBackend(std::string first, std::size_t others) : first_(std::move(first)), others_(others) {}
+  explicit FirstFinishesLastBackend(std::string first, std::size_t others)
+      : first_(std::move(first)), others_(others) {}
   bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
                std::string& error) const override {
     if (request.fileName == first_) {
@@ -113,7 +116,8 @@ class InputRunTest : public ::testing::Test {
 TEST_F(InputRunTest, ReportCarriesTheDeliveredAudioAndTheRequest) {
   const std::string input = Wav("a.wav", 44100, 44100 * 2 + 441);
   const RunResult run =
-      RunCut({"--mode", "11", "--set", "1=5", "--set", "2=6", "--start-offset", "1.5", "-q", input}, backend_);
+      RunCut({"--mode", "11", "--set", "1=5", "--set", "2=6", "--start-offset", "1.5", "-q", input},
+             backend_);
   EXPECT_EQ(run.exitCode, kExitSuccess);
   EXPECT_EQ(run.err, "");
   const auto report = test::ParseJsonReport(test::Lines(run.out).at(0));
@@ -129,8 +133,9 @@ TEST_F(InputRunTest, ReportCarriesTheDeliveredAudioAndTheRequest) {
 }
 
 TEST_F(InputRunTest, ResultsFollowInputOrderWhateverOrderTheyFinishIn) {
-  const std::vector<std::string> inputs = {Wav("first.wav", 48000, 4800), Wav("second.wav", 48000, 9600),
-                                           Wav("third.wav", 44100, 4410), Wav("fourth.wav", 48000, 2400)};
+  const std::vector<std::string> inputs = {
+      Wav("first.wav", 48000, 4800), Wav("second.wav", 48000, 9600), Wav("third.wav", 44100, 4410),
+      Wav("fourth.wav", 48000, 2400)};
   const FirstFinishesLastBackend backend(inputs[0], inputs.size() - 1);
   std::vector<std::string> arguments = {"-j", "4"};
   arguments.insert(arguments.end(), inputs.begin(), inputs.end());
@@ -153,9 +158,10 @@ TEST_F(InputRunTest, ExitCodeSaysHowManyInputsFailed) {
     int exitCode;
     std::size_t results;
   };
-  for (const Case& c : {Case{{good, good}, kExitSuccess, 2}, Case{{good, missing}, kExitSomeFailed, 1},
-                        Case{{missing, good, missing}, kExitSomeFailed, 1}, Case{{missing}, kExitFailed, 0},
-                        Case{{missing, missing}, kExitFailed, 0}}) {
+  for (const Case& c :
+       {Case{{good, good}, kExitSuccess, 2}, Case{{good, missing}, kExitSomeFailed, 1},
+        Case{{missing, good, missing}, kExitSomeFailed, 1}, Case{{missing}, kExitFailed, 0},
+        Case{{missing, missing}, kExitFailed, 0}}) {
     std::vector<std::string> arguments = {"-j", "2"};
     arguments.insert(arguments.end(), c.inputs.begin(), c.inputs.end());
     const RunResult run = RunCut(arguments, backend_);
@@ -177,7 +183,8 @@ TEST_F(InputRunTest, AnalysisFailureNamesTheInput) {
   const RunResult run = RunCut({input}, failing);
   EXPECT_EQ(run.exitCode, kExitFailed);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tessaly-cut: " + input + ": analysis failed: the filter refused the stream\n");
+  EXPECT_EQ(run.err,
+            "tessaly-cut: " + input + ": analysis failed: the filter refused the stream\n");
 }
 
 TEST_F(InputRunTest, OutputFileOnlyWhenSomethingSucceeded) {
@@ -200,15 +207,17 @@ TEST_F(InputRunTest, OutputDirectoryGetsOneFilePerInputAndFormat) {
   const std::string first = Wav("one.wav", 48000, 4800);
   const std::string second = Wav("two.wav", 48000, 4800);
   const auto out = directory_.Path() / "results" / "nested";
-  const RunResult run = RunCut(
-      {"-f", "json,edl,ffmetadata,csv", "--output-dir", out.string(), first, Missing("three.wav"), second}, backend_);
+  const RunResult run = RunCut({"-f", "json,edl,ffmetadata,csv", "--output-dir", out.string(),
+                                first, Missing("three.wav"), second},
+                               backend_);
   EXPECT_EQ(run.exitCode, kExitSomeFailed);
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(out)) {
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"one.wav.json", "one.wav.edl", "one.wav.ffmetadata", "one.wav.csv",
-                                          "two.wav.json", "two.wav.edl", "two.wav.ffmetadata", "two.wav.csv"}));
+  EXPECT_EQ(names, (std::set<std::string>{"one.wav.json", "one.wav.edl", "one.wav.ffmetadata",
+                                          "one.wav.csv", "two.wav.json", "two.wav.edl",
+                                          "two.wav.ffmetadata", "two.wav.csv"}));
   EXPECT_TRUE(test::ParseJsonReport(test::Lines(ReadFile(out / "two.wav.json")).at(0)));
   EXPECT_TRUE(test::ParseEdl(ReadFile(out / "two.wav.edl")));
   EXPECT_TRUE(test::ParseFfmetadata(ReadFile(out / "two.wav.ffmetadata")));
@@ -220,9 +229,11 @@ TEST_F(InputRunTest, InputsWithTheSameFileNameDoNotOverwriteEachOther) {
   std::filesystem::create_directory(directory_.Path() / "b");
   const std::string first = Wav("a/rec.wav", 48000, 4800);
   const std::string second = Wav("b/rec.wav", 48000, 4800);
-  const RunResult run = RunCut({"--output-dir", (directory_.Path() / "out").string(), first, second}, backend_);
+  const RunResult run =
+      RunCut({"--output-dir", (directory_.Path() / "out").string(), first, second}, backend_);
   EXPECT_EQ(run.exitCode, kExitSomeFailed);
-  EXPECT_EQ(run.err, "tessaly-cut: " + second + ": its result files would overwrite those of " + first + "\n");
+  EXPECT_EQ(run.err, "tessaly-cut: " + second + ": its result files would overwrite those of " +
+                         first + "\n");
 }
 
 TEST_F(InputRunTest, ResamplingIsSaidOnceUnlessQuiet) {
@@ -239,9 +250,11 @@ TEST_F(InputRunTest, ResamplingIsSaidOnceUnlessQuiet) {
 TEST_F(InputRunTest, VerboseSaysWhichStreamAndHowItIsConverted) {
   const std::string input = Wav("v.wav", 48000, 4800);
   const RunResult run = RunCut({"-v", input}, backend_);
-  EXPECT_EQ(run.err, "tessaly-cut: " + input +
-                         ": audio stream #0: 48000 Hz stereo s16 (pcm_s16le), passed to the filter bit-exact as "
-                         "16-bit stereo at 48000 Hz\n");
+  EXPECT_EQ(
+      run.err,
+      "tessaly-cut: " + input +
+          ": audio stream #0: 48000 Hz stereo s16 (pcm_s16le), passed to the filter bit-exact as "
+          "16-bit stereo at 48000 Hz\n");
 }
 
 }  // namespace

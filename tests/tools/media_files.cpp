@@ -1,16 +1,16 @@
 #include "tests/tools/media_files.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <sstream>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "tools/make-demo-recording/wav_writer.h"
 
@@ -105,7 +105,8 @@ bool Transcode(const std::filesystem::path& input, const std::vector<std::string
   if (ffmpeg.empty()) {
     return false;
   }
-  std::vector<std::string> command = {ffmpeg, "-nostdin", "-v", "error", "-y", "-i", input.string()};
+  std::vector<std::string> command = {ffmpeg, "-nostdin", "-v",          "error",
+                                      "-y",   "-i",       input.string()};
   command.insert(command.end(), arguments.begin(), arguments.end());
   command.push_back(output.string());
   return RunProgram(command).exitCode == 0;

@@ -46,20 +46,32 @@ class JsonReader {
         }
         const char escape = text_[position_++];
         switch (escape) {
-          case 'n': c = '\n'; break;
-          case 't': c = '\t'; break;
-          case 'r': c = '\r'; break;
-          case 'b': c = '\b'; break;
-          case 'f': c = '\f'; break;
+          case 'n':
+            c = '\n';
+            break;
+          case 't':
+            c = '\t';
+            break;
+          case 'r':
+            c = '\r';
+            break;
+          case 'b':
+            c = '\b';
+            break;
+          case 'f':
+            c = '\f';
+            break;
           case 'u': {
             if (position_ + 4 > text_.size()) {
               return false;
             }
-            c = static_cast<char>(std::strtol(std::string(text_.substr(position_, 4)).c_str(), nullptr, 16));
+            c = static_cast<char>(
+                std::strtol(std::string(text_.substr(position_, 4)).c_str(), nullptr, 16));
             position_ += 4;
             break;
           }
-          default: c = escape;
+          default:
+            c = escape;
         }
       }
       out.push_back(c);
@@ -69,7 +81,8 @@ class JsonReader {
   bool Number(double& value) {
     Space();
     const std::size_t start = position_;
-    while (position_ < text_.size() && std::string_view("+-0123456789.eE").find(text_[position_]) != std::string_view::npos) {
+    while (position_ < text_.size() &&
+           std::string_view("+-0123456789.eE").find(text_[position_]) != std::string_view::npos) {
       ++position_;
     }
     return ToDouble(text_.substr(start, position_ - start), value);
@@ -84,7 +97,8 @@ class JsonReader {
     do {
       cut::Segment segment;
       if (!Take('{') || !Key("start") || !Number(segment.start) || !Take(',') || !Key("end") ||
-          !Number(segment.end) || !Take(',') || !Key("length") || !Number(segment.length) || !Take('}')) {
+          !Number(segment.end) || !Take(',') || !Key("length") || !Number(segment.length) ||
+          !Take('}')) {
         return false;
       }
       segments.push_back(segment);
@@ -142,10 +156,11 @@ std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line) {
   cut::AnalysisReport report;
   double sampleRate = 0.0;
   double mode = 0.0;
-  if (!reader.Take('{') || !reader.Key("input") || !reader.String(report.input) || !reader.Take(',') ||
-      !reader.Key("sampleRate") || !reader.Number(sampleRate) || !reader.Take(',') ||
-      !reader.Key("durationSeconds") || !reader.Number(report.durationSeconds) || !reader.Take(',') ||
-      !reader.Key("mode") || !reader.Number(mode) || !reader.Take(',') || !reader.Key("programme") ||
+  if (!reader.Take('{') || !reader.Key("input") || !reader.String(report.input) ||
+      !reader.Take(',') || !reader.Key("sampleRate") || !reader.Number(sampleRate) ||
+      !reader.Take(',') || !reader.Key("durationSeconds") ||
+      !reader.Number(report.durationSeconds) || !reader.Take(',') || !reader.Key("mode") ||
+      !reader.Number(mode) || !reader.Take(',') || !reader.Key("programme") ||
       !reader.Segments(report.programme) || !reader.Take(',') || !reader.Key("commercial") ||
       !reader.Segments(report.commercial) || !reader.Take('}') || !reader.AtEnd()) {
     return std::nullopt;
@@ -166,7 +181,8 @@ std::optional<std::vector<EdlLine>> ParseEdl(const std::string& text) {
     EdlLine parsed{};
     double action = 0.0;
     if (!ToDouble(std::string_view(line).substr(0, firstTab), parsed.start) ||
-        !ToDouble(std::string_view(line).substr(firstTab + 1, secondTab - firstTab - 1), parsed.end) ||
+        !ToDouble(std::string_view(line).substr(firstTab + 1, secondTab - firstTab - 1),
+                  parsed.end) ||
         !ToDouble(std::string_view(line).substr(secondTab + 1), action)) {
       return std::nullopt;
     }

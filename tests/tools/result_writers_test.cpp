@@ -35,13 +35,13 @@ TEST(FormatDoubleTest, ShortestTextThatReadsBack) {
     double value;
     const char* text;
   };
-  for (const Case& c : {Case{0.0, "0"}, Case{1.0, "1"}, Case{190.3, "190.3"}, Case{0.1, "0.1"},
-                        Case{-2.5, "-2.5"}, Case{1.0 / 3.0, "0.3333333333333333"},
-                        Case{5e-324, "5e-324"}, Case{1e21, "1e+21"}}) {
+  for (const Case& c :
+       {Case{0.0, "0"}, Case{1.0, "1"}, Case{190.3, "190.3"}, Case{0.1, "0.1"}, Case{-2.5, "-2.5"},
+        Case{1.0 / 3.0, "0.3333333333333333"}, Case{5e-324, "5e-324"}, Case{1e21, "1e+21"}}) {
     EXPECT_EQ(FormatDouble(c.value), c.text);
   }
-  for (const double value : {1.0 / 3.0, 2.0 / 3.0, 190.41 + 119.0, 1e-300, 5e-324, 123456789.125, 1e21,
-                             std::numeric_limits<double>::max(), 0.1 + 0.2}) {
+  for (const double value : {1.0 / 3.0, 2.0 / 3.0, 190.41 + 119.0, 1e-300, 5e-324, 123456789.125,
+                             1e21, std::numeric_limits<double>::max(), 0.1 + 0.2}) {
     const std::string text = FormatDouble(value);
     double back = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), back);
@@ -55,11 +55,12 @@ TEST(FormatDoubleTest, NonFiniteBecomesNull) {
 }
 
 TEST(JsonWriterTest, ExactLayout) {
-  EXPECT_EQ(Written([](std::ostream& out) { WriteJson(out, SampleReport()); }),
-            "{\"input\": \"rec.ts\", \"sampleRate\": 48000, \"durationSeconds\": 489.8, \"mode\": 10, "
-            "\"programme\": [{\"start\": 0, \"end\": 190.3, \"length\": 190.3}, "
-            "{\"start\": 309.5, \"end\": 489, \"length\": 179.5}], "
-            "\"commercial\": [{\"start\": 190.3, \"end\": 309.5, \"length\": 119.2}]}\n");
+  EXPECT_EQ(
+      Written([](std::ostream& out) { WriteJson(out, SampleReport()); }),
+      "{\"input\": \"rec.ts\", \"sampleRate\": 48000, \"durationSeconds\": 489.8, \"mode\": 10, "
+      "\"programme\": [{\"start\": 0, \"end\": 190.3, \"length\": 190.3}, "
+      "{\"start\": 309.5, \"end\": 489, \"length\": 179.5}], "
+      "\"commercial\": [{\"start\": 190.3, \"end\": 309.5, \"length\": 119.2}]}\n");
 }
 
 TEST(JsonWriterTest, EmptyListsAndEscapedInput) {
@@ -69,7 +70,8 @@ TEST(JsonWriterTest, EmptyListsAndEscapedInput) {
   report.mode = 11;
   const std::string text = Written([&](std::ostream& out) { WriteJson(out, report); });
   EXPECT_EQ(text,
-            "{\"input\": \"a \\\"quoted\\\"\\\\name\\n\\u0001.ts\", \"sampleRate\": 44100, \"durationSeconds\": 0, "
+            "{\"input\": \"a \\\"quoted\\\"\\\\name\\n\\u0001.ts\", \"sampleRate\": 44100, "
+            "\"durationSeconds\": 0, "
             "\"mode\": 11, \"programme\": [], \"commercial\": []}\n");
   const auto parsed = test::ParseJsonReport(text.substr(0, text.size() - 1));
   ASSERT_TRUE(parsed);
@@ -94,7 +96,8 @@ TEST(EdlWriterTest, OneTabSeparatedLinePerCommercialInTimeOrder) {
   report.commercial = {{600.5, 700.25, 99.75}, {190.3, 309.5, 119.2}};
   for (const int action : {3, 0}) {
     const std::string text = Written([&](std::ostream& out) { WriteEdl(out, report, action); });
-    EXPECT_EQ(text, "190.3\t309.5\t" + std::to_string(action) + "\n600.5\t700.25\t" + std::to_string(action) + "\n");
+    EXPECT_EQ(text, "190.3\t309.5\t" + std::to_string(action) + "\n600.5\t700.25\t" +
+                        std::to_string(action) + "\n");
     const auto lines = test::ParseEdl(text);
     ASSERT_TRUE(lines);
     ASSERT_EQ(lines->size(), 2u);
@@ -130,7 +133,8 @@ TEST(FfmetadataWriterTest, RoundsToMillisecondsAndClampsNegativeTimes) {
   report.programme = {{-0.3, 10.0004, 10.3004}};
   report.commercial = {{10.0006, 20.0, 10.0}};
   const std::string text = Written([&](std::ostream& out) { WriteFfmetadata(out, report); });
-  EXPECT_NE(text.find("comment=commercial breaks of x\\=y\\;z\\#.ts found by tessaly-cut\n"), std::string::npos);
+  EXPECT_NE(text.find("comment=commercial breaks of x\\=y\\;z\\#.ts found by tessaly-cut\n"),
+            std::string::npos);
   const auto chapters = test::ParseFfmetadata(text);
   ASSERT_TRUE(chapters) << text;
   ASSERT_EQ(chapters->size(), 2u);
@@ -143,7 +147,8 @@ TEST(CsvWriterTest, HeaderRowsAndQuoting) {
   AnalysisReport report = SampleReport();
   report.input = "my, \"best\" show.ts";
   WriterSettings settings;
-  const std::string text = Written([&](std::ostream& out) { WriteReport(out, OutputFormat::kCsv, report, settings); });
+  const std::string text =
+      Written([&](std::ostream& out) { WriteReport(out, OutputFormat::kCsv, report, settings); });
   EXPECT_EQ(text,
             "input,list,start,end,length\n"
             "\"my, \"\"best\"\" show.ts\",programme,0,190.3,190.3\n"

@@ -41,7 +41,8 @@ AnalysisReport OnlyReport(const ProgramRun& run) {
 // fixture makes it before they run; a test run by hand makes it itself).
 const std::filesystem::path& DemoRecording() {
   static const std::filesystem::path path = [] {
-    const std::filesystem::path file = std::filesystem::path(TESSALY_TEST_DATA_DIRECTORY) / "demo.wav";
+    const std::filesystem::path file =
+        std::filesystem::path(TESSALY_TEST_DATA_DIRECTORY) / "demo.wav";
     if (!std::filesystem::exists(file)) {
       std::filesystem::create_directories(file.parent_path());
       test::RunProgram({TESSALY_DEMO_PROGRAM, file.string()});
@@ -70,7 +71,8 @@ void ExpectTheDemoBreak(const AnalysisReport& report, double tolerance) {
 TEST(TessalyCutProgramTest, HelpAndVersion) {
   const ProgramRun help = Cut({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  for (const char* section : {"NAME", "SYNOPSIS", "OPTIONS", "OUTPUT FORMATS", "EXIT STATUS", "--edl-action"}) {
+  for (const char* section :
+       {"NAME", "SYNOPSIS", "OPTIONS", "OUTPUT FORMATS", "EXIT STATUS", "--edl-action"}) {
     EXPECT_NE(help.out.find(section), std::string::npos) << section;
   }
   const ProgramRun version = Cut({"--version"});
@@ -119,7 +121,8 @@ TEST(TessalyCutProgramTest, LosslessCopiesGiveIdenticalResults) {
   const auto mkv = directory.Path() / "demo.mkv";
   ASSERT_TRUE(test::Transcode(DemoRecording(), {"-c:a", "flac"}, flac));
   ASSERT_TRUE(test::Transcode(DemoRecording(), {"-c:a", "copy"}, mkv));
-  const ProgramRun run = Cut({"-q", "-j", "3", DemoRecording().string(), flac.string(), mkv.string()});
+  const ProgramRun run =
+      Cut({"-q", "-j", "3", DemoRecording().string(), flac.string(), mkv.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::vector<std::string> lines = test::Lines(run.out);
   ASSERT_EQ(lines.size(), 3u);
@@ -145,10 +148,12 @@ TEST(TessalyCutProgramTest, Mp2TransportStreamShowsTheSameBreak) {
   }
   const TemporaryDirectory directory;
   const auto ts = directory.Path() / "demo.ts";
-  ASSERT_TRUE(test::Transcode(DemoRecording(), {"-c:a", "mp2", "-b:a", "256k", "-f", "mpegts"}, ts));
+  ASSERT_TRUE(
+      test::Transcode(DemoRecording(), {"-c:a", "mp2", "-b:a", "256k", "-f", "mpegts"}, ts));
   const ProgramRun run = Cut({"-v", ts.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find(": audio stream #0: 48000 Hz stereo s16p (mp2)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(": audio stream #0: 48000 Hz stereo s16p (mp2)"), std::string::npos)
+      << run.err;
   const AnalysisReport report = OnlyReport(run);
   EXPECT_EQ(report.sampleRate, 48000u);
   EXPECT_NEAR(report.durationSeconds, 489.8, 0.1);
@@ -157,7 +162,8 @@ TEST(TessalyCutProgramTest, Mp2TransportStreamShowsTheSameBreak) {
 
 TEST(TessalyCutProgramTest, StartOffsetAndParametersReachTheFilter) {
   const ProgramRun plain = Cut({"-q", DemoRecording().string()});
-  const ProgramRun shifted = Cut({"-q", "--start-offset", "10", "--set", "8=3", DemoRecording().string()});
+  const ProgramRun shifted =
+      Cut({"-q", "--start-offset", "10", "--set", "8=3", DemoRecording().string()});
   ASSERT_EQ(plain.exitCode, 0);
   ASSERT_EQ(shifted.exitCode, 0);
   const AnalysisReport before = OnlyReport(plain);
@@ -174,8 +180,8 @@ TEST(TessalyCutProgramTest, StartOffsetAndParametersReachTheFilter) {
 TEST(TessalyCutProgramTest, EveryFormatReadsBackToTheSameSegments) {
   const TemporaryDirectory directory;
   const auto out = directory.Path() / "out";
-  const ProgramRun run = Cut({"-q", "--format", "json,edl,ffmetadata,csv", "--edl-action", "0", "--output-dir",
-                              out.string(), DemoRecording().string()});
+  const ProgramRun run = Cut({"-q", "--format", "json,edl,ffmetadata,csv", "--edl-action", "0",
+                              "--output-dir", out.string(), DemoRecording().string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "");
   const std::string name = DemoRecording().filename().string();
@@ -210,11 +216,13 @@ TEST(TessalyCutProgramTest, ChaptersAreAcceptedByFfmpeg) {
   }
   const TemporaryDirectory directory;
   const auto chapters = directory.Path() / "chapters.txt";
-  ASSERT_EQ(Cut({"-q", "-f", "ffmetadata", "-o", chapters.string(), DemoRecording().string()}).exitCode, 0);
+  ASSERT_EQ(
+      Cut({"-q", "-f", "ffmetadata", "-o", chapters.string(), DemoRecording().string()}).exitCode,
+      0);
   const auto mka = directory.Path() / "out.mka";
-  ASSERT_EQ(test::RunProgram({test::FfmpegProgram(), "-nostdin", "-v", "error", "-i", DemoRecording().string(), "-i",
-                              chapters.string(), "-map_metadata", "1", "-map_chapters", "1", "-c", "copy",
-                              mka.string()})
+  ASSERT_EQ(test::RunProgram({test::FfmpegProgram(), "-nostdin", "-v", "error", "-i",
+                              DemoRecording().string(), "-i", chapters.string(), "-map_metadata",
+                              "1", "-map_chapters", "1", "-c", "copy", mka.string()})
                 .exitCode,
             0);
   const ProgramRun probe = test::RunProgram(
@@ -233,7 +241,8 @@ TEST(TessalyCutProgramTest, BadInputsGetOneLineEachAndTheExitCodeCounts) {
   const auto text = directory.Write("notes.ts", "not a recording\n");
   const auto video = directory.Path() / "video.ts";
   ASSERT_EQ(test::RunProgram({test::FfmpegProgram(), "-nostdin", "-v", "error", "-f", "lavfi", "-i",
-                              "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", video.string()})
+                              "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video",
+                              video.string()})
                 .exitCode,
             0);
   const std::string missing = (directory.Path() / "missing.ts").string();
@@ -266,15 +275,18 @@ TEST(TessalyCutProgramTest, VerboseNamesModuleConfigurationStreamAndConversion) 
   const ProgramRun run = Cut({"-v", "--mode", "11", slow.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   const std::filesystem::path moduleDirectory = std::filesystem::path(kCut).parent_path();
-  EXPECT_NE(run.err.find("tessaly-cut: filter module " + (moduleDirectory / "libtessaly_filter.so").string() +
+  EXPECT_NE(run.err.find("tessaly-cut: filter module " +
+                         (moduleDirectory / "libtessaly_filter.so").string() +
                          " (next to tessaly-cut)\n"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find("mode 11 reads its settings from " + (moduleDirectory / "Pentrio.cfg").string()),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("mode 11 reads its settings from " + (moduleDirectory / "Pentrio.cfg").string()),
+      std::string::npos)
       << run.err;
-  EXPECT_NE(run.err.find(": audio stream #0: 32000 Hz mono s16 (pcm_s16le): mono copied to both channels, "
-                         "resampled to 48000 Hz\n"),
+  EXPECT_NE(run.err.find(
+                ": audio stream #0: 32000 Hz mono s16 (pcm_s16le): mono copied to both channels, "
+                "resampled to 48000 Hz\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(OnlyReport(run).sampleRate, 48000u);

@@ -80,7 +80,7 @@ std::int16_t ToSample(double value) {
 void StereoProgramme(int variant, double t, std::int64_t index, double& left, double& right) {
   static constexpr std::array<int, 8> kProgression = {0, 5, 7, 3, 0, 8, 5, 7};
   static constexpr std::array<int, 16> kMelody = {12, 14, 15, 19, 17, 15, 14, 12,
-                                                 10, 12, 14, 15, 14, 12, 10, 7};
+                                                  10, 12, 14, 15, 14, 12, 10, 7};
   const double root = 110.0 * (1.0 + 0.125 * (variant % 3));
   const double bar = 2.0;
   const auto barIndex = static_cast<std::size_t>(t / bar);
@@ -88,11 +88,13 @@ void StereoProgramme(int variant, double t, std::int64_t index, double& left, do
   const int chord = kProgression[barIndex % kProgression.size()];
   const double pad = (std::sin(kTwoPi * Semitones(root, chord) * 2.0 * t) +
                       std::sin(kTwoPi * Semitones(root, chord + 4) * 2.0 * t) +
-                      std::sin(kTwoPi * Semitones(root, chord + 7) * 2.0 * t)) / 3.0;
+                      std::sin(kTwoPi * Semitones(root, chord + 7) * 2.0 * t)) /
+                     3.0;
   const double step = 0.25;
   const auto stepIndex = static_cast<std::size_t>(t / step);
   const double inStep = t - static_cast<double>(stepIndex) * step;
-  const double melody = Note(Semitones(root * 2.0, chord + kMelody[stepIndex % kMelody.size()]), inStep, step);
+  const double melody =
+      Note(Semitones(root * 2.0, chord + kMelody[stepIndex % kMelody.size()]), inStep, step);
   const double bass = Note(Semitones(root / 2.0, chord), inBar, bar);
   const double ambience = 0.05 * Noise(11 + static_cast<std::uint64_t>(variant), index);
   left = 0.30 * pad + 0.22 * melody + 0.08 * bass + ambience;
@@ -108,7 +110,8 @@ double MonoProgramme(int variant, double t) {
   const double glideRate = 0.7;
   const double pitch = centre + glide * std::sin(kTwoPi * glideRate * t);
   const double phase = kTwoPi * centre * t - glide / glideRate * std::cos(kTwoPi * glideRate * t);
-  const double syllable = 0.55 + 0.45 * std::sin(kTwoPi * 3.7 * t) * std::sin(kTwoPi * 0.9 * t + 1.0);
+  const double syllable =
+      0.55 + 0.45 * std::sin(kTwoPi * 3.7 * t) * std::sin(kTwoPi * 0.9 * t + 1.0);
   const double formantOne = 500.0 + 200.0 * std::sin(kTwoPi * 1.3 * t);
   const double formantTwo = 1500.0 + 400.0 * std::sin(kTwoPi * 0.8 * t + 2.0);
   double voice = 0.0;
@@ -117,7 +120,8 @@ double MonoProgramme(int variant, double t) {
     const double frequency = pitch * harmonic;
     const double offOne = (frequency - formantOne) / 250.0;
     const double offTwo = (frequency - formantTwo) / 350.0;
-    const double weight = 1.0 / (1.0 + offOne * offOne) + 0.5 / (1.0 + offTwo * offTwo) + 0.15 / harmonic;
+    const double weight =
+        1.0 / (1.0 + offOne * offOne) + 0.5 / (1.0 + offTwo * offTwo) + 0.15 / harmonic;
     voice += weight * harmonics.Next();
   }
   return 0.22 * syllable * voice;
@@ -131,7 +135,8 @@ void Spot(int variant, double t, std::int64_t index, double& left, double& right
   const double step = 0.15 + 0.03 * (variant % 4);
   const auto stepIndex = static_cast<std::size_t>(t / step);
   const double inStep = t - static_cast<double>(stepIndex) * step;
-  const double frequency = Semitones(key, kJingle[(stepIndex + static_cast<std::size_t>(variant)) % kJingle.size()]);
+  const double frequency =
+      Semitones(key, kJingle[(stepIndex + static_cast<std::size_t>(variant)) % kJingle.size()]);
   // A square-ish lead: odd harmonics.
   double lead = 0.0;
   Harmonics harmonics(kTwoPi * frequency * t);
@@ -148,7 +153,8 @@ void Spot(int variant, double t, std::int64_t index, double& left, double& right
   const double voiceOver = 0.12 * hiss * (0.6 + 0.4 * std::sin(kTwoPi * 4.1 * t));
   const double envelope = 0.8 + 0.2 * std::exp(-inStep * 8.0);
   left = 0.30 * lead * envelope + 0.30 * kick + voiceOver;
-  right = 0.18 * lead * envelope + 0.30 * kick + voiceOver + 0.15 * std::sin(kTwoPi * frequency * 1.5 * t);
+  right = 0.18 * lead * envelope + 0.30 * kick + voiceOver +
+          0.15 * std::sin(kTwoPi * frequency * 1.5 * t);
 }
 
 }  // namespace
@@ -206,7 +212,8 @@ std::vector<DemoBreak> DemoRecording::Breaks() const {
   return breaks;
 }
 
-void DemoRecording::RenderPart(const DemoPart& part, std::int64_t first, std::span<std::int16_t> out) const {
+void DemoRecording::RenderPart(const DemoPart& part, std::int64_t first,
+                               std::span<std::int16_t> out) const {
   const std::int64_t count = static_cast<std::int64_t>(out.size() / 2);
   for (std::int64_t n = 0; n < count; ++n) {
     const std::int64_t index = first + n;

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
       }
     } else if (argument == "--cycles" && hasValue) {
       if (!ParseInt(argv[++i], cycles) || cycles < 1 || cycles > 100) {
-        std::fprintf(stderr, "make-demo-recording: --cycles must be a whole number from 1 to 100\n");
+        std::fprintf(stderr,
+                     "make-demo-recording: --cycles must be a whole number from 1 to 100\n");
         return 2;
       }
     } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   const tessaly::tools::DemoRecording recording(static_cast<std::uint32_t>(rate), cycles);
   tessaly::tools::WavWriter writer(output, recording.SampleRate(), 2);
   if (!writer.IsOpen()) {
-    std::fprintf(stderr, "make-demo-recording: %s: cannot create file: %s\n", output.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "make-demo-recording: %s: cannot create file: %s\n", output.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   recording.Render([&writer](std::span<const std::int16_t> samples) { writer.Write(samples); });
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "make-demo-recording: %s: write failed\n", output.c_str());
     return 2;
   }
-  std::printf("%s: %.1f s of 16-bit stereo at %d Hz\n%s", output.c_str(), recording.TotalSeconds(), rate,
-              tessaly::tools::DescribeBreaks(recording).c_str());
+  std::printf("%s: %.1f s of 16-bit stereo at %d Hz\n%s", output.c_str(), recording.TotalSeconds(),
+              rate, tessaly::tools::DescribeBreaks(recording).c_str());
   return 0;
 }

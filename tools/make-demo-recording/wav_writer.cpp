@@ -15,7 +15,9 @@ void PutLittleEndian(std::ofstream& out, std::uint32_t value, int bytes) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels)
-    : file_(path, std::ios::binary | std::ios::trunc), sampleRate_(sampleRate), channels_(channels) {
+    : file_(path, std::ios::binary | std::ios::trunc),
+      sampleRate_(sampleRate),
+      channels_(channels) {
   if (file_.is_open()) {
     WriteHeader(0);
   }

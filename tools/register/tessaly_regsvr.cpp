@@ -67,9 +67,9 @@ std::optional<Options> ParseArguments(const std::vector<std::string_view>& argum
 
 std::string MeritName(DWORD merit) {
   char text[64];
-  const char* name = merit >= MERIT_PREFERRED   ? "preferred"
-                     : merit >= MERIT_NORMAL    ? "normal"
-                     : merit >= MERIT_UNLIKELY  ? "unlikely"
+  const char* name = merit >= MERIT_PREFERRED    ? "preferred"
+                     : merit >= MERIT_NORMAL     ? "normal"
+                     : merit >= MERIT_UNLIKELY   ? "unlikely"
                      : merit >= MERIT_DO_NOT_USE ? "do not use"
                                                  : "below do not use";
   std::snprintf(text, sizeof text, "0x%08X (%s)", static_cast<unsigned>(merit), name);

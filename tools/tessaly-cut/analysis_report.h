@@ -18,10 +18,10 @@ struct Segment {
 
 struct AnalysisReport {
   std::string input;
-  std::uint32_t sampleRate = 0;   // Hz, as delivered to the filter
-  double durationSeconds = 0.0;   // audio delivered to the filter
+  std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
+  double durationSeconds = 0.0;  // audio delivered to the filter
   std::int32_t mode = 10;
-  std::vector<Segment> programme;   // in the order the filter returned them
+  std::vector<Segment> programme;  // in the order the filter returned them
   std::vector<Segment> commercial;
 
   friend bool operator==(const AnalysisReport&, const AnalysisReport&) = default;

@@ -45,9 +45,13 @@ std::string LayoutName(const AVChannelLayout& layout) {
   return text;
 }
 
-bool IsDeliverableRate(int rate) { return rate == 44100 || rate == 48000; }
+bool IsDeliverableRate(int rate) {
+  return rate == 44100 || rate == 48000;
+}
 
-bool IsSixteenBit(AVSampleFormat format) { return format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P; }
+bool IsSixteenBit(AVSampleFormat format) {
+  return format == AV_SAMPLE_FMT_S16 || format == AV_SAMPLE_FMT_S16P;
+}
 
 struct FormatCloser {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -87,13 +91,16 @@ FrameShape ShapeOf(const AVFrame& frame) {
 }  // namespace
 
 std::string DescribeConversion(const AudioStreamInfo& info) {
-  std::string text = std::to_string(info.inputRate) + " Hz " + info.inputLayout + " " + info.inputSampleFormat + " (" +
-                     info.codecName + ")";
+  std::string text = std::to_string(info.inputRate) + " Hz " + info.inputLayout + " " +
+                     info.inputSampleFormat + " (" + info.codecName + ")";
   if (!info.resampled && !info.downmixed && !info.monoDuplicated && !info.sampleFormatConverted) {
-    return text + ", passed to the filter bit-exact as 16-bit stereo at " + std::to_string(info.deliveredRate) + " Hz";
+    return text + ", passed to the filter bit-exact as 16-bit stereo at " +
+           std::to_string(info.deliveredRate) + " Hz";
   }
   std::string steps;
-  const auto add = [&steps](const std::string& step) { steps += (steps.empty() ? "" : ", ") + step; };
+  const auto add = [&steps](const std::string& step) {
+    steps += (steps.empty() ? "" : ", ") + step;
+  };
   if (info.sampleFormatConverted) {
     add("converted to 16-bit without dither");
   }
@@ -119,8 +126,8 @@ std::string ConversionNotice(const AudioStreamInfo& info) {
     text = "playing mono audio on both channels";
   }
   if (info.resampled) {
-    text += (text.empty() ? "resampling " : ", resampling ") + std::to_string(info.inputRate) + " Hz to " +
-            std::to_string(info.deliveredRate) + " Hz";
+    text += (text.empty() ? "resampling " : ", resampling ") + std::to_string(info.inputRate) +
+            " Hz to " + std::to_string(info.deliveredRate) + " Hz";
   }
   return text;
 }
@@ -166,10 +173,12 @@ class AudioDecoder::Impl {
   std::vector<std::int16_t> scratch_;
 };
 
-bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioStream, std::string& error) {
+bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioStream,
+                              std::string& error) {
   AVFormatContext* rawFormat = nullptr;
   if (const int code = avformat_open_input(&rawFormat, path.c_str(), nullptr, nullptr); code < 0) {
-    error = code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read" : "cannot open: " + ErrorText(code);
+    error = code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
+                                        : "cannot open: " + ErrorText(code);
     return false;
   }
   format_.reset(rawFormat);
@@ -192,7 +201,8 @@ bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioS
     }
     decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (decoder == nullptr) {
-      error = "no decoder for the audio codec " + std::string(avcodec_get_name(stream->codecpar->codec_id));
+      error = "no decoder for the audio codec " +
+              std::string(avcodec_get_name(stream->codecpar->codec_id));
       return false;
     }
     streamIndex_ = *audioStream;
@@ -209,7 +219,8 @@ bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioS
   }
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
-    format_->streams[i]->discard = static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    format_->streams[i]->discard =
+        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
   const AVStream* stream = format_->streams[streamIndex_];
 
@@ -244,8 +255,9 @@ bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioS
     DecodeMore();
   }
   if (!shapeKnown_) {
-    error = decodeErrors > 0 ? "none of its audio could be decoded (" + std::to_string(decodeErrors) + " errors)"
-                             : "its audio stream holds no audio";
+    error = decodeErrors > 0
+                ? "none of its audio could be decoded (" + std::to_string(decodeErrors) + " errors)"
+                : "its audio stream holds no audio";
     if (!readError.empty()) {
       error += "; " + readError;
     }
@@ -325,8 +337,9 @@ bool AudioDecoder::Impl::RebuildConverter(const FrameShape& shape) {
   AVChannelLayout output{};
   av_channel_layout_default(&output, converterChannels_);
   SwrContext* raw = nullptr;
-  const int code = swr_alloc_set_opts2(&raw, &output, AV_SAMPLE_FMT_S16, static_cast<int>(info.deliveredRate), &input,
-                                       format, shape.rate, 0, nullptr);
+  const int code =
+      swr_alloc_set_opts2(&raw, &output, AV_SAMPLE_FMT_S16, static_cast<int>(info.deliveredRate),
+                          &input, format, shape.rate, 0, nullptr);
   av_channel_layout_uninit(&input);
   av_channel_layout_uninit(&output);
   resampler_.reset(raw);
@@ -353,7 +366,8 @@ void AudioDecoder::Impl::Convert(const std::uint8_t* const* planes, int frames) 
   }
   scratch_.resize(static_cast<std::size_t>(capacity) * converterChannels_);
   auto* out = reinterpret_cast<std::uint8_t*>(scratch_.data());
-  const int produced = swr_convert(resampler_.get(), &out, capacity, const_cast<const std::uint8_t**>(planes), frames);
+  const int produced = swr_convert(resampler_.get(), &out, capacity,
+                                   const_cast<const std::uint8_t**>(planes), frames);
   if (produced <= 0) {
     if (produced < 0) {
       ++decodeErrors;
@@ -363,7 +377,8 @@ void AudioDecoder::Impl::Convert(const std::uint8_t* const* planes, int frames) 
   if (converterChannels_ == 1) {
     AppendMonoAsStereo(scratch_.data(), produced);
   } else {
-    pending_.insert(pending_.end(), scratch_.begin(), scratch_.begin() + 2 * static_cast<std::ptrdiff_t>(produced));
+    pending_.insert(pending_.end(), scratch_.begin(),
+                    scratch_.begin() + 2 * static_cast<std::ptrdiff_t>(produced));
   }
 }
 
@@ -385,7 +400,8 @@ void AudioDecoder::Impl::Deliver(AVFrame& frame) {
     info.inputLayout = LayoutName(frame.ch_layout);
     const char* formatName = av_get_sample_fmt_name(static_cast<AVSampleFormat>(shape.format));
     info.inputSampleFormat = formatName != nullptr ? formatName : "unknown";
-    info.deliveredRate = IsDeliverableRate(shape.rate) ? static_cast<std::uint32_t>(shape.rate) : kResampledRate;
+    info.deliveredRate =
+        IsDeliverableRate(shape.rate) ? static_cast<std::uint32_t>(shape.rate) : kResampledRate;
     info.resampled = !IsDeliverableRate(shape.rate);
     info.downmixed = shape.channels > 2;
     info.monoDuplicated = shape.channels == 1;
@@ -454,7 +470,8 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
 AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
-std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path, std::optional<int> audioStream,
+std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path,
+                                                 std::optional<int> audioStream,
                                                  std::string& error) {
   auto impl = std::make_unique<Impl>();
   if (!impl->Open(path, audioStream, error)) {
@@ -463,10 +480,20 @@ std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path, std::o
   return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));
 }
 
-const AudioStreamInfo& AudioDecoder::Info() const { return impl_->info; }
-std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) { return impl_->Read(interleaved); }
-std::int64_t AudioDecoder::FramesDelivered() const { return impl_->framesDelivered; }
-std::int64_t AudioDecoder::DecodeErrors() const { return impl_->decodeErrors; }
-const std::string& AudioDecoder::ReadError() const { return impl_->readError; }
+const AudioStreamInfo& AudioDecoder::Info() const {
+  return impl_->info;
+}
+std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
+  return impl_->Read(interleaved);
+}
+std::int64_t AudioDecoder::FramesDelivered() const {
+  return impl_->framesDelivered;
+}
+std::int64_t AudioDecoder::DecodeErrors() const {
+  return impl_->decodeErrors;
+}
+const std::string& AudioDecoder::ReadError() const {
+  return impl_->readError;
+}
 
 }  // namespace tessaly::cut

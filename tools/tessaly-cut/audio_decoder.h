@@ -23,8 +23,8 @@ struct AudioStreamInfo {
   std::string inputLayout;        // as FFmpeg names it, e.g. "stereo", "5.1(side)"
   std::string inputSampleFormat;  // e.g. "s16", "fltp"
   std::uint32_t deliveredRate = 0;
-  bool resampled = false;     // rate changed to 48000 Hz
-  bool downmixed = false;     // more than two channels mixed down to stereo
+  bool resampled = false;  // rate changed to 48000 Hz
+  bool downmixed = false;  // more than two channels mixed down to stereo
   bool monoDuplicated = false;
   bool sampleFormatConverted = false;
   double durationSeconds = 0.0;  // container's estimate; 0 when unknown

@@ -15,11 +15,12 @@ std::string ProgressOf(const std::string& name, double duration, double processe
   if (duration > 0.0) {
     const double fraction = std::min(processed / duration, 1.0);
     const double remaining = speed > 0.0 ? (duration - processed) / speed : 0.0;
-    std::snprintf(text, sizeof text, "%3d%%  %.0fx  %s elapsed, %s left", static_cast<int>(fraction * 100.0), speed,
-                  FormatClock(elapsed).c_str(), FormatClock(remaining > 0.0 ? remaining : 0.0).c_str());
+    std::snprintf(text, sizeof text, "%3d%%  %.0fx  %s elapsed, %s left",
+                  static_cast<int>(fraction * 100.0), speed, FormatClock(elapsed).c_str(),
+                  FormatClock(remaining > 0.0 ? remaining : 0.0).c_str());
   } else {
-    std::snprintf(text, sizeof text, "%s of audio  %.0fx  %s elapsed", FormatClock(processed).c_str(), speed,
-                  FormatClock(elapsed).c_str());
+    std::snprintf(text, sizeof text, "%s of audio  %.0fx  %s elapsed",
+                  FormatClock(processed).c_str(), speed, FormatClock(elapsed).c_str());
   }
   return name + "  " + text;
 }
@@ -30,7 +31,8 @@ std::string FormatClock(double seconds) {
   const auto total = static_cast<long long>(seconds < 0.0 ? 0.0 : std::floor(seconds));
   char text[32];
   if (total >= 3600) {
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
+                  total % 60);
   } else {
     std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
   }
@@ -86,7 +88,8 @@ std::string Console::Render(std::chrono::steady_clock::time_point now) const {
   std::string line;
   for (const auto& [job, running] : running_) {
     const double elapsed = std::chrono::duration<double>(now - running.started).count();
-    line += (line.empty() ? "" : "  |  ") + ProgressOf(running.name, running.durationSeconds, running.processedSeconds, elapsed);
+    line += (line.empty() ? "" : "  |  ") +
+            ProgressOf(running.name, running.durationSeconds, running.processedSeconds, elapsed);
   }
   if (line.size() > settings_.width) {
     line.resize(settings_.width);

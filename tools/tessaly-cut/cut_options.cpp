@@ -43,7 +43,9 @@ bool ParseIntegerIn(std::string_view text, long long low, long long high, int& v
   return true;
 }
 
-bool ParseInt32(std::string_view text, std::int32_t& value) { return ParseNumber(text, value); }
+bool ParseInt32(std::string_view text, std::int32_t& value) {
+  return ParseNumber(text, value);
+}
 
 // Splits a comma-separated list of format names.
 bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std::string& error) {
@@ -65,7 +67,8 @@ bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std
       }
     }
     if (!known) {
-      error = "unknown format '" + std::string(name) + "' for --format (json, edl, ffmetadata or csv)";
+      error =
+          "unknown format '" + std::string(name) + "' for --format (json, edl, ffmetadata or csv)";
       return false;
     }
     if (comma == std::string_view::npos) {
@@ -77,8 +80,17 @@ bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std
 
 // Options that take a value, with the long and short spellings.
 enum class ValueOption {
-  kMode, kSet, kStartOffset, kFormat, kOutput, kOutputDir, kEdlAction, kJobs, kAudioStream,
-  kBufferMs, kFilterModule
+  kMode,
+  kSet,
+  kStartOffset,
+  kFormat,
+  kOutput,
+  kOutputDir,
+  kEdlAction,
+  kJobs,
+  kAudioStream,
+  kBufferMs,
+  kFilterModule
 };
 
 struct ValueOptionName {
@@ -103,8 +115,8 @@ constexpr std::array<ValueOptionName, 14> kValueOptions = {{
     {"--filter-module", ValueOption::kFilterModule},
 }};
 
-bool ApplyValue(ValueOption option, std::string_view name, std::string_view value, CutOptions& options,
-                std::string& error) {
+bool ApplyValue(ValueOption option, std::string_view name, std::string_view value,
+                CutOptions& options, std::string& error) {
   std::string quoted(1, '\'');
   quoted.append(value);
   quoted.push_back('\'');
@@ -266,7 +278,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       // "--name=value" or "--name value"; short options also as "-j4".
       std::string_view name = argument;
       std::optional<std::string_view> value;
-      if (const std::size_t equals = argument.find('='); argument.starts_with("--") && equals != std::string_view::npos) {
+      if (const std::size_t equals = argument.find('=');
+          argument.starts_with("--") && equals != std::string_view::npos) {
         name = argument.substr(0, equals);
         value = argument.substr(equals + 1);
       } else if (!argument.starts_with("--") && argument.size() > 2) {
@@ -292,7 +305,9 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   if (quiet && verbose) {
     return {std::nullopt, "-q and -v cannot be used together"};
   }
-  options.verbosity = quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal;
+  options.verbosity = quiet     ? Verbosity::kQuiet
+                      : verbose ? Verbosity::kVerbose
+                                : Verbosity::kNormal;
   if (options.showHelp || options.showVersion) {
     return {options, {}};
   }

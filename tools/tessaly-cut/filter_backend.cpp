@@ -52,7 +52,8 @@ class FilterModuleBackend::Module {
   com::InprocModule module_;
 };
 
-FilterModuleBackend::FilterModuleBackend(std::filesystem::path modulePath, std::unique_ptr<Module> module)
+FilterModuleBackend::FilterModuleBackend(std::filesystem::path modulePath,
+                                         std::unique_ptr<Module> module)
     : modulePath_(std::move(modulePath)), module_(std::move(module)) {}
 
 FilterModuleBackend::~FilterModuleBackend() = default;
@@ -67,28 +68,31 @@ std::unique_ptr<FilterModuleBackend> FilterModuleBackend::Load(const std::filesy
   }
   // One filter up front proves the module serves the filter's class.
   com::ComPtr<IBaseFilter> probe;
-  if (const HRESULT hr = loaded->CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter, probe.ReceiveVoid());
+  if (const HRESULT hr = loaded->CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter,
+                                                probe.ReceiveVoid());
       FAILED(hr)) {
-    error = "the module " + module.string() + " does not create the Tessaly filter (" + Hex(hr) + ")";
+    error =
+        "the module " + module.string() + " does not create the Tessaly filter (" + Hex(hr) + ")";
     return nullptr;
   }
   return std::unique_ptr<FilterModuleBackend>(
       new FilterModuleBackend(module, std::make_unique<Module>(*loaded)));
 }
 
-bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-                                  std::string& error) const {
+bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull& pull,
+                                  AnalysisLists& results, std::string& error) const {
   // A filter of its own for every input, created through the class factory.
   com::ComPtr<IBaseFilter> filter;
-  if (const HRESULT hr =
-          module_->Get().CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter, filter.ReceiveVoid());
+  if (const HRESULT hr = module_->Get().CreateInstance(CLSID_CutAnalyzerFilter, nullptr,
+                                                       IID_IBaseFilter, filter.ReceiveVoid());
       FAILED(hr)) {
     error = "cannot create the filter (" + Hex(hr) + ")";
     return false;
   }
   com::ComPtr<ICutAnalyzerControl> control;
   com::ComPtr<ICutAnalyzerFile> file;
-  if (FAILED(filter.As(IID_ICutAnalyzerControl, control)) || FAILED(filter.As(IID_ICutAnalyzerFile, file))) {
+  if (FAILED(filter.As(IID_ICutAnalyzerControl, control)) ||
+      FAILED(filter.As(IID_ICutAnalyzerFile, file))) {
     error = "the filter does not offer its control interfaces";
     return false;
   }
@@ -100,15 +104,19 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
     control->SetParameter(setting.id, setting.value);
   }
   if (request.startOffsetSeconds) {
-    control->SetStartOffset(static_cast<REFERENCE_TIME>(std::llround(*request.startOffsetSeconds * 1e7)));
+    control->SetStartOffset(
+        static_cast<REFERENCE_TIME>(std::llround(*request.startOffsetSeconds * 1e7)));
   }
   file->SetFileName(request.fileName.c_str());
 
   graph::GraphOptions options;
   options.sampleDurationMs = request.bufferMilliseconds;
-  graph::AudioGraph graph({request.sampleRate, 2}, [&pull](std::int16_t* interleaved, std::int64_t maxFrames) {
-    return pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames)));
-  }, options);
+  graph::AudioGraph graph(
+      {request.sampleRate, 2},
+      [&pull](std::int16_t* interleaved, std::int64_t maxFrames) {
+        return pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames)));
+      },
+      options);
   if (const HRESULT hr = graph.Connect(filter.Get()); FAILED(hr)) {
     error = "the filter refused the audio format (" + Hex(hr) + ")";
     return false;

@@ -22,13 +22,14 @@ struct FilterModuleLocation {
 
 // --filter-module when given; else the module next to the executable, in
 // the installed library directory, or where its registration points.
-std::optional<FilterModuleLocation> FindFilterModule(const std::optional<std::string>& explicitPath,
-                                                     const std::filesystem::path& executableDirectory,
-                                                     std::string& error);
+std::optional<FilterModuleLocation> FindFilterModule(
+    const std::optional<std::string>& explicitPath,
+    const std::filesystem::path& executableDirectory, std::string& error);
 
 class FilterModuleBackend : public AnalysisBackend {
  public:
-  static std::unique_ptr<FilterModuleBackend> Load(const std::filesystem::path& module, std::string& error);
+  static std::unique_ptr<FilterModuleBackend> Load(const std::filesystem::path& module,
+                                                   std::string& error);
   ~FilterModuleBackend() override;
 
   const std::filesystem::path& ModulePath() const { return modulePath_; }

@@ -1,10 +1,9 @@
 #include <system_error>
 
-#include "tools/tessaly-cut/filter_backend.h"
-
 #include "com/server_registry.h"
-#include "tessaly/cut_analyzer.h"
 #include "platform/settings_store.h"
+#include "tessaly/cut_analyzer.h"
+#include "tools/tessaly-cut/filter_backend.h"
 
 #ifndef TESSALY_INSTALLED_FILTER_DIRECTORY
 #define TESSALY_INSTALLED_FILTER_DIRECTORY ""
@@ -12,9 +11,9 @@
 
 namespace tessaly::cut {
 
-std::optional<FilterModuleLocation> FindFilterModule(const std::optional<std::string>& explicitPath,
-                                                     const std::filesystem::path& executableDirectory,
-                                                     std::string& error) {
+std::optional<FilterModuleLocation> FindFilterModule(
+    const std::optional<std::string>& explicitPath,
+    const std::filesystem::path& executableDirectory, std::string& error) {
   std::error_code ignored;
   if (explicitPath) {
     const std::filesystem::path path = std::filesystem::absolute(*explicitPath, ignored);
@@ -30,7 +29,8 @@ std::optional<FilterModuleLocation> FindFilterModule(const std::optional<std::st
   if (std::filesystem::is_regular_file(beside, ignored)) {
     return FilterModuleLocation{beside, "next to tessaly-cut"};
   }
-  const std::filesystem::path installed = std::filesystem::path(TESSALY_INSTALLED_FILTER_DIRECTORY) / kFilterModuleName;
+  const std::filesystem::path installed =
+      std::filesystem::path(TESSALY_INSTALLED_FILTER_DIRECTORY) / kFilterModuleName;
   if (std::filesystem::path(TESSALY_INSTALLED_FILTER_DIRECTORY).is_absolute() &&
       std::filesystem::is_regular_file(installed, ignored)) {
     return FilterModuleLocation{installed, "installed"};
@@ -38,11 +38,13 @@ std::optional<FilterModuleLocation> FindFilterModule(const std::optional<std::st
   const platform::SettingsStore store(platform::SettingsStore::DefaultRoot());
   if (const auto registered = com::FindInprocServer(store, CLSID_CutAnalyzerFilter)) {
     if (std::filesystem::is_regular_file(registered->module, ignored)) {
-      return FilterModuleLocation{registered->module, "registered for the filter's class ID in " + store.Root().string()};
+      return FilterModuleLocation{
+          registered->module, "registered for the filter's class ID in " + store.Root().string()};
     }
   }
-  error = "cannot find the filter module " + std::string(kFilterModuleName) + " (looked next to tessaly-cut in " +
-          executableDirectory.string() + ", in the installed library directory and in the registration); name it "
+  error = "cannot find the filter module " + std::string(kFilterModuleName) +
+          " (looked next to tessaly-cut in " + executableDirectory.string() +
+          ", in the installed library directory and in the registration); name it "
           "with --filter-module PATH";
   return std::nullopt;
 }

@@ -104,9 +104,9 @@ EXAMPLES
 }
 
 std::string VersionText() {
-  return std::string("tessaly-cut ") + TESSALY_VERSION + "\nFFmpeg " + av_version_info() + " (libavformat " +
-         LIBAVFORMAT_IDENT + ", libavcodec " + LIBAVCODEC_IDENT + ", libswresample " + LIBSWRESAMPLE_IDENT +
-         ")\n";
+  return std::string("tessaly-cut ") + TESSALY_VERSION + "\nFFmpeg " + av_version_info() +
+         " (libavformat " + LIBAVFORMAT_IDENT + ", libavcodec " + LIBAVCODEC_IDENT +
+         ", libswresample " + LIBSWRESAMPLE_IDENT + ")\n";
 }
 
 }  // namespace tessaly::cut

@@ -32,7 +32,8 @@ struct InputOutcome {
 
 // Writes `contents` to a temporary file next to `path` and renames it into
 // place, so a failed run never leaves a partial result file behind.
-bool WriteFileWhole(const std::filesystem::path& path, const std::string& contents, std::string& error) {
+bool WriteFileWhole(const std::filesystem::path& path, const std::string& contents,
+                    std::string& error) {
   std::filesystem::path temporary = path;
   temporary += ".part";
   {
@@ -60,7 +61,8 @@ bool WriteFileWhole(const std::filesystem::path& path, const std::string& conten
   return true;
 }
 
-std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input, OutputFormat format) {
+std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input,
+                                 OutputFormat format) {
   std::filesystem::path name = std::filesystem::path(input).filename();
   name += std::string(FormatSuffix(format));
   return directory / name;
@@ -72,7 +74,10 @@ std::filesystem::path ResultPath(const std::filesystem::path& directory, const s
 class OrderedReporter {
  public:
   OrderedReporter(const CutOptions& options, std::ostream& out, Console& console)
-      : options_(options), out_(out), console_(console), outcomes_(options.inputs.size()),
+      : options_(options),
+        out_(out),
+        console_(console),
+        outcomes_(options.inputs.size()),
         waiting_(options.inputs.size()) {}
 
   void Note(std::size_t job, const std::string& line) {
@@ -142,7 +147,8 @@ class OrderedReporter {
       for (const OutputFormat format : options_.formats) {
         std::ostringstream text;
         WriteReport(text, format, report, settings);
-        if (!WriteFileWhole(ResultPath(*options_.outputDirectory, report.input, format), text.str(), error)) {
+        if (!WriteFileWhole(ResultPath(*options_.outputDirectory, report.input, format), text.str(),
+                            error)) {
           return false;
         }
       }
@@ -171,19 +177,22 @@ class OrderedReporter {
   std::ostringstream combined_;  // the -o file's contents until it is committed
 };
 
-InputOutcome AnalyseInput(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
-                          OrderedReporter& reporter, Console& console) {
+InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
+                          const AnalysisBackend& backend, OrderedReporter& reporter,
+                          Console& console) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
   std::string error;
-  const std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(input, options.audioStream, error);
+  const std::unique_ptr<AudioDecoder> decoder =
+      AudioDecoder::Open(input, options.audioStream, error);
   if (!decoder) {
     outcome.error = error;
     return outcome;
   }
   const AudioStreamInfo& info = decoder->Info();
   if (options.verbosity == Verbosity::kVerbose) {
-    reporter.Note(job, "audio stream #" + std::to_string(info.streamIndex) + ": " + DescribeConversion(info));
+    reporter.Note(
+        job, "audio stream #" + std::to_string(info.streamIndex) + ": " + DescribeConversion(info));
   } else if (options.verbosity == Verbosity::kNormal) {
     if (const std::string notice = ConversionNotice(info); !notice.empty()) {
       reporter.Note(job, notice);
@@ -199,12 +208,13 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options, const Anal
   request.fileName = input;
 
   const double rate = info.deliveredRate;
-  console.BeginProgress(job, std::filesystem::path(input).filename().string(), info.durationSeconds);
+  console.BeginProgress(job, std::filesystem::path(input).filename().string(),
+                        info.durationSeconds);
   // The decoder runs on a thread of its own, a few media samples ahead of
   // the graph's streaming thread, which only copies the audio out.
   const std::int64_t sampleMilliseconds = std::clamp(options.bufferMilliseconds, 10, 1000);
-  const auto framesPerSample =
-      static_cast<std::size_t>(std::max<std::int64_t>(1, info.deliveredRate * sampleMilliseconds / 1000));
+  const auto framesPerSample = static_cast<std::size_t>(
+      std::max<std::int64_t>(1, info.deliveredRate * sampleMilliseconds / 1000));
   DecodeAhead decodeAhead(
       [&decoder](std::span<std::int16_t> interleaved) { return decoder->Read(interleaved); },
       framesPerSample, kDecodeAheadBuffers);
@@ -228,7 +238,8 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options, const Anal
   }
   if (options.verbosity != Verbosity::kQuiet) {
     if (decoder->DecodeErrors() > 0) {
-      reporter.Note(job, "skipped " + std::to_string(decoder->DecodeErrors()) + " damaged audio packets");
+      reporter.Note(
+          job, "skipped " + std::to_string(decoder->DecodeErrors()) + " damaged audio packets");
     }
     if (!decoder->ReadError().empty()) {
       reporter.Note(job, decoder->ReadError());
@@ -264,7 +275,8 @@ std::map<std::size_t, std::string> CollidingInputs(const CutOptions& options) {
 
 }  // namespace
 
-int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out, Console& console) {
+int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
+              Console& console) {
   if (options.outputDirectory) {
     std::error_code code;
     std::filesystem::create_directories(*options.outputDirectory, code);
@@ -293,7 +305,8 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
       reporter.Finish(job, std::move(outcome));
     }
   };
-  const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(options.jobs), options.inputs.size());
+  const std::size_t workers =
+      std::min<std::size_t>(static_cast<std::size_t>(options.jobs), options.inputs.size());
   if (workers <= 1) {
     work();
   } else {

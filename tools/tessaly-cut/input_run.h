@@ -16,6 +16,7 @@ inline constexpr int kExitSomeFailed = 1;
 inline constexpr int kExitFailed = 2;
 
 // `out` is where results go without -o or --output-dir.
-int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out, Console& console);
+int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
+              Console& console);
 
 }  // namespace tessaly::cut

@@ -68,11 +68,14 @@ int main(int argc, char** argv) {
     return kExitFailed;
   }
   if (options.verbosity == Verbosity::kVerbose) {
-    console.Message("tessaly-cut: filter module " + backend->ModulePath().string() + " (" + location->source + ")");
+    console.Message("tessaly-cut: filter module " + backend->ModulePath().string() + " (" +
+                    location->source + ")");
     if (options.mode == 11) {
-      const std::filesystem::path configuration = backend->ModulePath().parent_path() / "Pentrio.cfg";
-      console.Message("tessaly-cut: mode 11 reads its settings from " + configuration.string() +
-                      (std::filesystem::exists(configuration) ? "" : " (not there: built-in table)"));
+      const std::filesystem::path configuration =
+          backend->ModulePath().parent_path() / "Pentrio.cfg";
+      console.Message(
+          "tessaly-cut: mode 11 reads its settings from " + configuration.string() +
+          (std::filesystem::exists(configuration) ? "" : " (not there: built-in table)"));
     }
   }
   return RunInputs(options, *backend, std::cout, console);

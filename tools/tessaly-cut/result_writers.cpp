@@ -14,13 +14,27 @@ void WriteJsonString(std::ostream& out, const std::string& text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': out << "\\\""; break;
-      case '\\': out << "\\\\"; break;
-      case '\n': out << "\\n"; break;
-      case '\r': out << "\\r"; break;
-      case '\t': out << "\\t"; break;
-      case '\b': out << "\\b"; break;
-      case '\f': out << "\\f"; break;
+      case '"':
+        out << "\\\"";
+        break;
+      case '\\':
+        out << "\\\\";
+        break;
+      case '\n':
+        out << "\\n";
+        break;
+      case '\r':
+        out << "\\r";
+        break;
+      case '\t':
+        out << "\\t";
+        break;
+      case '\b':
+        out << "\\b";
+        break;
+      case '\f':
+        out << "\\f";
+        break;
       default:
         if (byte < 0x20) {
           char escaped[8];
@@ -39,7 +53,8 @@ void WriteJsonSegments(std::ostream& out, const std::vector<Segment>& segments) 
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const Segment& segment = segments[i];
     out << (i == 0 ? "" : ", ") << "{\"start\": " << FormatDouble(segment.start)
-        << ", \"end\": " << FormatDouble(segment.end) << ", \"length\": " << FormatDouble(segment.length) << '}';
+        << ", \"end\": " << FormatDouble(segment.end)
+        << ", \"length\": " << FormatDouble(segment.length) << '}';
   }
   out << ']';
 }
@@ -58,9 +73,10 @@ std::vector<TimedSegment> Timeline(const AnalysisReport& report) {
   for (const Segment& segment : report.commercial) {
     timeline.push_back({segment, true});
   }
-  std::stable_sort(timeline.begin(), timeline.end(), [](const TimedSegment& a, const TimedSegment& b) {
-    return a.segment.start < b.segment.start;
-  });
+  std::stable_sort(timeline.begin(), timeline.end(),
+                   [](const TimedSegment& a, const TimedSegment& b) {
+                     return a.segment.start < b.segment.start;
+                   });
   return timeline;
 }
 
@@ -110,7 +126,8 @@ std::string FormatDouble(double value) {
 void WriteJson(std::ostream& out, const AnalysisReport& report) {
   out << "{\"input\": ";
   WriteJsonString(out, report.input);
-  out << ", \"sampleRate\": " << report.sampleRate << ", \"durationSeconds\": " << FormatDouble(report.durationSeconds)
+  out << ", \"sampleRate\": " << report.sampleRate
+      << ", \"durationSeconds\": " << FormatDouble(report.durationSeconds)
       << ", \"mode\": " << report.mode << ", \"programme\": ";
   WriteJsonSegments(out, report.programme);
   out << ", \"commercial\": ";
@@ -123,7 +140,8 @@ void WriteEdl(std::ostream& out, const AnalysisReport& report, int action) {
   std::stable_sort(commercial.begin(), commercial.end(),
                    [](const Segment& a, const Segment& b) { return a.start < b.start; });
   for (const Segment& segment : commercial) {
-    out << FormatDouble(segment.start) << '\t' << FormatDouble(segment.end) << '\t' << action << '\n';
+    out << FormatDouble(segment.start) << '\t' << FormatDouble(segment.end) << '\t' << action
+        << '\n';
   }
 }
 
@@ -133,18 +151,21 @@ void WriteFfmetadata(std::ostream& out, const AnalysisReport& report) {
   out << '\n';
   for (const TimedSegment& entry : Timeline(report)) {
     out << "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=" << Milliseconds(entry.segment.start)
-        << "\nEND=" << Milliseconds(entry.segment.end) << "\ntitle=" << (entry.commercial ? "Commercial" : "Programme")
-        << '\n';
+        << "\nEND=" << Milliseconds(entry.segment.end)
+        << "\ntitle=" << (entry.commercial ? "Commercial" : "Programme") << '\n';
   }
 }
 
-void WriteCsvHeader(std::ostream& out) { out << "input,list,start,end,length\n"; }
+void WriteCsvHeader(std::ostream& out) {
+  out << "input,list,start,end,length\n";
+}
 
 void WriteCsvRows(std::ostream& out, const AnalysisReport& report) {
   for (const TimedSegment& entry : Timeline(report)) {
     WriteCsvField(out, report.input);
-    out << ',' << (entry.commercial ? "commercial" : "programme") << ',' << FormatDouble(entry.segment.start) << ','
-        << FormatDouble(entry.segment.end) << ',' << FormatDouble(entry.segment.length) << '\n';
+    out << ',' << (entry.commercial ? "commercial" : "programme") << ','
+        << FormatDouble(entry.segment.start) << ',' << FormatDouble(entry.segment.end) << ','
+        << FormatDouble(entry.segment.length) << '\n';
   }
 }
 
