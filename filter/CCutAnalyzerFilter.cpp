@@ -7,13 +7,6 @@
 
 namespace {
 
-constexpr std::int32_t kParameterEnabled = kParameterAnalysisEnabled;
-constexpr std::int32_t kModeDefault = 10;
-constexpr std::int32_t kModeLevel = 11;
-
-// REFERENCE_TIME units (100 ns) in the 0.1 s steps of the start offset.
-constexpr std::int64_t kUnitsPerTenthSecond = 1'000'000;
-
 std::unique_ptr<tessaly::ICutAnalyzer> NewAnalyzer() {
   try {
     return std::make_unique<tessaly::CCutAnalyzer>(g_hInst);
@@ -32,21 +25,15 @@ CUnknown* WINAPI CCutAnalyzerFilter::CreateInstance(LPUNKNOWN outer, HRESULT* ph
 }
 
 CCutAnalyzerFilter::CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr)
-    : CCutAnalyzerFilter(outer, phr, nullptr) {
-  analyzer = NewAnalyzer();
-}
+    : CCutAnalyzerFilter(outer, phr, NewAnalyzer()) {}
 
 CCutAnalyzerFilter::CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr,
-                                       std::unique_ptr<tessaly::ICutAnalyzer> analyzerIn)
+                                       std::unique_ptr<tessaly::ICutAnalyzer> analyzer)
     : CTransInPlaceFilter(NAME("Tessaly (Morvane)"), outer, CLSID_CutAnalyzerFilter, phr, true),
-      analyzer(std::move(analyzerIn)) {}
+      session(std::move(analyzer)) {}
 
 // No finish pass here: a stream still open when the filter goes is dropped.
-CCutAnalyzerFilter::~CCutAnalyzerFilter() {
-  analyzer.reset();
-  programmeCopy.clear();
-  commercialCopy.clear();
-}
+CCutAnalyzerFilter::~CCutAnalyzerFilter() = default;
 
 STDMETHODIMP CCutAnalyzerFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
@@ -70,10 +57,8 @@ HRESULT CCutAnalyzerFilter::CheckInputType(const CMediaType* mtIn) {
   if (format.nSamplesPerSec != 44100 && format.nSamplesPerSec != 48000) return E_INVALIDARG;
   if (format.wBitsPerSample != 16 || format.nChannels != 2) return E_INVALIDARG;
 
-  sampleRate = static_cast<std::int32_t>(format.nSamplesPerSec);
-  bitsPerSample = format.wBitsPerSample;
-  channels = format.nChannels;
-  formatAccepted = true;
+  session.AcceptFormat(static_cast<std::int32_t>(format.nSamplesPerSec), format.nChannels,
+                       format.wBitsPerSample);
   return S_OK;
 }
 
@@ -81,34 +66,18 @@ HRESULT CCutAnalyzerFilter::StartStreaming() {
   return CTransInPlaceFilter::StartStreaming();
 }
 
-void CCutAnalyzerFilter::FinishAnalysis() {
-  if (!analyzer || !analysisStarted) return;
-  if (mode == kModeDefault) {
-    analyzer->Finish10();
-  } else if (mode == kModeLevel) {
-    analyzer->Finish11();
-  } else {
-    return;  // a mode the filter does not drive: the analysis stays started
-  }
-  analysisStarted = false;
-  analyzer->Reset();
-}
-
 HRESULT CCutAnalyzerFilter::StopStreaming() {
-  FinishAnalysis();
+  session.FinishStream();
   return CTransInPlaceFilter::StopStreaming();
 }
 
 HRESULT CCutAnalyzerFilter::EndOfStream() {
-  FinishAnalysis();
+  session.FinishStream();
   return CTransInPlaceFilter::EndOfStream();
 }
 
 HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
-  if (formatAccepted && analysisEnabled && !analysisStarted && analyzer) {
-    analyzer->Init(static_cast<std::uint32_t>(sampleRate), channels.value_or(0), bitsPerSample);
-    analysisStarted = true;
-  }
+  session.BeginBuffer();
   if (sample == nullptr) return E_POINTER;
 
   const std::int64_t length = sample->GetActualDataLength();
@@ -116,45 +85,26 @@ HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
   // A sample whose buffer cannot be reached is passed on unanalysed.
   if (FAILED(sample->GetPointer(&data)) || data == nullptr) return S_OK;
 
-  if (formatAccepted && analysisEnabled && analysisStarted && analyzer) {
-    if (mode == kModeDefault) {
-      analyzer->ProcessBuffer10(data, length);
-    } else if (mode == kModeLevel) {
-      analyzer->ProcessBuffer11(data, length);
-    }
-  }
+  session.AnalyseBuffer(data, length);
   return S_OK;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::GetParameter(std::int32_t id, std::int32_t* value) {
   if (value == nullptr) return E_POINTER;
-  if (id == kParameterEnabled) {
-    *value = analysisEnabled ? 1 : 0;
-    return S_OK;
-  }
-  if (analyzer) return analyzer->GetParameter(id, value);
-  return S_OK;
+  return session.GetParameter(id, *value);
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetParameter(std::int32_t id, std::int32_t value) {
-  if (id == kParameterEnabled) {
-    analysisEnabled = value == 1;
-    return S_OK;
-  }
-  if (id == kParameterMode) mode = value;
-  // The analyzer reads the value as unsigned.
-  if (analyzer) return analyzer->SetParameter(id, static_cast<std::uint32_t>(value));
-  return S_OK;
+  return session.SetParameter(id, value);
 }
 
 const tessaly::ResultList& CCutAnalyzerFilter::CopyFor(std::uint8_t selector) const {
-  return selector == 0 ? programmeCopy : commercialCopy;
+  return selector == 0 ? session.ProgrammeCopy() : session.CommercialCopy();
 }
 
 STDMETHODIMP CCutAnalyzerFilter::GetResultCount(std::uint8_t selector, std::int32_t* count) {
   if (count == nullptr) return E_POINTER;
-  if (!analyzer) return E_FAIL;
-  analyzer->GetResults(programmeCopy, commercialCopy);
+  if (!session.RefreshResults()) return E_FAIL;
   *count = static_cast<std::int32_t>(CopyFor(selector).size());
   return S_OK;
 }
@@ -171,22 +121,15 @@ STDMETHODIMP CCutAnalyzerFilter::GetResults(std::uint8_t selector, std::int32_t 
 }
 
 STDMETHODIMP CCutAnalyzerFilter::ReleaseAnalyzer() {
-  analyzer.reset();
+  session.ReleaseAnalyzer();
   return S_OK;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetStartOffset(std::int64_t time) {
-  // Whole tenths of a second, truncated toward zero; the low 32 bits count.
-  const auto tenths = static_cast<std::int32_t>(time / kUnitsPerTenthSecond);
-  const double seconds = tenths / 10.0;
-  if (!analyzer) return E_FAIL;
-  analyzer->SetStartOffset(seconds);
-  return S_OK;
+  return session.SetStartOffset(time) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetFileName(const char* name) {
   if (name == nullptr) return E_POINTER;
-  if (!analyzer) return E_FAIL;
-  analyzer->SetFileName(name);  // a name the analyzer refuses is not the host's concern
-  return S_OK;
+  return session.SetFileName(name) ? S_OK : E_FAIL;
 }

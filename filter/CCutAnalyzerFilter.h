@@ -2,15 +2,17 @@
 // Every sample leaves the filter unchanged; on its way the filter hands the
 // sample's bytes to the analyzer. End of stream or Stop runs the analyzer's
 // finish pass and resets it, once per stream. The host talks to the filter
-// through ICutAnalyzerControl and ICutAnalyzerFile.
+// through ICutAnalyzerControl and ICutAnalyzerFile. The rules of that
+// lifecycle and of the control calls are AnalysisSession's, which the
+// GStreamer element shares; this class maps them onto DirectShow.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "analyzer/ICutAnalyzer.h"
 #include "filter/base_classes.h"
+#include "session/analysis_session.h"
 #include "tessaly/cut_analyzer.h"
 
 class CCutAnalyzerFilter final : public CTransInPlaceFilter,
@@ -56,18 +58,7 @@ class CCutAnalyzerFilter final : public CTransInPlaceFilter,
   STDMETHODIMP SetFileName(const char* name) override;
 
  private:
-  // Finish and reset by the mode in force; nothing in a mode the filter does not drive.
-  void FinishAnalysis();
   const tessaly::ResultList& CopyFor(std::uint8_t selector) const;
 
-  std::unique_ptr<tessaly::ICutAnalyzer> analyzer;
-  bool analysisEnabled = false;  // parameter 9
-  bool analysisStarted = false;  // from Init until the next finish and reset
-  bool formatAccepted = false;
-  std::int32_t sampleRate = 48000;
-  std::int32_t bitsPerSample = 16;
-  std::optional<std::int32_t> channels;  // known once a type is accepted
-  std::int32_t mode = 10;                // the mode the filter drives: 10 or 11
-  tessaly::ResultList programmeCopy;
-  tessaly::ResultList commercialCopy;
+  tessaly::AnalysisSession session;
 };
