@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analyzer/configuration_file.h"
+#include "analyzer/frame_geometry.h"
 #include "analyzer/profiles.h"
 #include "analyzer/start_offsets.h"
 #include "detection/mode10/finish_pass.h"
@@ -65,10 +66,12 @@ std::int32_t CCutAnalyzer::Init(std::uint32_t sampleRate, std::int32_t channels,
   channels_ = channels;
   bitsPerSample_ = bitsPerSample;
   if (channels != 2 || bitsPerSample != 16) return kStatusInvalidArg;
+  const auto geometry = FrameGeometryFor(sampleRate);
+  if (!geometry) return kStatusInvalidArg;
 
-  samplesPer20ms_ = static_cast<std::int32_t>(std::trunc(sampleRate_ / 50 + 0.5));
-  frameLength_ = samplesPer20ms_ / 2;
-  inverseFrameLength_ = 1.0 / frameLength_;
+  samplesPer20ms_ = geometry->samplesPer20ms;
+  frameLength_ = geometry->frameLength;
+  inverseFrameLength_ = geometry->inverseFrameLength;
   frameChannels_ = channels;
   // A repeated Init without Reset starts the carry afresh rather than reading
   // carried frames out of newly allocated arrays.

@@ -26,6 +26,9 @@ class ICutAnalyzer {
   virtual std::int32_t ProcessBuffer10(const void* samples, std::int64_t byteCount) = 0;
   virtual std::int32_t ProcessBuffer11(const void* samples, std::int64_t byteCount) = 0;
 
+  // kStatusInvalidArg unless 2 channels of 16 bits at a rate that has a frame
+  // geometry (8000 to 384000 Hz, analyzer/frame_geometry.h); a refused
+  // format leaves the analyzer as initialised (or not) as it was.
   virtual std::int32_t Init(std::uint32_t sampleRate, std::int32_t channels,
                             std::int32_t bitsPerSample) = 0;
   virtual std::int32_t Reset() = 0;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "analyzer/CCutAnalyzer.h"
+#include "analyzer/frame_geometry.h"
 #include "tests/support/fake_platform.h"
 
 namespace tessaly {
@@ -53,6 +55,53 @@ TEST(LifecycleTest, FailedInitKeepsTheFormatAndDecidesWhatResetReturns) {
   EXPECT_EQ(eightBit.Reset(), kStatusInvalidArg);
   EXPECT_EQ(eightBit.Init(48000, 2, 16), kStatusOk);
   EXPECT_EQ(eightBit.Reset(), kStatusOk);
+}
+
+TEST(LifecycleTest, InitRefusesRatesWithoutAFrameGeometry) {
+  struct Case {
+    std::uint32_t rate;
+    std::int32_t frameLength;  // 0: refused
+  };
+  const Case cases[] = {
+      {0, 0},       {1, 0},       {74, 0},         {7999, 0},        {8000, 80},
+      {11025, 110}, {22050, 220}, {96000, 960},    {192000, 1920},   {384000, 3840},
+      {384001, 0},  {6553600, 0}, {10'000'000, 0}, {4294967295u, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    auto fresh = MakeAnalyzer();
+    EXPECT_EQ(fresh.Init(c.rate, 2, 16), c.frameLength == 0 ? kStatusInvalidArg : kStatusOk);
+    EXPECT_EQ(fresh.Initialized(), c.frameLength != 0);
+    EXPECT_EQ(fresh.FrameLength(), c.frameLength);
+    EXPECT_EQ(fresh.Window().Fixed().size(), static_cast<std::size_t>(c.frameLength));
+
+    // A refused rate leaves an initialised analyzer as it was, still able to
+    // analyse in both modes at its old geometry.
+    auto running = MakeAnalyzer();
+    ASSERT_EQ(running.Init(48000, 2, 16), kStatusOk);
+    if (c.frameLength != 0) continue;
+    EXPECT_EQ(running.Init(c.rate, 2, 16), kStatusInvalidArg);
+    EXPECT_TRUE(running.Initialized());
+    EXPECT_EQ(running.FrameLength(), 480);
+    const std::vector<std::int16_t> pcm(2 * 1000, 1000);  // one 960-frame step and 40 over
+    running.ProcessBuffer11(pcm.data(), static_cast<std::int64_t>(pcm.size() * 2));
+    EXPECT_EQ(running.Splitter().CarryFrames(), 40);
+    EXPECT_EQ(running.Reset(), kStatusOk);
+  }
+}
+
+TEST(FrameGeometryTest, MatchesTheFormulaAcrossTheWholeRange) {
+  // Every rate the analyzer accepts, against the formula in 64-bit integers.
+  for (std::uint32_t rate = kLowestSampleRate; rate <= kHighestSampleRate; ++rate) {
+    const auto geometry = FrameGeometryFor(rate);
+    ASSERT_TRUE(geometry.has_value()) << rate;
+    const auto samplesPer20ms = static_cast<std::int32_t>((std::int64_t{rate} * 2 + 50) / 100);
+    ASSERT_EQ(geometry->samplesPer20ms, samplesPer20ms) << rate;
+    ASSERT_EQ(geometry->frameLength, samplesPer20ms / 2) << rate;
+    ASSERT_EQ(geometry->inverseFrameLength, 1.0 / (samplesPer20ms / 2)) << rate;
+  }
+  EXPECT_FALSE(FrameGeometryFor(kLowestSampleRate - 1).has_value());
+  EXPECT_FALSE(FrameGeometryFor(kHighestSampleRate + 1).has_value());
 }
 
 TEST(LifecycleTest, ResetTwiceKeepsResultsParametersAndOffset) {
