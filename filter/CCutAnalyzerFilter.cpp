@@ -57,6 +57,7 @@ HRESULT CCutAnalyzerFilter::CheckInputType(const CMediaType* mtIn) {
   if (format.nSamplesPerSec != 44100 && format.nSamplesPerSec != 48000) return E_INVALIDARG;
   if (format.wBitsPerSample != 16 || format.nChannels != 2) return E_INVALIDARG;
 
+  CAutoLock lock(&sessionLock);
   session.AcceptFormat(static_cast<std::int32_t>(format.nSamplesPerSec), format.nChannels,
                        format.wBitsPerSample);
   return S_OK;
@@ -67,16 +68,23 @@ HRESULT CCutAnalyzerFilter::StartStreaming() {
 }
 
 HRESULT CCutAnalyzerFilter::StopStreaming() {
-  session.FinishStream();
+  {
+    CAutoLock lock(&sessionLock);
+    session.FinishStream();
+  }
   return CTransInPlaceFilter::StopStreaming();
 }
 
 HRESULT CCutAnalyzerFilter::EndOfStream() {
-  session.FinishStream();
+  {
+    CAutoLock lock(&sessionLock);
+    session.FinishStream();
+  }
   return CTransInPlaceFilter::EndOfStream();
 }
 
 HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
+  CAutoLock lock(&sessionLock);
   session.BeginBuffer();
   if (sample == nullptr) return E_POINTER;
 
@@ -91,10 +99,12 @@ HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
 
 STDMETHODIMP CCutAnalyzerFilter::GetParameter(std::int32_t id, std::int32_t* value) {
   if (value == nullptr) return E_POINTER;
+  CAutoLock lock(&sessionLock);
   return session.GetParameter(id, *value);
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetParameter(std::int32_t id, std::int32_t value) {
+  CAutoLock lock(&sessionLock);
   return session.SetParameter(id, value);
 }
 
@@ -104,6 +114,7 @@ const tessaly::ResultList& CCutAnalyzerFilter::CopyFor(std::uint8_t selector) co
 
 STDMETHODIMP CCutAnalyzerFilter::GetResultCount(std::uint8_t selector, std::int32_t* count) {
   if (count == nullptr) return E_POINTER;
+  CAutoLock lock(&sessionLock);
   if (!session.RefreshResults()) return E_FAIL;
   *count = static_cast<std::int32_t>(CopyFor(selector).size());
   return S_OK;
@@ -112,6 +123,7 @@ STDMETHODIMP CCutAnalyzerFilter::GetResultCount(std::uint8_t selector, std::int3
 STDMETHODIMP CCutAnalyzerFilter::GetResults(std::uint8_t selector, std::int32_t count,
                                             CutResultRecord* records) {
   if (records == nullptr) return E_FAIL;
+  CAutoLock lock(&sessionLock);
   const tessaly::ResultList& copy = CopyFor(selector);
   if (count < 0 || static_cast<std::size_t>(count) != copy.size()) return E_FAIL;
   for (std::size_t i = 0; i < copy.size(); ++i) {
@@ -121,15 +133,18 @@ STDMETHODIMP CCutAnalyzerFilter::GetResults(std::uint8_t selector, std::int32_t 
 }
 
 STDMETHODIMP CCutAnalyzerFilter::ReleaseAnalyzer() {
+  CAutoLock lock(&sessionLock);
   session.ReleaseAnalyzer();
   return S_OK;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetStartOffset(std::int64_t time) {
+  CAutoLock lock(&sessionLock);
   return session.SetStartOffset(time) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetFileName(const char* name) {
   if (name == nullptr) return E_POINTER;
+  CAutoLock lock(&sessionLock);
   return session.SetFileName(name) ? S_OK : E_FAIL;
 }

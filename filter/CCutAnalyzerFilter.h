@@ -5,6 +5,13 @@
 // through ICutAnalyzerControl and ICutAnalyzerFile. The rules of that
 // lifecycle and of the control calls are AnalysisSession's, which the
 // GStreamer element shares; this class maps them onto DirectShow.
+//
+// The host may call the control interfaces from any thread at any time, also
+// while samples flow. The session takes no lock, so every call into it holds
+// sessionLock. The streaming path holds it only while it works on the
+// analyzer, never while a sample travels downstream: a host calling in while
+// a paused renderer holds the streaming thread waits for nothing.
+// Lock order: filter lock, receive lock, sessionLock.
 #pragma once
 
 #include <cstdint>
@@ -60,5 +67,6 @@ class CCutAnalyzerFilter final : public CTransInPlaceFilter,
  private:
   const tessaly::ResultList& CopyFor(std::uint8_t selector) const;
 
-  tessaly::AnalysisSession session;
+  CCritSec sessionLock;
+  tessaly::AnalysisSession session;  // guarded by sessionLock
 };
