@@ -8,38 +8,7 @@
 #include <string_view>
 
 #include "com/types.h"
-
-struct GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
-
-  friend constexpr bool operator==(const GUID& a, const GUID& b) {
-    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-    for (int i = 0; i < 8; ++i) {
-      if (a.Data4[i] != b.Data4[i]) return false;
-    }
-    return true;
-  }
-};
-static_assert(sizeof(GUID) == 16);
-
-using IID = GUID;
-using CLSID = GUID;
-using REFGUID = const GUID&;
-using REFIID = const IID&;
-using REFCLSID = const CLSID&;
-
-constexpr bool IsEqualGUID(REFGUID a, REFGUID b) {
-  return a == b;
-}
-constexpr bool IsEqualIID(REFIID a, REFIID b) {
-  return a == b;
-}
-constexpr bool IsEqualCLSID(REFCLSID a, REFCLSID b) {
-  return a == b;
-}
+#include "tessaly/com_base.h"
 
 // Defines a named GUID constant in the manner of the Windows macro.
 #define DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \

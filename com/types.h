@@ -1,9 +1,13 @@
 // The COM base types and status codes for POSIX builds. On Windows these come
 // from the platform headers; the names, widths and values here follow the
 // published COM contract so that code written against them compiles on both.
+// The few a host application needs (HRESULT, GUID, IUnknown...) are declared
+// in the public header tessaly/com_base.h; this adds the rest.
 #pragma once
 
 #include <cstdint>
+
+#include "tessaly/com_base.h"
 
 // Windows integer types keep their Windows widths: LONG and ULONG are 32-bit
 // even where `long` is 64-bit.
@@ -11,9 +15,7 @@ using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
-using ULONG = std::uint32_t;
 using LONGLONG = std::int64_t;
-using BOOL = std::int32_t;
 using UINT = unsigned int;
 using BOOLEAN = std::uint8_t;
 using WCHAR = wchar_t;
@@ -22,7 +24,6 @@ using LPCWSTR = const WCHAR*;
 using LPWSTR = WCHAR*;
 using LPCTSTR = const TCHAR*;
 using LPVOID = void*;
-using HRESULT = std::int32_t;
 // A loaded module, named by any address inside it (on Windows its base address).
 using HINSTANCE = const void*;
 using HMODULE = HINSTANCE;
@@ -34,8 +35,6 @@ inline constexpr BOOL FALSE = 0;
 
 // Calling-convention and declaration helpers of the COM headers. Calling
 // conventions are a Windows x86 matter and vanish here.
-#define STDMETHODCALLTYPE
-#define STDAPICALLTYPE
 #define WINAPI
 #define CALLBACK
 #define STDMETHOD(method) virtual HRESULT STDMETHODCALLTYPE method
@@ -48,30 +47,13 @@ inline constexpr BOOL FALSE = 0;
 #define NAME(text) text
 
 // Status codes.
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT NOERROR = 0;
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
 inline constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_UNEXPECTED = static_cast<HRESULT>(0x8000FFFFu);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
-inline constexpr HRESULT CLASS_E_NOAGGREGATION = static_cast<HRESULT>(0x80040110u);
-inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = static_cast<HRESULT>(0x80040111u);
 inline constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 inline constexpr HRESULT CO_E_DLLNOTFOUND = static_cast<HRESULT>(0x800401F8u);
 inline constexpr HRESULT CO_E_ERRORINDLL = static_cast<HRESULT>(0x800401F9u);
 inline constexpr HRESULT SELFREG_E_CLASS = static_cast<HRESULT>(0x80040201u);
-
-constexpr bool SUCCEEDED(HRESULT hr) {
-  return hr >= 0;
-}
-constexpr bool FAILED(HRESULT hr) {
-  return hr < 0;
-}
 
 // Module entry-point notifications.
 inline constexpr DWORD DLL_PROCESS_DETACH = 0;

@@ -1,38 +1,13 @@
-// IUnknown and IClassFactory, in the method order of the COM contract.
+// IUnknown, IClassFactory and the entry points a host calls come from the
+// public header tessaly/com_base.h (a host includes it on its own); here are
+// the registration entry points and task memory.
 #pragma once
 
 #include "com/guid.h"
 #include "com/types.h"
+#include "tessaly/com_base.h"
 
-// {00000000-0000-0000-C000-000000000046}
-DEFINE_GUID(IID_IUnknown, 0x00000000, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-            0x46);
-// {00000001-0000-0000-C000-000000000046}
-DEFINE_GUID(IID_IClassFactory, 0x00000001, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-            0x46);
-
-struct IUnknown {
-  STDMETHOD(QueryInterface)(REFIID riid, void** ppv) PURE;
-  STDMETHOD_(ULONG, AddRef)() PURE;
-  STDMETHOD_(ULONG, Release)() PURE;
-
- protected:
-  // Objects are destroyed by their last Release, never through an interface.
-  ~IUnknown() = default;
-};
-using LPUNKNOWN = IUnknown*;
-
-struct IClassFactory : public IUnknown {
-  STDMETHOD(CreateInstance)(LPUNKNOWN outer, REFIID riid, void** ppv) PURE;
-  STDMETHOD(LockServer)(BOOL lock) PURE;
-
- protected:
-  ~IClassFactory() = default;
-};
-
-// In-process server entry points, as a host finds them in a loaded module.
-using LPFNGETCLASSOBJECT = HRESULT(STDAPICALLTYPE*)(REFCLSID, REFIID, void**);
-using LPFNCANUNLOADNOW = HRESULT(STDAPICALLTYPE*)();
+// Registration entry points of an in-process server (the others are public).
 using LPFNREGISTERSERVER = HRESULT(STDAPICALLTYPE*)();
 
 // Task memory, as COM hands out for out-parameters the caller frees.

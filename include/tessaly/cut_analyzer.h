@@ -5,11 +5,7 @@
 
 #include <cstdint>
 
-#ifdef _WIN32
-#include <unknwn.h>
-#else
-#include "com/unknown.h"
-#endif
+#include "tessaly/com_base.h"
 
 // The filter: {740CFB92-4C0D-41DE-B729-7C82CE68B631}
 inline constexpr CLSID CLSID_CutAnalyzerFilter = {
