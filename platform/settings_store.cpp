@@ -111,6 +111,10 @@ std::filesystem::path SettingsStore::DefaultRoot() {
       redirected != nullptr && *redirected != '\0') {
     return redirected;
   }
+  return BuiltInRoot();
+}
+
+std::filesystem::path SettingsStore::BuiltInRoot() {
   return TESSALY_SETTINGS_ROOT_DEFAULT;
 }
 

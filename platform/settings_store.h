@@ -37,8 +37,11 @@ class SettingsStore {
   explicit SettingsStore(std::filesystem::path root);
 
   // The machine-wide root: $TESSALY_SETTINGS_ROOT when set and not empty,
-  // otherwise the directory fixed when the project was built.
+  // otherwise BuiltInRoot().
   static std::filesystem::path DefaultRoot();
+  // The directory fixed when the project was built, which follows the
+  // install prefix (/var/lib/tessaly/settings for /usr).
+  static std::filesystem::path BuiltInRoot();
 
   const std::filesystem::path& Root() const { return root_; }
 

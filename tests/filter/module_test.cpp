@@ -172,5 +172,25 @@ TEST(RegistrationTool, RefusesBadCommandLinesAndModules) {
   EXPECT_TRUE(dshow::ListRegisteredFilters(settings.Store()).empty());
 }
 
+TEST(RegistrationTool, SaysWhichStoreItCannotWriteAndHowToUseAnother) {
+  IsolatedSettings settings;
+  // A store below a plain file cannot be created, even by root.
+  const auto blocker = settings.Scratch() / "blocker";
+  std::ofstream(blocker) << "not a directory";
+  const auto root = blocker / "settings";
+  for (const std::string action : {"", "-u"}) {
+    const auto run = RunRegistrationTool(
+        Words({"--root", Quoted(root), action, Quoted(kFilterModule)}), settings.Scratch());
+    EXPECT_EQ(run.exitCode, 1) << action << "\n" << run.output;
+    EXPECT_NE(run.output.find("cannot write the settings store " + root.string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("TESSALY_SETTINGS_ROOT=DIR"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--root DIR"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("registered "), std::string::npos) << run.output;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(blocker));
+}
+
 }  // namespace
 }  // namespace tessaly::test

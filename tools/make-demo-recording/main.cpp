@@ -7,18 +7,46 @@
 #include <string>
 #include <string_view>
 
+#include "tessaly/version.h"
 #include "tools/make-demo-recording/demo_recording.h"
 #include "tools/make-demo-recording/wav_writer.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: make-demo-recording [--rate 44100|48000] [--cycles N] OUTPUT.wav\n"
-    "\n"
-    "Writes a deterministic 16-bit stereo test recording: a loud stereo\n"
-    "programme, a commercial break of five spots separated by short silences\n"
-    "and a mono programme stretch, repeated N times (default 1, about 8 min).\n"
-    "Prints the breaks it put in.\n";
+    "usage: make-demo-recording [--rate 44100|48000] [--cycles N] OUTPUT.wav\n";
+
+constexpr const char* kHelp = R"(NAME
+    make-demo-recording - write a test TV recording with a known commercial break
+
+SYNOPSIS
+    make-demo-recording [--rate 44100|48000] [--cycles N] OUTPUT.wav
+
+DESCRIPTION
+    Writes a deterministic 16-bit stereo WAV recording: a loud stereo
+    programme, a commercial break of five spots separated by short silences
+    and a mono programme stretch, repeated N times (about 8 minutes each).
+    Prints the length of the recording and where its commercial breaks are,
+    so that tessaly-cut's result can be checked against them.
+
+OPTIONS
+    --rate 44100|48000
+        Sample rate of the recording (default 48000).
+    --cycles N
+        Repeat programme, break and programme N times, 1 to 100 (default 1).
+    -h, --help
+        Show this text.
+    -V, --version
+        Show the version.
+
+EXIT STATUS
+    0   the recording was written
+    2   the command line is wrong, or the file cannot be written
+
+EXAMPLES
+    make-demo-recording demo.wav
+    tessaly-cut demo.wav
+)";
 
 bool ParseInt(std::string_view text, int& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -35,7 +63,11 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     const bool hasValue = i + 1 < argc;
     if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (argument == "--version" || argument == "-V") {
+      std::puts("make-demo-recording " TESSALY_VERSION_STRING);
       return 0;
     }
     if (argument == "--rate" && hasValue) {

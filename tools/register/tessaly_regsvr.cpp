@@ -6,8 +6,12 @@
 //   tessaly-regsvr [--root DIR] -l            list the filters of the filter category
 //
 // DIR replaces the machine-wide settings store (TESSALY_SETTINGS_ROOT).
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +22,7 @@
 #include "com/object_creation.h"
 #include "dshow/filter_registry.h"
 #include "platform/settings_store.h"
+#include "tessaly/version.h"
 
 namespace {
 
@@ -32,13 +37,63 @@ struct Options {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-void PrintUsage(std::FILE* out) {
-  std::fputs(
-      "usage: tessaly-regsvr [--root DIR] MODULE      register the module's classes and filters\n"
-      "       tessaly-regsvr [--root DIR] -u MODULE   unregister them\n"
-      "       tessaly-regsvr [--root DIR] -l          list the registered filters\n"
-      "  --root DIR   settings store to use instead of the machine-wide one\n",
-      out);
+constexpr const char* kUsage =
+    "usage: tessaly-regsvr [--root DIR] MODULE      register the module's classes and filters\n"
+    "       tessaly-regsvr [--root DIR] -u MODULE   unregister them\n"
+    "       tessaly-regsvr [--root DIR] -l          list the registered filters\n";
+
+std::string HelpText() {
+  return std::string(R"(NAME
+    tessaly-regsvr - register filter modules and list the registered filters
+
+SYNOPSIS
+    tessaly-regsvr [--root DIR] MODULE
+    tessaly-regsvr [--root DIR] -u MODULE
+    tessaly-regsvr [--root DIR] -l
+
+DESCRIPTION
+    Registers the classes and filters of a filter module such as
+    libtessaly_filter.so by calling its DllRegisterServer, so that host
+    applications can create them by class ID; -u calls DllUnregisterServer
+    and removes them again, -l lists the filters of the filter category
+    with name, merit, module and pins.
+
+    Registrations live in the settings store, a directory tree that stands
+    in for the machine-wide registry. Writing to the machine-wide store
+    needs root; a store of your own works without.
+
+OPTIONS
+    -u, --unregister
+        Unregister MODULE instead of registering it.
+    -l, --list
+        List the registered filters.
+    --root DIR
+        Use the settings store in DIR instead of the machine-wide one.
+    -h, --help
+        Show this text.
+    -V, --version
+        Show the version.
+
+ENVIRONMENT
+    TESSALY_SETTINGS_ROOT
+        The settings store to use when --root is not given.
+
+FILES
+    )") + tessaly::platform::SettingsStore::BuiltInRoot().string() +
+         R"(
+        The machine-wide settings store.
+
+EXIT STATUS
+    0   done
+    1   the module cannot be loaded, its registration failed, or the
+        settings store cannot be written
+    2   the command line is wrong
+
+EXAMPLES
+    sudo tessaly-regsvr /usr/lib/x86_64-linux-gnu/tessaly/libtessaly_filter.so
+    tessaly-regsvr --root ~/.local/share/tessaly/settings libtessaly_filter.so
+    tessaly-regsvr -l
+)";
 }
 
 std::optional<Options> ParseArguments(const std::vector<std::string_view>& arguments) {
@@ -97,6 +152,16 @@ int List(const tessaly::platform::SettingsStore& store) {
   return 0;
 }
 
+// Why the store at `root` cannot be written to, if it cannot: it must exist
+// (it is created if missing) and be writable.
+std::optional<std::string> StoreWriteProblem(const std::filesystem::path& root) {
+  std::error_code error;
+  std::filesystem::create_directories(root, error);
+  if (error) return error.message();
+  if (access(root.c_str(), W_OK) != 0) return std::strerror(errno);
+  return std::nullopt;
+}
+
 int CallModule(const std::filesystem::path& module, Action action) {
   std::string error;
   const auto loaded = tessaly::com::InprocModule::Load(std::filesystem::absolute(module), &error);
@@ -122,13 +187,17 @@ int main(int argc, char** argv) {
   std::vector<std::string_view> arguments(argv + 1, argv + argc);
   for (const auto argument : arguments) {
     if (argument == "-h" || argument == "--help") {
-      PrintUsage(stdout);
+      std::fputs(HelpText().c_str(), stdout);
+      return 0;
+    }
+    if (argument == "-V" || argument == "--version") {
+      std::puts("tessaly-regsvr " TESSALY_VERSION_STRING);
       return 0;
     }
   }
   const auto options = ParseArguments(arguments);
   if (!options) {
-    PrintUsage(stderr);
+    std::fputs(kUsage, stderr);
     return kExitUsage;
   }
   // The module reads the store's root from the environment, as the
@@ -139,6 +208,16 @@ int main(int argc, char** argv) {
   }
   if (options->action == Action::kList) {
     return List(tessaly::platform::SettingsStore(tessaly::platform::SettingsStore::DefaultRoot()));
+  }
+  const auto root = tessaly::platform::SettingsStore::DefaultRoot();
+  if (const auto problem = StoreWriteProblem(root)) {
+    std::fprintf(stderr,
+                 "tessaly-regsvr: cannot write the settings store %s: %s\n"
+                 "tessaly-regsvr: %s writes there; run it as root, or use a store of your own "
+                 "with --root DIR or TESSALY_SETTINGS_ROOT=DIR\n",
+                 root.c_str(), problem->c_str(),
+                 options->action == Action::kRegister ? "registering" : "unregistering");
+    return kExitFailure;
   }
   return CallModule(*options->module, options->action);
 }

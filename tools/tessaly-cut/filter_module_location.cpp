@@ -5,8 +5,10 @@
 #include "tessaly/cut_analyzer.h"
 #include "tools/tessaly-cut/filter_backend.h"
 
-#ifndef TESSALY_INSTALLED_FILTER_DIRECTORY
-#define TESSALY_INSTALLED_FILTER_DIRECTORY ""
+// The installed module's directory relative to the installed tool's
+// directory, so that a moved installation still finds its own module.
+#ifndef TESSALY_MODULEDIR_FROM_BINDIR
+#define TESSALY_MODULEDIR_FROM_BINDIR "../lib/tessaly"
 #endif
 
 namespace tessaly::cut {
@@ -23,17 +25,16 @@ std::optional<FilterModuleLocation> FindFilterModule(
     }
     return FilterModuleLocation{path, "given with --filter-module"};
   }
-  // The build tree and a relocated installation keep the module next to the
-  // tool; a system installation keeps it in its library directory.
+  // The build tree keeps the module next to the tool; an installation keeps
+  // it in its library directory, found from the tool's own directory.
   const std::filesystem::path beside = executableDirectory / kFilterModuleName;
   if (std::filesystem::is_regular_file(beside, ignored)) {
     return FilterModuleLocation{beside, "next to tessaly-cut"};
   }
   const std::filesystem::path installed =
-      std::filesystem::path(TESSALY_INSTALLED_FILTER_DIRECTORY) / kFilterModuleName;
-  if (std::filesystem::path(TESSALY_INSTALLED_FILTER_DIRECTORY).is_absolute() &&
-      std::filesystem::is_regular_file(installed, ignored)) {
-    return FilterModuleLocation{installed, "installed"};
+      (executableDirectory / TESSALY_MODULEDIR_FROM_BINDIR / kFilterModuleName).lexically_normal();
+  if (std::filesystem::is_regular_file(installed, ignored)) {
+    return FilterModuleLocation{installed, "installed with tessaly-cut"};
   }
   const platform::SettingsStore store(platform::SettingsStore::DefaultRoot());
   if (const auto registered = com::FindInprocServer(store, CLSID_CutAnalyzerFilter)) {
@@ -43,8 +44,9 @@ std::optional<FilterModuleLocation> FindFilterModule(
     }
   }
   error = "cannot find the filter module " + std::string(kFilterModuleName) +
-          " (looked next to tessaly-cut in " + executableDirectory.string() +
-          ", in the installed library directory and in the registration); name it "
+          " (looked next to tessaly-cut in " + executableDirectory.string() + ", in " +
+          installed.parent_path().string() +
+          " and in the registration); name it "
           "with --filter-module PATH";
   return std::nullopt;
 }
