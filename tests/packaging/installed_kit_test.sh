@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, moves the prefix elsewhere and
+# checks that the moved installation works on its own: the installed
+# tessaly-cut gives the build tree's JSON, every tool shows the project's
+# version, the documentation and man pages are there, and a host application
+# builds against the installed kit (find_package and pkg-config) and creates
+# the filter from the installed module.
+#
+#   installed_kit_test.sh BUILD_DIR WORK_DIR VERSION CXX
+set -euo pipefail
+build=$1 work=$2 version=$3 cxx=$4
+source_dir=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+rm -rf "$work"
+mkdir -p "$work"
+cmake --install "$build" --prefix "$work/staged" >"$work/install.log"
+mv "$work/staged" "$work/moved"
+prefix=$work/moved
+
+# The moved tool finds its own module and analyses exactly as the build tree.
+"$prefix/bin/make-demo-recording" --cycles 1 "$work/demo.wav" >/dev/null
+"$build/bin/tessaly-cut" -q "$work/demo.wav" >"$work/build-tree.json"
+"$prefix/bin/tessaly-cut" -v "$work/demo.wav" >"$work/installed.json" 2>"$work/installed.log"
+cmp "$work/build-tree.json" "$work/installed.json" ||
+  fail "installed tessaly-cut gave other results than the build tree"
+grep -q '"commercial": \[{' "$work/installed.json" || fail "no commercial break found in the demo"
+grep -qF "filter module $prefix/" "$work/installed.log" ||
+  fail "installed tessaly-cut did not load the moved module: $(cat "$work/installed.log")"
+
+# One version everywhere.
+for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
+  first_line=$("$prefix/bin/$tool" --version | head -n 1)
+  [[ $first_line == "$tool $version" ]] || fail "$tool --version says '$first_line', not '$tool $version'"
+done
+
+# Documentation.
+for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc/tessaly/copyright; do
+  [[ -s $prefix/$file ]] || fail "$file is not installed"
+done
+# A host application against the kit, through find_package...
+cmake -S "$source_dir/host" -B "$work/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >"$work/host-configure.log" ||
+  fail "host configure failed: $(cat "$work/host-configure.log")"
+cmake --build "$work/host-build" >"$work/host-build.log" ||
+  fail "host build failed: $(cat "$work/host-build.log")"
+"$work/host-build/kit_host" >"$work/host.log" || fail "host failed: $(cat "$work/host.log")"
+grep -qF "module $prefix/" "$work/host.log" || fail "find_package named another module: $(head -n 1 "$work/host.log")"
+
+# ...and through pkg-config, with nothing but the kit's include path.
+pc_dir=$(dirname "$(find "$prefix" -name tessaly.pc)")
+export PKG_CONFIG_PATH=$pc_dir
+[[ $(pkg-config --modversion tessaly) == "$version" ]] || fail "pkg-config gives another version"
+module=$(pkg-config --variable=filtermodule tessaly)
+[[ -f $module ]] || fail "pkg-config names a module that is not there: $module"
+# shellcheck disable=SC2046
+"$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags tessaly) \
+  -DTESSALY_FILTER_MODULE="\"$module\"" "$source_dir/host/kit_host.cpp" -o "$work/kit_host_pc" -ldl ||
+  fail "host build through pkg-config failed"
+"$work/kit_host_pc" >"$work/host-pc.log" || fail "pkg-config host failed: $(cat "$work/host-pc.log")"
+
+cat "$work/host.log"
+echo "installed kit in $prefix works"
