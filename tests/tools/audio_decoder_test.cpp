@@ -6,6 +6,7 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
+#include "tools/tessaly-cut/conversion_wording.h"
 
 namespace tessaly::cut {
 namespace {

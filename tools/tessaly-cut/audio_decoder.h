@@ -13,30 +13,9 @@
 #include <span>
 #include <string>
 
+#include "tools/tessaly-cut/audio_stream_info.h"
+
 namespace tessaly::cut {
-
-struct AudioStreamInfo {
-  int streamIndex = -1;
-  std::string codecName;
-  int inputRate = 0;
-  int inputChannels = 0;
-  std::string inputLayout;        // as FFmpeg names it, e.g. "stereo", "5.1(side)"
-  std::string inputSampleFormat;  // e.g. "s16", "fltp"
-  std::uint32_t deliveredRate = 0;
-  bool resampled = false;  // rate changed to 48000 Hz
-  bool downmixed = false;  // more than two channels mixed down to stereo
-  bool monoDuplicated = false;
-  bool sampleFormatConverted = false;
-  double durationSeconds = 0.0;  // container's estimate; 0 when unknown
-};
-
-// What is done to the audio on its way to the filter, for -v; for example
-// "16-bit stereo PCM at 48000 Hz, passed through bit-exact".
-std::string DescribeConversion(const AudioStreamInfo& info);
-
-// The one-line notice when the audio is resampled or its layout changed;
-// empty when neither happens.
-std::string ConversionNotice(const AudioStreamInfo& info);
 
 class AudioDecoder {
  public:

@@ -13,6 +13,10 @@
 
 namespace tessaly::cut {
 
+// Every line tessaly-cut writes on stderr about an input or itself starts
+// with this.
+inline constexpr const char* kMessagePrefix = "tessaly-cut: ";
+
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct ConsoleSettings {

@@ -8,12 +8,9 @@
 #include "tools/tessaly-cut/analysis_backend.h"
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
+#include "tools/tessaly-cut/exit_codes.h"
 
 namespace tessaly::cut {
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitSomeFailed = 1;
-inline constexpr int kExitFailed = 2;
 
 // `out` is where results go without -o or --output-dir.
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,

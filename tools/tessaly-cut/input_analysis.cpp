@@ -1,0 +1,142 @@
+#include "tools/tessaly-cut/input_analysis.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "tools/tessaly-cut/audio_decoder.h"
+#include "tools/tessaly-cut/conversion_wording.h"
+#include "tools/tessaly-cut/decode_ahead.h"
+
+namespace tessaly::cut {
+namespace {
+
+// Buffers the decoder may run ahead of the analysis, each of one media
+// sample: enough to ride out an uneven decoder, little memory.
+constexpr std::size_t kDecodeAheadBuffers = 8;
+
+// Says how the audio is converted: in full with -v, only a resampling or
+// layout change by default, nothing with -q.
+void NoteConversion(std::size_t job, const CutOptions& options, const AudioStreamInfo& info,
+                    OrderedReporter& reporter) {
+  if (options.verbosity == Verbosity::kVerbose) {
+    reporter.Note(
+        job, "audio stream #" + std::to_string(info.streamIndex) + ": " + DescribeConversion(info));
+  } else if (options.verbosity == Verbosity::kNormal) {
+    if (const std::string notice = ConversionNotice(info); !notice.empty()) {
+      reporter.Note(job, notice);
+    }
+  }
+}
+
+AnalysisRequest RequestFor(const CutOptions& options, const std::string& input,
+                           std::uint32_t sampleRate) {
+  AnalysisRequest request;
+  request.mode = options.mode;
+  request.settings = options.settings;
+  request.startOffsetSeconds = options.startOffsetSeconds;
+  request.sampleRate = sampleRate;
+  request.bufferMilliseconds = options.bufferMilliseconds;
+  request.fileName = input;
+  return request;
+}
+
+// Stereo frames in one media sample of the analysis.
+std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sampleRate) {
+  const std::int64_t sampleMilliseconds = std::clamp(options.bufferMilliseconds, 10, 1000);
+  return static_cast<std::size_t>(
+      std::max<std::int64_t>(1, sampleRate * sampleMilliseconds / 1000));
+}
+
+// Runs the decoded audio through the backend, showing progress. The decoder
+// runs on a thread of its own, a few media samples ahead of the graph's
+// streaming thread, which only copies the audio out. A failure of the
+// decoder is rethrown here.
+bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
+                    AudioDecoder& decoder, Console& console, AnalysisLists& lists,
+                    std::string& error) {
+  const std::string& input = options.inputs[job];
+  const AudioStreamInfo& info = decoder.Info();
+  const double rate = info.deliveredRate;
+  console.BeginProgress(job, std::filesystem::path(input).filename().string(),
+                        info.durationSeconds);
+  DecodeAhead decodeAhead(
+      [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
+      FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers);
+  std::int64_t framesAnalysed = 0;
+  const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
+    const std::int64_t frames = decodeAhead.Read(interleaved);
+    framesAnalysed += std::max<std::int64_t>(frames, 0);
+    console.UpdateProgress(job, static_cast<double>(framesAnalysed) / rate);
+    return frames;
+  };
+  const bool analysed =
+      backend.Analyse(RequestFor(options, input, info.deliveredRate), pull, lists, error);
+  decodeAhead.Stop();  // the decoder's counters are safe to read from here on
+  console.EndProgress(job);
+  if (const std::exception_ptr failure = decodeAhead.Failure()) {
+    std::rethrow_exception(failure);  // reported as an internal error of this input
+  }
+  return analysed;
+}
+
+// Damaged packets and an early end of the input, unless -q.
+void NoteReadProblems(std::size_t job, const CutOptions& options, const AudioDecoder& decoder,
+                      OrderedReporter& reporter) {
+  if (options.verbosity == Verbosity::kQuiet) {
+    return;
+  }
+  if (decoder.DecodeErrors() > 0) {
+    reporter.Note(job,
+                  "skipped " + std::to_string(decoder.DecodeErrors()) + " damaged audio packets");
+  }
+  if (!decoder.ReadError().empty()) {
+    reporter.Note(job, decoder.ReadError());
+  }
+}
+
+AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
+                        const AudioDecoder& decoder, AnalysisLists lists) {
+  const AudioStreamInfo& info = decoder.Info();
+  AnalysisReport report;
+  report.input = input;
+  report.sampleRate = info.deliveredRate;
+  report.durationSeconds =
+      static_cast<double>(decoder.FramesDelivered()) / static_cast<double>(info.deliveredRate);
+  report.mode = options.mode;
+  report.programme = std::move(lists.programme);
+  report.commercial = std::move(lists.commercial);
+  return report;
+}
+
+}  // namespace
+
+InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
+                          const AnalysisBackend& backend, OrderedReporter& reporter,
+                          Console& console) {
+  InputOutcome outcome;
+  const std::string& input = options.inputs[job];
+  std::string error;
+  const std::unique_ptr<AudioDecoder> decoder =
+      AudioDecoder::Open(input, options.audioStream, error);
+  if (!decoder) {
+    outcome.error = error;
+    return outcome;
+  }
+  NoteConversion(job, options, decoder->Info(), reporter);
+  AnalysisLists lists;
+  if (!AnalyseDecoded(job, options, backend, *decoder, console, lists, error)) {
+    outcome.error = "analysis failed: " + error;
+    return outcome;
+  }
+  NoteReadProblems(job, options, *decoder, reporter);
+  outcome.ok = true;
+  outcome.report = ReportOf(input, options, *decoder, std::move(lists));
+  return outcome;
+}
+
+}  // namespace tessaly::cut

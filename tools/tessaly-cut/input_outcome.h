@@ -1,0 +1,16 @@
+// How the analysis of one input ended.
+#pragma once
+
+#include <string>
+
+#include "tools/tessaly-cut/analysis_report.h"
+
+namespace tessaly::cut {
+
+struct InputOutcome {
+  bool ok = false;
+  AnalysisReport report;  // when ok
+  std::string error;      // the reason, when not ok
+};
+
+}  // namespace tessaly::cut

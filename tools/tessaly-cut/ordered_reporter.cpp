@@ -1,0 +1,70 @@
+#include "tools/tessaly-cut/ordered_reporter.h"
+
+#include "tools/tessaly-cut/exit_codes.h"
+
+namespace tessaly::cut {
+
+OrderedReporter::OrderedReporter(const CutOptions& options, std::ostream& out, Console& console)
+    : options_(options),
+      console_(console),
+      output_(options, out),
+      outcomes_(options.inputs.size()),
+      waiting_(options.inputs.size()) {}
+
+void OrderedReporter::Note(std::size_t job, const std::string& line) {
+  const std::lock_guard lock(mutex_);
+  const std::string text = kMessagePrefix + options_.inputs[job] + ": " + line;
+  if (job == next_) {
+    console_.Message(text);
+  } else {
+    waiting_[job].push_back(text);
+  }
+}
+
+void OrderedReporter::Finish(std::size_t job, InputOutcome outcome) {
+  const std::lock_guard lock(mutex_);
+  outcomes_[job] = std::move(outcome);
+  while (next_ < outcomes_.size() && outcomes_[next_]) {
+    Emit(next_);
+    ++next_;
+    if (next_ < outcomes_.size()) {
+      ReleaseWaitingMessages(next_);
+    }
+  }
+}
+
+int OrderedReporter::Close() {
+  const std::lock_guard lock(mutex_);
+  if (std::string error; !output_.Commit(error)) {
+    console_.Message(kMessagePrefix + error);
+    return kExitFailed;
+  }
+  if (failed_ == 0) {
+    return kExitSuccess;
+  }
+  return succeeded_ == 0 ? kExitFailed : kExitSomeFailed;
+}
+
+void OrderedReporter::Emit(std::size_t job) {
+  InputOutcome& outcome = *outcomes_[job];
+  std::string error;
+  if (outcome.ok && !output_.Write(outcome.report, error)) {
+    outcome.ok = false;
+    outcome.error = error;
+  }
+  if (outcome.ok) {
+    ++succeeded_;
+  } else {
+    ++failed_;
+    console_.Message(kMessagePrefix + options_.inputs[job] + ": " + outcome.error);
+  }
+}
+
+void OrderedReporter::ReleaseWaitingMessages(std::size_t job) {
+  for (const std::string& text : waiting_[job]) {
+    console_.Message(text);
+  }
+  waiting_[job].clear();
+}
+
+}  // namespace tessaly::cut

@@ -1,0 +1,57 @@
+#include "tools/tessaly-cut/result_output.h"
+
+#include "tools/tessaly-cut/atomic_file_write.h"
+#include "tools/tessaly-cut/result_paths.h"
+#include "tools/tessaly-cut/result_writers.h"
+
+namespace tessaly::cut {
+
+ResultOutput::ResultOutput(const CutOptions& options, std::ostream& out)
+    : options_(options), out_(out) {}
+
+bool ResultOutput::Write(const AnalysisReport& report, std::string& error) {
+  const bool written =
+      options_.outputDirectory ? WriteFiles(report, error) : WriteToStream(report, error);
+  if (written) {
+    ++written_;
+  }
+  return written;
+}
+
+bool ResultOutput::Commit(std::string& error) {
+  if (!options_.outputFile || written_ == 0) {
+    return true;
+  }
+  return WriteFileAtomically(*options_.outputFile, combined_.str(), error);
+}
+
+bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) const {
+  WriterSettings settings;
+  settings.edlAction = options_.edlAction;
+  for (const OutputFormat format : options_.formats) {
+    std::ostringstream text;
+    WriteReport(text, format, report, settings);
+    if (!WriteFileAtomically(ResultPath(*options_.outputDirectory, report.input, format),
+                             text.str(), error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& error) {
+  WriterSettings settings;
+  settings.edlAction = options_.edlAction;
+  settings.csvHeader = written_ == 0;
+  std::ostream& target = options_.outputFile ? static_cast<std::ostream&>(combined_) : out_;
+  WriteReport(target, options_.formats.front(), report, settings);
+  // A full disk or closed pipe shows up here, not at exit.
+  target.flush();
+  if (!target) {
+    error = "cannot write the result";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tessaly::cut

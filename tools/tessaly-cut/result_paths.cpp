@@ -1,0 +1,28 @@
+#include "tools/tessaly-cut/result_paths.h"
+
+namespace tessaly::cut {
+
+std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input,
+                                 OutputFormat format) {
+  std::filesystem::path name = std::filesystem::path(input).filename();
+  name += std::string(FormatSuffix(format));
+  return directory / name;
+}
+
+std::map<std::size_t, std::string> CollidingInputs(const CutOptions& options) {
+  std::map<std::size_t, std::string> collisions;
+  if (!options.outputDirectory) {
+    return collisions;
+  }
+  std::map<std::string, std::size_t> firstByName;
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string name = std::filesystem::path(options.inputs[i]).filename().string();
+    const auto [found, inserted] = firstByName.emplace(name, i);
+    if (!inserted) {
+      collisions[i] = "its result files would overwrite those of " + options.inputs[found->second];
+    }
+  }
+  return collisions;
+}
+
+}  // namespace tessaly::cut
