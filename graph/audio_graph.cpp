@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
+#include <string>
 
+#include "com/new_object.h"
 #include "graph/null_renderer_filter.h"
 #include "graph/pcm_source_filter.h"
 
@@ -23,6 +26,12 @@ void DisconnectPin(IPin* pin) {
   pin->Disconnect();
 }
 
+void ThrowOnFailure(HRESULT hr, const char* filter) {
+  if (SUCCEEDED(hr)) return;
+  if (hr == E_OUTOFMEMORY) throw std::bad_alloc();
+  throw std::runtime_error(std::string("cannot create the graph's ") + filter);
+}
+
 }  // namespace
 
 PcmProducer BufferProducer(std::vector<std::int16_t> interleaved, std::uint16_t channels) {
@@ -40,12 +49,13 @@ PcmProducer BufferProducer(std::vector<std::int16_t> interleaved, std::uint16_t 
   };
 }
 
-AudioGraph::AudioGraph(PcmFormat format, PcmProducer producer, GraphOptions options)
-    : source_(new PcmSourceFilter(format, std::move(producer), options.sampleDurationMs,
-                                  options.Detail())),
-      renderer_(new NullRendererFilter(options.Detail())) {
-  sourceFilter_ = com::ComPtr<IBaseFilter>(source_);
-  rendererFilter_ = com::ComPtr<IBaseFilter>(renderer_);
+AudioGraph::AudioGraph(PcmFormat format, PcmProducer producer, GraphOptions options) {
+  // Each filter is owned as soon as it exists: a failure of the second
+  // releases the first.
+  ThrowOnFailure(com::NewObject(source_, format, std::move(producer), options.sampleDurationMs,
+                                options.Detail()),
+                 "source");
+  ThrowOnFailure(com::NewObject(renderer_, options.Detail()), "renderer");
 }
 
 AudioGraph::~AudioGraph() {
@@ -54,9 +64,9 @@ AudioGraph::~AudioGraph() {
 }
 
 std::vector<IBaseFilter*> AudioGraph::Chain() const {
-  std::vector<IBaseFilter*> chain{sourceFilter_.Get()};
+  std::vector<IBaseFilter*> chain{source_.Get()};
   if (filter_) chain.push_back(filter_.Get());
-  chain.push_back(rendererFilter_.Get());
+  chain.push_back(renderer_.Get());
   return chain;
 }
 

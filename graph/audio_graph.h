@@ -71,6 +71,8 @@ class NullRendererFilter;
 
 class AudioGraph {
  public:
+  // Throws std::bad_alloc when its source and renderer cannot be created
+  // (std::runtime_error on any other failure of theirs).
   AudioGraph(PcmFormat format, PcmProducer producer, GraphOptions options = {});
   // Stops the graph and breaks its connections.
   ~AudioGraph();
@@ -113,11 +115,9 @@ class AudioGraph {
   std::vector<IBaseFilter*> Chain() const;
   void Disconnect();
 
-  com::ComPtr<IBaseFilter> sourceFilter_;
-  com::ComPtr<IBaseFilter> rendererFilter_;
+  com::ComPtr<PcmSourceFilter> source_;
+  com::ComPtr<NullRendererFilter> renderer_;
   com::ComPtr<IBaseFilter> filter_;
-  PcmSourceFilter* source_;
-  NullRendererFilter* renderer_;
 };
 
 }  // namespace tessaly::graph

@@ -1,6 +1,6 @@
 #include "graph/null_renderer_filter.h"
 
-#include <new>
+#include "com/new_object.h"
 
 namespace tessaly::graph {
 
@@ -25,10 +25,9 @@ STDMETHODIMP NullRendererPin::EndOfStream() {
   return S_OK;
 }
 
-NullRendererFilter::NullRendererFilter(RecordDetail detail)
+NullRendererFilter::NullRendererFilter(RecordDetail detail, HRESULT* phr)
     : CBaseFilter(NAME("Null renderer"), nullptr, &filterLock_, kClassId), detail_(detail) {
-  HRESULT hr = S_OK;
-  pin_.reset(new (std::nothrow) NullRendererPin(this, &filterLock_, &hr));
+  if (const HRESULT hr = com::NewOwned(pin_, this, &filterLock_); FAILED(hr)) *phr = hr;
 }
 
 NullRendererFilter::~NullRendererFilter() = default;

@@ -30,7 +30,8 @@ class NullRendererFilter final : public CBaseFilter {
   static constexpr CLSID kClassId = {
       0x0D6B1F47, 0x3A2C, 0x4E58, {0x8B, 0x9D, 0x71, 0xC4, 0xE0, 0xA5, 0xF2, 0x63}};
 
-  explicit NullRendererFilter(RecordDetail detail);
+  // Sets `*phr` when its pin cannot be created; create it with com::NewObject.
+  NullRendererFilter(RecordDetail detail, HRESULT* phr);
   ~NullRendererFilter() override;
 
   int GetPinCount() override { return 1; }

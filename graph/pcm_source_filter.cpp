@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
+
+#include "com/new_object.h"
 
 namespace tessaly::graph {
 namespace {
@@ -41,7 +42,7 @@ HRESULT PcmSourcePin::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPE
 }
 
 PcmSourceFilter::PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs,
-                                 RecordDetail detail)
+                                 RecordDetail detail, HRESULT* phr)
     : CBaseFilter(NAME("PCM source"), nullptr, &filterLock_, kClassId),
       format_(format),
       producer_(std::move(producer)),
@@ -50,8 +51,7 @@ PcmSourceFilter::PcmSourceFilter(PcmFormat format, PcmProducer producer, int sam
                                                      std::clamp(sampleDurationMs, 10, 1000) /
                                                      1000)),
       detail_(detail) {
-  HRESULT hr = S_OK;
-  pin_.reset(new (std::nothrow) PcmSourcePin(this, &filterLock_, &hr));
+  if (const HRESULT hr = com::NewOwned(pin_, this, &filterLock_); FAILED(hr)) *phr = hr;
 }
 
 PcmSourceFilter::~PcmSourceFilter() {

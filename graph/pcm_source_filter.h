@@ -39,8 +39,9 @@ class PcmSourceFilter final : public CBaseFilter {
   static constexpr CLSID kClassId = {
       0x6C3F2E1A, 0x5B0D, 0x4C7E, {0x9A, 0x41, 0x0E, 0x8D, 0x2B, 0x7C, 0x5F, 0x10}};
 
-  PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs,
-                  RecordDetail detail);
+  // Sets `*phr` when its pin cannot be created; create it with com::NewObject.
+  PcmSourceFilter(PcmFormat format, PcmProducer producer, int sampleDurationMs, RecordDetail detail,
+                  HRESULT* phr);
   ~PcmSourceFilter() override;
 
   int GetPinCount() override { return 1; }

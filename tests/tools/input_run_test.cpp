@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
@@ -185,6 +186,51 @@ TEST_F(InputRunTest, AnalysisFailureNamesTheInput) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "tessaly-cut: " + input + ": analysis failed: the filter refused the stream\n");
+}
+
+// Throws out of the analysis of one input: a standard exception or
+// something else entirely.
+class ThrowingBackend : public MeasuringBackend {
+ public:
+  enum class Throws { kStandardException, kAnythingElse };
+  ThrowingBackend(std::string victim, Throws throws)
+      : victim_(std::move(victim)), throws_(throws) {}
+  bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
+               std::string& error) const override {
+    if (request.fileName == victim_) {
+      if (throws_ == Throws::kStandardException) throw std::runtime_error("the library gave up");
+      throw 42;
+    }
+    return MeasuringBackend::Analyse(request, pull, results, error);
+  }
+
+ private:
+  std::string victim_;
+  Throws throws_;
+};
+
+TEST_F(InputRunTest, WhateverIsThrownFailsThatInputOnlyAndSaysSo) {
+  const std::string before = Wav("before.wav", 48000, 4800);
+  const std::string victim = Wav("victim.wav", 48000, 4800);
+  const std::string after = Wav("after.wav", 44100, 4410);
+  struct Case {
+    ThrowingBackend::Throws throws;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{ThrowingBackend::Throws::kStandardException, "internal error: the library gave up"},
+        Case{ThrowingBackend::Throws::kAnythingElse, "internal error: an unknown failure"}}) {
+    for (const char* jobs : {"1", "3"}) {
+      const ThrowingBackend backend(victim, c.throws);
+      const RunResult run = RunCut({"-j", jobs, "-q", before, victim, after}, backend);
+      EXPECT_EQ(run.exitCode, kExitSomeFailed);
+      EXPECT_EQ(run.err, "tessaly-cut: " + victim + ": " + c.message + "\n");
+      const std::vector<std::string> lines = test::Lines(run.out);
+      ASSERT_EQ(lines.size(), 2u) << run.out;
+      EXPECT_EQ(test::ParseJsonReport(lines[0])->input, before);
+      EXPECT_EQ(test::ParseJsonReport(lines[1])->input, after);
+    }
+  }
 }
 
 TEST_F(InputRunTest, OutputFileOnlyWhenSomethingSucceeded) {
