@@ -6,6 +6,7 @@ TESSALY_PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   g++-mingw-w64-x86-64
   clang-format
+  man-db
 )
 
 install_missing_packages() {

@@ -6,9 +6,9 @@
 # builds against the installed kit (find_package and pkg-config) and creates
 # the filter from the installed module.
 #
-#   installed_kit_test.sh BUILD_DIR WORK_DIR VERSION CXX
+#   installed_kit_test.sh BUILD_DIR WORK_DIR VERSION CXX HELP_TO_MAN
 set -euo pipefail
-build=$1 work=$2 version=$3 cxx=$4
+build=$1 work=$2 version=$3 cxx=$4 help_to_man=$5
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -42,6 +42,19 @@ done
 for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc/tessaly/copyright; do
   [[ -s $prefix/$file ]] || fail "$file is not installed"
 done
+# Man pages: each says what the installed tool's --help says, and man reads
+# it without a warning.
+for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
+  page=$prefix/share/man/man1/$tool.1.gz
+  [[ -s $page ]] || fail "no man page $page"
+  "$prefix/bin/$tool" --help | "$help_to_man" "$tool" 1 "tessaly $version" >"$work/$tool.1"
+  zcat "$page" | cmp - "$work/$tool.1" || fail "the man page of $tool differs from its --help"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "man page $tool.1 has warnings: $warnings"
+  fi
+done
+
 # A host application against the kit, through find_package...
 cmake -S "$source_dir/host" -B "$work/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >"$work/host-configure.log" ||

@@ -24,6 +24,11 @@
 #include "platform/settings_store.h"
 #include "tessaly/version.h"
 
+// Where an installation keeps the filter module, for the examples.
+#ifndef TESSALY_INSTALLED_FILTER_MODULE
+#define TESSALY_INSTALLED_FILTER_MODULE "libtessaly_filter.so"
+#endif
+
 namespace {
 
 enum class Action { kRegister, kUnregister, kList };
@@ -90,7 +95,7 @@ EXIT STATUS
     2   the command line is wrong
 
 EXAMPLES
-    sudo tessaly-regsvr /usr/lib/x86_64-linux-gnu/tessaly/libtessaly_filter.so
+    sudo tessaly-regsvr )" TESSALY_INSTALLED_FILTER_MODULE R"(
     tessaly-regsvr --root ~/.local/share/tessaly/settings libtessaly_filter.so
     tessaly-regsvr -l
 )";
