@@ -1,7 +1,5 @@
 #include "com/CUnknown.h"
 
-#include <cstdlib>
-
 namespace {
 
 // The module's live object count, read by DllCanUnloadNow. This is state of
@@ -54,12 +52,4 @@ HRESULT GetInterface(LPUNKNOWN unknown, void** ppv) {
   *ppv = unknown;
   unknown->AddRef();
   return NOERROR;
-}
-
-void* CoTaskMemAlloc(std::size_t bytes) {
-  return std::malloc(bytes == 0 ? 1 : bytes);
-}
-
-void CoTaskMemFree(void* memory) {
-  std::free(memory);
 }

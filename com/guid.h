@@ -1,5 +1,5 @@
-// GUID, IID and CLSID with comparison and the registry string form
-// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+// GUID, IID and CLSID with comparison (declared by the platform headers on
+// Windows) and the registry string form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,18 @@
 #include "com/types.h"
 #include "tessaly/com_base.h"
 
+#ifdef _WIN32
+#include <cguid.h>
+#else
+
 // Defines a named GUID constant in the manner of the Windows macro.
 #define DEFINE_GUID(name, l, w1, w2, b1, b2, b3, b4, b5, b6, b7, b8) \
   inline constexpr GUID name = {l, w1, w2, {b1, b2, b3, b4, b5, b6, b7, b8}}
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 inline constexpr CLSID CLSID_NULL = GUID_NULL;
+
+#endif  // _WIN32
 
 namespace tessaly::com {
 

@@ -1,11 +1,32 @@
-// The COM base types and status codes for POSIX builds. On Windows these come
-// from the platform headers; the names, widths and values here follow the
-// published COM contract so that code written against them compiles on both.
-// The few a host application needs (HRESULT, GUID, IUnknown...) are declared
-// in the public header tessaly/com_base.h; this adds the rest.
+// The COM base types and status codes. On Windows they come from the
+// platform headers; on POSIX they are declared here, with the names, widths
+// and values of the published COM contract, so that code written against
+// them compiles on both. The few a host application needs (HRESULT, GUID,
+// IUnknown...) are declared in the public header tessaly/com_base.h; this
+// adds the rest.
 #pragma once
 
 #include <cstdint>
+
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+// windows.h comes first: the other platform headers build on it.
+#include <windows.h>
+
+#include <objbase.h>
+#include <olectl.h>
+
+#include "tessaly/com_base.h"
+
+// The base classes' object-name helper: names are for diagnostics only.
+#ifndef NAME
+#define NAME(text) text
+#endif
+
+#else
 
 #include "tessaly/com_base.h"
 
@@ -61,3 +82,5 @@ inline constexpr DWORD DLL_PROCESS_ATTACH = 1;
 
 // Class contexts of CoCreateInstance; only in-process servers exist here.
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+
+#endif  // _WIN32

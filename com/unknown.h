@@ -10,6 +10,9 @@
 // Registration entry points of an in-process server (the others are public).
 using LPFNREGISTERSERVER = HRESULT(STDAPICALLTYPE*)();
 
-// Task memory, as COM hands out for out-parameters the caller frees.
+#ifndef _WIN32
+// Task memory, as COM hands out for out-parameters the caller frees (ole32
+// provides it on Windows).
 void* CoTaskMemAlloc(std::size_t bytes);
 void CoTaskMemFree(void* memory);
+#endif

@@ -32,7 +32,8 @@ class CBaseFilter : public CUnknown, public IBaseFilter {
   STDMETHODIMP GetState(DWORD millisecondsTimeout, FILTER_STATE* state) override;
   STDMETHODIMP SetSyncSource(IReferenceClock* clock) override;
   STDMETHODIMP GetSyncSource(IReferenceClock** clock) override;
-  // IBaseFilter. FindPin looks a pin up by its name.
+  // IBaseFilter. EnumPins walks GetPin by index; FindPin looks a pin up by
+  // its name (which is also its id).
   STDMETHODIMP EnumPins(IEnumPins** pins) override;
   STDMETHODIMP FindPin(LPCWSTR id, IPin** pin) override;
   STDMETHODIMP QueryFilterInfo(FILTER_INFO* info) override;
@@ -49,7 +50,8 @@ class CBaseFilter : public CUnknown, public IBaseFilter {
   std::atomic<FILTER_STATE> m_State{State_Stopped};
   CCritSec* m_pLock;
   REFERENCE_TIME m_tStart = 0;
-  IFilterGraph* m_pGraph = nullptr;  // the graph does not hold a reference to us, nor we to it
+  IFilterGraph* m_pGraph = nullptr;     // the graph holds a reference to us, we none to it
+  IReferenceClock* m_pClock = nullptr;  // holds a reference; null runs without a clock
 
  private:
   CLSID clsid_;

@@ -1,9 +1,12 @@
 #include "dshow/CBasePin.h"
 
 #include <algorithm>
+#include <new>
 
 #include "dshow/CBaseFilter.h"
+#include "dshow/CEnumMediaTypes.h"
 #include "dshow/CMemAllocator.h"
+#include "dshow/call_trace.h"
 
 namespace {
 
@@ -50,6 +53,7 @@ bool CBasePin::IsStopped() const {
 }
 
 STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType) {
+  TRACE_PIN_CALL("IPin::Connect");
   if (receivePin == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
@@ -79,6 +83,7 @@ STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType)
 }
 
 STDMETHODIMP CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mediaType) {
+  TRACE_PIN_CALL("IPin::ReceiveConnection");
   if (connector == nullptr || mediaType == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
@@ -112,6 +117,7 @@ void CBasePin::DropConnection() {
 }
 
 STDMETHODIMP CBasePin::Disconnect() {
+  TRACE_PIN_CALL("IPin::Disconnect");
   CAutoLock lock(m_pLock);
   if (!IsStopped()) return VFW_E_NOT_STOPPED;
   if (!IsConnected()) return S_FALSE;
@@ -120,6 +126,7 @@ STDMETHODIMP CBasePin::Disconnect() {
 }
 
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
+  TRACE_PIN_CALL("IPin::ConnectedTo");
   if (pin == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   *pin = connected_;
@@ -129,6 +136,7 @@ STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
 }
 
 STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mediaType) {
+  TRACE_PIN_CALL("IPin::ConnectionMediaType");
   if (mediaType == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   if (!IsConnected()) {
@@ -139,6 +147,7 @@ STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mediaType) {
 }
 
 STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* info) {
+  TRACE_PIN_CALL("IPin::QueryPinInfo");
   if (info == nullptr) return E_POINTER;
   info->pFilter = m_pFilter;
   m_pFilter->AddRef();
@@ -150,12 +159,14 @@ STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* info) {
 }
 
 STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION* direction) {
+  TRACE_PIN_CALL("IPin::QueryDirection");
   if (direction == nullptr) return E_POINTER;
   *direction = m_dir;
   return S_OK;
 }
 
 STDMETHODIMP CBasePin::QueryId(LPWSTR* id) {
+  TRACE_PIN_CALL("IPin::QueryId");
   if (id == nullptr) return E_POINTER;
   auto* copy = static_cast<WCHAR*>(CoTaskMemAlloc((name_.size() + 1) * sizeof(WCHAR)));
   if (copy == nullptr) return E_OUTOFMEMORY;
@@ -166,33 +177,42 @@ STDMETHODIMP CBasePin::QueryId(LPWSTR* id) {
 }
 
 STDMETHODIMP CBasePin::QueryAccept(const AM_MEDIA_TYPE* mediaType) {
+  TRACE_PIN_CALL("IPin::QueryAccept");
   if (mediaType == nullptr) return E_POINTER;
   const CMediaType type(*mediaType);
   return CheckMediaType(&type) == S_OK ? S_OK : S_FALSE;
 }
 
 STDMETHODIMP CBasePin::EnumMediaTypes(IEnumMediaTypes** types) {
+  TRACE_PIN_CALL("IPin::EnumMediaTypes");
   if (types == nullptr) return E_POINTER;
   *types = nullptr;
-  return E_NOTIMPL;
+  auto* enumerator = new (std::nothrow) CEnumMediaTypes(this);
+  if (enumerator == nullptr) return E_OUTOFMEMORY;
+  return GetInterface(static_cast<IEnumMediaTypes*>(enumerator), reinterpret_cast<void**>(types));
 }
 
 STDMETHODIMP CBasePin::QueryInternalConnections(IPin** /*pins*/, ULONG* /*count*/) {
+  TRACE_PIN_CALL("IPin::QueryInternalConnections");
   return E_NOTIMPL;
 }
 
 STDMETHODIMP CBasePin::EndOfStream() {
+  TRACE_PIN_CALL("IPin::EndOfStream");
   return S_OK;
 }
 STDMETHODIMP CBasePin::BeginFlush() {
+  TRACE_PIN_CALL("IPin::BeginFlush");
   return S_OK;
 }
 STDMETHODIMP CBasePin::EndFlush() {
+  TRACE_PIN_CALL("IPin::EndFlush");
   return S_OK;
 }
 
 STDMETHODIMP CBasePin::NewSegment(REFERENCE_TIME /*start*/, REFERENCE_TIME /*stop*/,
                                   double /*rate*/) {
+  TRACE_PIN_CALL("IPin::NewSegment");
   return S_OK;
 }
 
@@ -242,6 +262,7 @@ STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 }
 
 STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
+  TRACE_PIN_CALL("IMemInputPin::GetAllocator");
   if (allocator == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   if (m_pAllocator == nullptr) {
@@ -254,6 +275,7 @@ STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
 }
 
 STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
+  TRACE_PIN_CALL("IMemInputPin::NotifyAllocator");
   if (allocator == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
   allocator->AddRef();
@@ -264,6 +286,7 @@ STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readO
 }
 
 STDMETHODIMP CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* /*properties*/) {
+  TRACE_PIN_CALL("IMemInputPin::GetAllocatorRequirements");
   return E_NOTIMPL;
 }
 
@@ -275,11 +298,13 @@ HRESULT CBaseInputPin::CheckStreaming() {
 }
 
 STDMETHODIMP CBaseInputPin::Receive(IMediaSample* sample) {
+  TRACE_PIN_CALL("IMemInputPin::Receive");
   if (sample == nullptr) return E_POINTER;
   return CheckStreaming();
 }
 
 STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** samples, LONG count, LONG* processed) {
+  TRACE_PIN_CALL("IMemInputPin::ReceiveMultiple");
   if (samples == nullptr || processed == nullptr) return E_POINTER;
   *processed = 0;
   HRESULT hr = S_OK;
@@ -292,15 +317,18 @@ STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** samples, LONG count, 
 }
 
 STDMETHODIMP CBaseInputPin::ReceiveCanBlock() {
+  TRACE_PIN_CALL("IMemInputPin::ReceiveCanBlock");
   return S_FALSE;
 }
 
 STDMETHODIMP CBaseInputPin::BeginFlush() {
+  TRACE_PIN_CALL("IPin::BeginFlush");
   m_bFlushing = true;
   return S_OK;
 }
 
 STDMETHODIMP CBaseInputPin::EndFlush() {
+  TRACE_PIN_CALL("IPin::EndFlush");
   m_bFlushing = false;
   return S_OK;
 }
@@ -351,8 +379,12 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** alloc
   ALLOCATOR_PROPERTIES request{};
   pin->GetAllocatorRequirements(&request);  // a pin without requirements leaves it empty
   IMemAllocator* chosen = nullptr;
+  // A pin without an allocator of its own (VFW_E_NO_ALLOCATOR) gets ours.
   HRESULT hr = pin->GetAllocator(&chosen);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr) || chosen == nullptr) {
+    chosen = CMemAllocator::Create();
+    if (chosen == nullptr) return E_OUTOFMEMORY;
+  }
   hr = DecideBufferSize(chosen, &request);
   if (SUCCEEDED(hr)) hr = pin->NotifyAllocator(chosen, FALSE);
   if (FAILED(hr)) {

@@ -44,7 +44,8 @@ class CBasePin : public CUnknown, public IPin {
   // S_OK accepts the type; anything else refuses it.
   virtual HRESULT CheckMediaType(const CMediaType* mediaType) PURE;
   // The type an output pin proposes when Connect is given none (position 0
-  // is the preferred one); S_FALSE when it has no type at that position.
+  // is the preferred one), and what EnumMediaTypes lists; S_FALSE (or a
+  // failure) when it has no type at that position.
   virtual HRESULT GetMediaType(int position, CMediaType* mediaType);
   virtual HRESULT SetMediaType(const CMediaType* mediaType);
   virtual HRESULT CheckConnect(IPin* pin);
@@ -103,6 +104,7 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
   // S_OK while streaming; VFW_E_WRONG_STATE when stopped, S_FALSE while flushing.
   virtual HRESULT CheckStreaming();
   IMemAllocator* PeekAllocator() const { return m_pAllocator; }
+  bool IsReadOnly() const { return m_bReadOnly != FALSE; }
   bool IsFlushing() const { return m_bFlushing; }
 
  protected:
@@ -123,7 +125,9 @@ class CBaseOutputPin : public CBasePin {
   HRESULT Active() override;
   HRESULT Inactive() override;
 
-  // Chooses the allocator with the connected input pin and tells it.
+  // Chooses the allocator with the connected input pin and tells it: the
+  // input pin's own, or a new one of ours when it has none, sized by
+  // DecideBufferSize from the input pin's requirements.
   virtual HRESULT DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator);
   virtual HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) PURE;
 

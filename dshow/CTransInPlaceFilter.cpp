@@ -1,14 +1,10 @@
 #include "dshow/CTransInPlaceFilter.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
-namespace {
-
-CTransInPlaceOutputPin* InPlaceOutput(CTransformFilter* filter) {
-  return static_cast<CTransInPlaceOutputPin*>(filter->GetPin(1));
-}
-
-}  // namespace
+#include "dshow/call_trace.h"
 
 // ---------------------------------------------------------------------------
 // CTransInPlaceInputPin
@@ -17,29 +13,59 @@ CTransInPlaceInputPin::CTransInPlaceInputPin(LPCTSTR objectName, CTransformFilte
                                              HRESULT* phr, LPCWSTR name)
     : CTransformInputPin(objectName, filter, phr, name) {}
 
+namespace {
+
+CTransInPlaceFilter* InPlace(CTransformFilter* filter) {
+  return static_cast<CTransInPlaceFilter*>(filter);
+}
+
+}  // namespace
+
 STDMETHODIMP CTransInPlaceInputPin::GetAllocator(IMemAllocator** allocator) {
+  TRACE_PIN_CALL("IMemInputPin::GetAllocator");
   if (allocator == nullptr) return E_POINTER;
+  *allocator = nullptr;
   CAutoLock lock(m_pLock);
-  IMemInputPin* downstream = InPlaceOutput(m_pTransformFilter)->ConnectedIMemInputPin();
-  if (downstream != nullptr) return downstream->GetAllocator(allocator);
+  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  if (downstream != nullptr && SUCCEEDED(downstream->GetAllocator(allocator)) &&
+      *allocator != nullptr) {
+    return S_OK;
+  }
   return CBaseInputPin::GetAllocator(allocator);
 }
 
 STDMETHODIMP CTransInPlaceInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
+  TRACE_PIN_CALL("IMemInputPin::NotifyAllocator");
   if (allocator == nullptr) return E_POINTER;
   CAutoLock lock(m_pLock);
-  IMemInputPin* downstream = InPlaceOutput(m_pTransformFilter)->ConnectedIMemInputPin();
-  if (downstream != nullptr) {
-    const HRESULT hr = downstream->NotifyAllocator(allocator, readOnly);
-    if (FAILED(hr)) return hr;
-  }
-  return CBaseInputPin::NotifyAllocator(allocator, readOnly);
+  const HRESULT hr = CBaseInputPin::NotifyAllocator(allocator, readOnly);
+  if (FAILED(hr)) return hr;
+  CTransInPlaceOutputPin* output = InPlace(m_pTransformFilter)->InPlaceOutput();
+  if (output->IsConnected()) return output->RenegotiateAllocator();
+  return S_OK;
+}
+
+STDMETHODIMP CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) {
+  TRACE_PIN_CALL("IMemInputPin::GetAllocatorRequirements");
+  if (properties == nullptr) return E_POINTER;
+  CAutoLock lock(m_pLock);
+  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  if (downstream != nullptr) return downstream->GetAllocatorRequirements(properties);
+  return E_NOTIMPL;
+}
+
+STDMETHODIMP CTransInPlaceInputPin::ReceiveCanBlock() {
+  TRACE_PIN_CALL("IMemInputPin::ReceiveCanBlock");
+  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  // A copy waits for a free buffer of the output allocator.
+  if (InPlace(m_pTransformFilter)->UsingDifferentAllocators()) return S_OK;
+  return downstream != nullptr ? downstream->ReceiveCanBlock() : S_FALSE;
 }
 
 HRESULT CTransInPlaceInputPin::CheckMediaType(const CMediaType* mediaType) {
   const HRESULT hr = m_pTransformFilter->CheckInputType(mediaType);
   if (hr != S_OK) return hr;
-  IPin* downstream = InPlaceOutput(m_pTransformFilter)->GetConnected();
+  IPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->GetConnected();
   if (downstream != nullptr && downstream->QueryAccept(mediaType) != S_OK) {
     return VFW_E_TYPE_NOT_ACCEPTED;
   }
@@ -76,19 +102,44 @@ HRESULT CTransInPlaceOutputPin::GetMediaType(int position, CMediaType* mediaType
 
 HRESULT CTransInPlaceOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) {
   if (pin == nullptr || allocator == nullptr) return E_POINTER;
-  IMemAllocator* shared = m_pTransformFilter->m_pInput->PeekAllocator();
-  if (shared == nullptr) return VFW_E_NO_ALLOCATOR;
-  const HRESULT hr = pin->NotifyAllocator(shared, FALSE);
+  const CTransInPlaceInputPin& input = *InPlace(m_pTransformFilter)->InPlaceInput();
+  IMemAllocator* shared = input.PeekAllocator();
+  const bool needsWritable = input.IsReadOnly() && InPlace(m_pTransformFilter)->m_bModifiesData;
+  if (shared != nullptr && !needsWritable &&
+      SUCCEEDED(pin->NotifyAllocator(shared, input.IsReadOnly() ? TRUE : FALSE))) {
+    shared->AddRef();
+    if (*allocator != nullptr) (*allocator)->Release();
+    *allocator = shared;
+    return S_OK;
+  }
+  // Downstream keeps buffers of its own: samples will be copied into them.
+  return CTransformOutputPin::DecideAllocator(pin, allocator);
+}
+
+HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* allocator,
+                                                 ALLOCATOR_PROPERTIES* request) {
+  if (allocator == nullptr || request == nullptr) return E_POINTER;
+  ALLOCATOR_PROPERTIES wanted = *request;
+  IMemAllocator* upstream = InPlace(m_pTransformFilter)->InPlaceInput()->PeekAllocator();
+  ALLOCATOR_PROPERTIES incoming{};
+  // The copies must hold whatever upstream's buffers hold.
+  if (upstream == nullptr || FAILED(upstream->GetProperties(&incoming)) || incoming.cbBuffer <= 0) {
+    return VFW_E_NO_ALLOCATOR;
+  }
+  wanted.cbBuffer = std::max(wanted.cbBuffer, incoming.cbBuffer + incoming.cbPrefix);
+  wanted.cBuffers = std::max({wanted.cBuffers, incoming.cBuffers, LONG{1}});
+  wanted.cbAlign = std::max(wanted.cbAlign, LONG{1});
+  wanted.cbPrefix = std::max(wanted.cbPrefix, LONG{0});
+  ALLOCATOR_PROPERTIES actual{};
+  const HRESULT hr = allocator->SetProperties(&wanted, &actual);
   if (FAILED(hr)) return hr;
-  shared->AddRef();
-  if (*allocator != nullptr) (*allocator)->Release();
-  *allocator = shared;
+  if (actual.cbBuffer < incoming.cbBuffer || actual.cBuffers < 1) return E_FAIL;
   return S_OK;
 }
 
-HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* /*allocator*/,
-                                                 ALLOCATOR_PROPERTIES* /*request*/) {
-  return S_OK;  // the upstream filter sized the shared allocator
+HRESULT CTransInPlaceOutputPin::RenegotiateAllocator() {
+  if (m_pInputPin == nullptr) return VFW_E_NOT_CONNECTED;
+  return DecideAllocator(m_pInputPin, &m_pAllocator);
 }
 
 // ---------------------------------------------------------------------------
@@ -107,14 +158,85 @@ HRESULT CTransInPlaceFilter::CreatePins() {
   return hr;
 }
 
+CTransInPlaceInputPin* CTransInPlaceFilter::InPlaceInput() const {
+  return static_cast<CTransInPlaceInputPin*>(m_pInput.get());
+}
+
+CTransInPlaceOutputPin* CTransInPlaceFilter::InPlaceOutput() const {
+  return static_cast<CTransInPlaceOutputPin*>(m_pOutput.get());
+}
+
 HRESULT CTransInPlaceFilter::CheckTransform(const CMediaType* /*mtIn*/,
                                             const CMediaType* /*mtOut*/) {
   return S_OK;
 }
 
+bool CTransInPlaceFilter::UsingDifferentAllocators() const {
+  if (!m_pInput || !m_pOutput) return false;
+  const IMemAllocator* output = m_pOutput->PeekAllocator();
+  return output != nullptr && output != m_pInput->PeekAllocator();
+}
+
+IMediaSample* CTransInPlaceFilter::Copy(IMediaSample* source, HRESULT* hr) {
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME end = 0;
+  const HRESULT timed = source->GetTime(&start, &end);
+  const bool hasStart = timed == S_OK || timed == VFW_S_NO_STOP_TIME;
+  IMediaSample* copy = nullptr;
+  *hr = m_pOutput->GetDeliveryBuffer(&copy, hasStart ? &start : nullptr,
+                                     timed == S_OK ? &end : nullptr, 0);
+  if (FAILED(*hr)) return nullptr;
+
+  const LONG length = source->GetActualDataLength();
+  BYTE* from = nullptr;
+  BYTE* to = nullptr;
+  if (length < 0 || length > copy->GetSize()) {
+    *hr = VFW_E_BUFFER_OVERFLOW;
+  } else if (FAILED(*hr = source->GetPointer(&from)) || FAILED(*hr = copy->GetPointer(&to))) {
+    // *hr says why
+  } else {
+    if (length > 0) std::memcpy(to, from, static_cast<std::size_t>(length));
+    *hr = copy->SetActualDataLength(length);
+  }
+  if (FAILED(*hr)) {
+    copy->Release();
+    return nullptr;
+  }
+
+  // Everything that describes the sample travels with the copy.
+  copy->SetTime(hasStart ? &start : nullptr, timed == S_OK ? &end : nullptr);
+  LONGLONG mediaStart = 0;
+  LONGLONG mediaEnd = 0;
+  if (source->GetMediaTime(&mediaStart, &mediaEnd) == S_OK) {
+    copy->SetMediaTime(&mediaStart, &mediaEnd);
+  } else {
+    copy->SetMediaTime(nullptr, nullptr);
+  }
+  copy->SetSyncPoint(source->IsSyncPoint() == S_OK ? TRUE : FALSE);
+  copy->SetPreroll(source->IsPreroll() == S_OK ? TRUE : FALSE);
+  copy->SetDiscontinuity(source->IsDiscontinuity() == S_OK ? TRUE : FALSE);
+  AM_MEDIA_TYPE* type = nullptr;
+  if (source->GetMediaType(&type) == S_OK && type != nullptr) {
+    copy->SetMediaType(type);
+    DeleteMediaType(type);
+  }
+  *hr = S_OK;
+  return copy;
+}
+
 HRESULT CTransInPlaceFilter::Receive(IMediaSample* sample) {
-  const HRESULT hr = Transform(sample);
-  if (hr == S_OK) return m_pOutput->Deliver(sample);
-  if (hr == S_FALSE) return NOERROR;  // the transform dropped the sample
+  IMediaSample* delivered = sample;
+  if (sample != nullptr && UsingDifferentAllocators()) {
+    HRESULT hr = S_OK;
+    delivered = Copy(sample, &hr);
+    if (delivered == nullptr) return hr;
+  }
+  HRESULT hr = Transform(delivered);
+  if (hr == S_OK) {
+    hr = m_pOutput->Deliver(delivered);
+  } else if (hr == S_FALSE) {
+    hr = NOERROR;  // the transform dropped the sample
+  }
+  if (delivered != sample) delivered->Release();
   return hr;
 }

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "dshow/call_trace.h"
+
 // ---------------------------------------------------------------------------
 // CTransformInputPin
 
@@ -15,6 +17,7 @@ HRESULT CTransformInputPin::CheckMediaType(const CMediaType* mediaType) {
 }
 
 STDMETHODIMP CTransformInputPin::Receive(IMediaSample* sample) {
+  TRACE_PIN_CALL("IMemInputPin::Receive");
   CAutoLock lock(&m_pTransformFilter->m_csReceive);
   HRESULT hr = CBaseInputPin::Receive(sample);
   if (hr == S_OK) hr = m_pTransformFilter->Receive(sample);
@@ -22,6 +25,7 @@ STDMETHODIMP CTransformInputPin::Receive(IMediaSample* sample) {
 }
 
 STDMETHODIMP CTransformInputPin::EndOfStream() {
+  TRACE_PIN_CALL("IPin::EndOfStream");
   CAutoLock lock(&m_pTransformFilter->m_csReceive);
   HRESULT hr = CheckStreaming();
   if (hr == S_OK) hr = m_pTransformFilter->EndOfStream();
@@ -29,6 +33,7 @@ STDMETHODIMP CTransformInputPin::EndOfStream() {
 }
 
 STDMETHODIMP CTransformInputPin::BeginFlush() {
+  TRACE_PIN_CALL("IPin::BeginFlush");
   CAutoLock lock(&m_pTransformFilter->m_csFilter);
   if (!IsConnected()) return VFW_E_NOT_CONNECTED;
   CBaseInputPin::BeginFlush();
@@ -36,6 +41,7 @@ STDMETHODIMP CTransformInputPin::BeginFlush() {
 }
 
 STDMETHODIMP CTransformInputPin::EndFlush() {
+  TRACE_PIN_CALL("IPin::EndFlush");
   CAutoLock lock(&m_pTransformFilter->m_csFilter);
   if (!IsConnected()) return VFW_E_NOT_CONNECTED;
   CBaseInputPin::EndFlush();
@@ -44,6 +50,7 @@ STDMETHODIMP CTransformInputPin::EndFlush() {
 
 STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
                                             double rate) {
+  TRACE_PIN_CALL("IPin::NewSegment");
   CBasePin::NewSegment(start, stop, rate);
   return m_pTransformFilter->NewSegment(start, stop, rate);
 }
@@ -54,7 +61,17 @@ STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
 CTransformOutputPin::CTransformOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr,
                                          LPCWSTR name)
     : CBaseOutputPin(objectName, filter, &filter->m_csFilter, phr, name),
-      m_pTransformFilter(filter) {}
+      m_pTransformFilter(filter),
+      seeking_(static_cast<IPin*>(this), filter->m_pInput.get()) {}
+
+STDMETHODIMP CTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IMediaSeeking) {
+    TRACE_PIN_CALL("IUnknown::QueryInterface(IMediaSeeking)");
+    return GetInterface(static_cast<IMediaSeeking*>(&seeking_), ppv);
+  }
+  return CBaseOutputPin::NonDelegatingQueryInterface(riid, ppv);
+}
 
 HRESULT CTransformOutputPin::CheckConnect(IPin* pin) {
   if (!m_pTransformFilter->m_pInput->IsConnected()) return VFW_E_NOT_CONNECTED;

@@ -2,15 +2,17 @@
 // its way through. Samples arrive on the upstream filter's streaming thread
 // in the input pin's Receive, under the receive lock; Stop runs on the
 // application's thread under the filter lock and then the receive lock, so
-// StopStreaming never overlaps a Receive or an EndOfStream. Only the in-place
-// path (CTransInPlaceFilter) is provided; a copying transform would add its
-// own Receive and buffer sizing.
+// StopStreaming never overlaps a Receive or an EndOfStream. The output pin
+// passes seeking upstream. Only the in-place path (CTransInPlaceFilter) is
+// provided; a transform into new buffers would add its own Receive and
+// buffer sizing.
 #pragma once
 
 #include <memory>
 
 #include "dshow/CBaseFilter.h"
 #include "dshow/CBasePin.h"
+#include "dshow/CSeekingPassThru.h"
 
 class CTransformFilter;
 
@@ -36,6 +38,10 @@ class CTransformOutputPin : public CBaseOutputPin {
  public:
   CTransformOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr, LPCWSTR name);
 
+  DECLARE_IUNKNOWN
+  // Adds IMediaSeeking, passed through to the pin upstream of the input.
+  STDMETHODIMP NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
+
   // The output connects only once the input is connected.
   HRESULT CheckConnect(IPin* pin) override;
   // The filter's CheckTransform against the input's type decides.
@@ -44,6 +50,9 @@ class CTransformOutputPin : public CBaseOutputPin {
 
  protected:
   CTransformFilter* m_pTransformFilter;
+
+ private:
+  CSeekingPassThru seeking_;
 };
 
 class CTransformFilter : public CBaseFilter {

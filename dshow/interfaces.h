@@ -1,10 +1,18 @@
-// The streaming interfaces of the media framework, in the method order of the
-// published contract. Interfaces a host of this system never needs (clocks,
-// graphs, enumerators) are only declared.
+// The streaming interfaces of the media framework. On Windows they are the
+// platform's own (<strmif.h>, <uuids.h>, <vfwmsgs.h>); on POSIX they are
+// declared here, in the method order of the published contract.
 #pragma once
 
 #include "com/unknown.h"
 #include "dshow/media_types.h"
+
+#ifdef _WIN32
+
+#include <strmif.h>
+#include <uuids.h>
+#include <vfwmsgs.h>
+
+#else
 
 // {0000010C-0000-0000-C000-000000000046}
 DEFINE_GUID(IID_IPersist, 0x0000010C, 0x0000, 0x0000, 0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -29,6 +37,7 @@ DEFINE_GUID(IID_IMemAllocator, 0x56A8689C, 0x0AD4, 0x11CE, 0xB0, 0x3A, 0x00, 0x2
 
 // Status codes of the media framework.
 inline constexpr HRESULT VFW_E_INVALIDMEDIATYPE = static_cast<HRESULT>(0x80040200u);
+inline constexpr HRESULT VFW_E_ENUM_OUT_OF_SYNC = static_cast<HRESULT>(0x80040203u);
 inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = static_cast<HRESULT>(0x80040204u);
 inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = static_cast<HRESULT>(0x80040207u);
 inline constexpr HRESULT VFW_E_INVALID_DIRECTION = static_cast<HRESULT>(0x80040208u);
@@ -45,6 +54,7 @@ inline constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227u);
 inline constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = static_cast<HRESULT>(0x8004022Au);
 inline constexpr HRESULT VFW_E_SAMPLE_TIME_NOT_SET = static_cast<HRESULT>(0x80040249u);
 inline constexpr HRESULT VFW_E_NO_TRANSPORT = static_cast<HRESULT>(0x80040266u);
+inline constexpr HRESULT VFW_S_NO_STOP_TIME = static_cast<HRESULT>(0x00040270u);
 
 inline constexpr int MAX_PIN_NAME = 128;
 inline constexpr int MAX_FILTER_NAME = 128;
@@ -61,10 +71,101 @@ struct ALLOCATOR_PROPERTIES {
 
 struct IBaseFilter;
 struct IPin;
-struct IReferenceClock;
-struct IFilterGraph;
-struct IEnumPins;
-struct IEnumMediaTypes;
+struct IEnumFilters;
+
+// {56A86892-0AD4-11CE-B03A-0020AF0BA770}
+DEFINE_GUID(IID_IEnumPins, 0x56A86892, 0x0AD4, 0x11CE, 0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7,
+            0x70);
+// {89C31040-846B-11CE-97D3-00AA0055595A}
+DEFINE_GUID(IID_IEnumMediaTypes, 0x89C31040, 0x846B, 0x11CE, 0x97, 0xD3, 0x00, 0xAA, 0x00, 0x55,
+            0x59, 0x5A);
+// {36B73880-C2C8-11CF-8B46-00805F6CEF60}
+DEFINE_GUID(IID_IMediaSeeking, 0x36B73880, 0xC2C8, 0x11CF, 0x8B, 0x46, 0x00, 0x80, 0x5F, 0x6C, 0xEF,
+            0x60);
+// {56A86897-0AD4-11CE-B03A-0020AF0BA770}
+DEFINE_GUID(IID_IReferenceClock, 0x56A86897, 0x0AD4, 0x11CE, 0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B,
+            0xA7, 0x70);
+// {56A8689F-0AD4-11CE-B03A-0020AF0BA770}
+DEFINE_GUID(IID_IFilterGraph, 0x56A8689F, 0x0AD4, 0x11CE, 0xB0, 0x3A, 0x00, 0x20, 0xAF, 0x0B, 0xA7,
+            0x70);
+
+// Handles a clock signals; opaque here.
+using HEVENT = std::uintptr_t;
+using HSEMAPHORE = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+
+struct IReferenceClock : public IUnknown {
+  STDMETHOD(GetTime)(REFERENCE_TIME* time) PURE;
+  STDMETHOD(AdviseTime)
+  (REFERENCE_TIME baseTime, REFERENCE_TIME streamTime, HEVENT event, DWORD_PTR* cookie) PURE;
+  STDMETHOD(AdvisePeriodic)
+  (REFERENCE_TIME startTime, REFERENCE_TIME periodTime, HSEMAPHORE semaphore,
+   DWORD_PTR* cookie) PURE;
+  STDMETHOD(Unadvise)(DWORD_PTR cookie) PURE;
+
+ protected:
+  ~IReferenceClock() = default;
+};
+
+struct IFilterGraph : public IUnknown {
+  STDMETHOD(AddFilter)(IBaseFilter* filter, LPCWSTR name) PURE;
+  STDMETHOD(RemoveFilter)(IBaseFilter* filter) PURE;
+  STDMETHOD(EnumFilters)(IEnumFilters** filters) PURE;
+  STDMETHOD(FindFilterByName)(LPCWSTR name, IBaseFilter** filter) PURE;
+  STDMETHOD(ConnectDirect)(IPin* output, IPin* input, const AM_MEDIA_TYPE* mediaType) PURE;
+  STDMETHOD(Reconnect)(IPin* pin) PURE;
+  STDMETHOD(Disconnect)(IPin* pin) PURE;
+  STDMETHOD(SetDefaultSyncSource)() PURE;
+
+ protected:
+  ~IFilterGraph() = default;
+};
+
+struct IEnumPins : public IUnknown {
+  STDMETHOD(Next)(ULONG count, IPin** pins, ULONG* fetched) PURE;
+  STDMETHOD(Skip)(ULONG count) PURE;
+  STDMETHOD(Reset)() PURE;
+  STDMETHOD(Clone)(IEnumPins** copy) PURE;
+
+ protected:
+  ~IEnumPins() = default;
+};
+
+struct IEnumMediaTypes : public IUnknown {
+  // Each type is CoTaskMemAlloc'd with its format block; the caller frees both.
+  STDMETHOD(Next)(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) PURE;
+  STDMETHOD(Skip)(ULONG count) PURE;
+  STDMETHOD(Reset)() PURE;
+  STDMETHOD(Clone)(IEnumMediaTypes** copy) PURE;
+
+ protected:
+  ~IEnumMediaTypes() = default;
+};
+
+struct IMediaSeeking : public IUnknown {
+  STDMETHOD(GetCapabilities)(DWORD* capabilities) PURE;
+  STDMETHOD(CheckCapabilities)(DWORD* capabilities) PURE;
+  STDMETHOD(IsFormatSupported)(const GUID* format) PURE;
+  STDMETHOD(QueryPreferredFormat)(GUID* format) PURE;
+  STDMETHOD(GetTimeFormat)(GUID* format) PURE;
+  STDMETHOD(IsUsingTimeFormat)(const GUID* format) PURE;
+  STDMETHOD(SetTimeFormat)(const GUID* format) PURE;
+  STDMETHOD(GetDuration)(LONGLONG* duration) PURE;
+  STDMETHOD(GetStopPosition)(LONGLONG* stop) PURE;
+  STDMETHOD(GetCurrentPosition)(LONGLONG* current) PURE;
+  STDMETHOD(ConvertTimeFormat)
+  (LONGLONG* target, const GUID* targetFormat, LONGLONG source, const GUID* sourceFormat) PURE;
+  STDMETHOD(SetPositions)
+  (LONGLONG* current, DWORD currentFlags, LONGLONG* stop, DWORD stopFlags) PURE;
+  STDMETHOD(GetPositions)(LONGLONG* current, LONGLONG* stop) PURE;
+  STDMETHOD(GetAvailable)(LONGLONG* earliest, LONGLONG* latest) PURE;
+  STDMETHOD(SetRate)(double rate) PURE;
+  STDMETHOD(GetRate)(double* rate) PURE;
+  STDMETHOD(GetPreroll)(LONGLONG* preroll) PURE;
+
+ protected:
+  ~IMediaSeeking() = default;
+};
 
 struct PIN_INFO {
   IBaseFilter* pFilter;  // holds a reference the caller releases
@@ -174,3 +275,5 @@ struct IBaseFilter : public IMediaFilter {
  protected:
   ~IBaseFilter() = default;
 };
+
+#endif  // _WIN32

@@ -1,11 +1,20 @@
 // Media types: the GUIDs that name a stream's kind, the wave format block
-// with its Windows layout, AM_MEDIA_TYPE and CMediaType, which owns its
-// format block.
+// with its Windows layout and AM_MEDIA_TYPE (the platform's own on Windows),
+// and on both platforms the helpers and CMediaType, which owns its format
+// block.
 #pragma once
 
 #include <cstddef>
 
 #include "com/unknown.h"
+
+#ifdef _WIN32
+
+#include <mmreg.h>
+#include <strmif.h>
+#include <uuids.h>
+
+#else
 
 // {73647561-0000-0010-8000-00AA00389B71} 'auds'
 DEFINE_GUID(MEDIATYPE_Audio, 0x73647561, 0x0000, 0x0010, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B,
@@ -53,6 +62,8 @@ struct AM_MEDIA_TYPE {
   ULONG cbFormat;
   BYTE* pbFormat;  // CoTaskMemAlloc'd
 };
+
+#endif  // _WIN32
 
 // Frees the format block (and releases pUnk) of a media type; the structure stays.
 void FreeMediaType(AM_MEDIA_TYPE& mt);

@@ -5,6 +5,17 @@
 #include "com/guid.h"
 #include "com/types.h"
 
+#ifdef _WIN32
+
+#include <strmif.h>
+#include <uuids.h>
+
+// The filter mapper's own records serve as the setup records.
+using AMOVIESETUP_MEDIATYPE = REGPINTYPES;
+using AMOVIESETUP_PIN = REGFILTERPINS;
+
+#else
+
 // {083863F1-70DE-11D0-BD40-00A0C911CE86}: the category of ordinary filters.
 DEFINE_GUID(CLSID_LegacyAmFilterCategory, 0x083863F1, 0x70DE, 0x11D0, 0xBD, 0x40, 0x00, 0xA0, 0xC9,
             0x11, 0xCE, 0x86);
@@ -34,6 +45,8 @@ struct AMOVIESETUP_PIN {
   const AMOVIESETUP_MEDIATYPE* lpMediaType;
 };
 using REGFILTERPINS = AMOVIESETUP_PIN;
+
+#endif  // _WIN32
 
 struct AMOVIESETUP_FILTER {
   const CLSID* clsID;

@@ -1,9 +1,6 @@
-// The media framework's base classes: the platform's own on Windows, the
-// host layer of this project elsewhere. The filter uses only names both have.
+// The media framework's base classes, this project's own on both platforms:
+// on Windows they implement the platform's interface declarations, elsewhere
+// the host layer's. The filter uses only names both have.
 #pragma once
 
-#ifdef _WIN32
-#include <streams.h>
-#else
 #include "dshow/streams.h"
-#endif
