@@ -14,10 +14,9 @@
 #define NOMINMAX
 #endif
 // windows.h comes first: the other platform headers build on it.
-#include <windows.h>
-
 #include <objbase.h>
 #include <olectl.h>
+#include <windows.h>
 
 #include "tessaly/com_base.h"
 
