@@ -11,6 +11,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -35,12 +36,16 @@ using graph::StreamOutcome;
 constexpr std::chrono::seconds kStreamGuard{120};
 
 // Plays `pcm` over and over and lets a test wait for a number of buffers.
+// Every 16th buffer first calls `pace`, so that a loaded machine cannot run
+// the whole stream before the host threads get their turn.
 class LoopingProducer {
  public:
-  explicit LoopingProducer(std::vector<std::int16_t> pcm) : pcm_(std::move(pcm)) {}
+  LoopingProducer(std::vector<std::int16_t> pcm, std::function<void()> pace)
+      : pcm_(std::move(pcm)), pace_(std::move(pace)) {}
 
   graph::PcmProducer Producer() {
     return [this](std::int16_t* out, std::int64_t frames) -> std::int64_t {
+      if (buffersMade_++ % 16 == 0) pace_();
       for (std::int64_t i = 0; i < frames * 2; ++i) {
         out[i] = pcm_[position_];
         position_ = (position_ + 1) % pcm_.size();
@@ -59,7 +64,9 @@ class LoopingProducer {
 
  private:
   std::vector<std::int16_t> pcm_;
+  std::function<void()> pace_;
   std::size_t position_ = 0;  // the streaming thread's alone
+  std::int64_t buffersMade_ = 0;
   std::int64_t buffers_ = 0;
   std::mutex mutex_;
   std::condition_variable progressed_;
@@ -78,23 +85,24 @@ std::vector<std::int16_t> ProgrammeWithBreaks() {
 class HostThread {
  public:
   HostThread(ICutAnalyzerControl* control, ICutAnalyzerFile* file, unsigned seed, bool mayRelease,
-             std::atomic<bool>& released, std::atomic<bool>& done)
+             std::atomic<bool>& released, std::atomic<bool>& done,
+             std::atomic<std::int64_t>& allCalls)
       : control_(control),
         file_(file),
         random_(seed),
         mayRelease_(mayRelease),
         released_(released),
-        done_(done) {}
+        done_(done),
+        allCalls_(allCalls) {}
 
   void Run() {
     while (!done_.load()) {
       CallOne();
       ++calls_;
+      allCalls_.fetch_add(1);
       if (random_() % 8 == 0) std::this_thread::yield();
     }
   }
-
-  std::int64_t Calls() const { return calls_; }
 
  private:
   // E_FAIL is documented only for a filter without an analyzer. The flag is
@@ -178,6 +186,7 @@ class HostThread {
   bool mayRelease_;
   std::atomic<bool>& released_;
   std::atomic<bool>& done_;
+  std::atomic<std::int64_t>& allCalls_;
   std::int64_t calls_ = 0;
 };
 
@@ -206,7 +215,16 @@ TEST_P(CutAnalyzerFilterConcurrency, EveryControlMethodFromOtherThreadsWhileSamp
     ASSERT_EQ(filter->QueryInterface(IID_ICutAnalyzerFile, file.ReceiveVoid()), S_OK);
     ASSERT_EQ(control->SetParameter(kParameterAnalysisEnabled, 1), S_OK);
 
-    LoopingProducer looping(pcm);
+    std::atomic<bool> released{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> allCalls{0};
+    // The streaming thread waits now and then until the hosts have made a few
+    // more calls, so that calls and samples interleave however loaded the machine.
+    const auto pace = [&allCalls, last = std::int64_t{0}]() mutable {
+      while (allCalls.load() < last + 20) std::this_thread::yield();
+      last = allCalls.load();
+    };
+    LoopingProducer looping(pcm, pace);
     // Three seconds of audio in 10 ms samples when the stream ends by itself.
     std::int64_t budget = 144000;
     graph::PcmProducer producer = looping.Producer();
@@ -221,14 +239,12 @@ TEST_P(CutAnalyzerFilterConcurrency, EveryControlMethodFromOtherThreadsWhileSamp
                      GraphOptions{.sampleDurationMs = 10, .recordSamples = true});
     ASSERT_EQ(graph.Connect(filter.Get()), S_OK);
 
-    std::atomic<bool> released{false};
-    std::atomic<bool> done{false};
     std::vector<std::unique_ptr<HostThread>> hosts;
     std::vector<std::thread> threads;
     for (int t = 0; t < kHostThreads; ++t) {
       const auto seed = static_cast<unsigned>(round.index * 1000 + repeat * 10 + t);
-      hosts.push_back(std::make_unique<HostThread>(control.Get(), file.Get(), seed,
-                                                   round.release && t == 0, released, done));
+      hosts.push_back(std::make_unique<HostThread>(
+          control.Get(), file.Get(), seed, round.release && t == 0, released, done, allCalls));
     }
     for (auto& host : hosts) threads.emplace_back([&host] { host->Run(); });
 
@@ -246,7 +262,6 @@ TEST_P(CutAnalyzerFilterConcurrency, EveryControlMethodFromOtherThreadsWhileSamp
     done.store(true);
     for (auto& thread : threads) thread.join();
 
-    for (const auto& host : hosts) EXPECT_GT(host->Calls(), 0);
     // Every sample that reached the renderer left the filter untouched; a
     // stop in mid-stream may only cut off the sample under way.
     const auto delivered = graph.Delivered();
