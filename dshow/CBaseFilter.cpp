@@ -8,14 +8,14 @@
 #include "dshow/call_trace.h"
 
 CBaseFilter::CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CCritSec* lock, REFCLSID clsid)
-    : CUnknown(name, outer), m_pLock(lock), clsid_(clsid) {}
+    : CUnknown(name, outer), lock_(lock), clsid_(clsid) {}
 
 CBaseFilter::CBaseFilter(LPCTSTR name, LPUNKNOWN outer, CCritSec* lock, REFCLSID clsid,
                          HRESULT* /*phr*/)
     : CBaseFilter(name, outer, lock, clsid) {}
 
 CBaseFilter::~CBaseFilter() {
-  if (m_pClock != nullptr) m_pClock->Release();
+  if (clock_ != nullptr) clock_->Release();
 }
 
 STDMETHODIMP CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -35,9 +35,9 @@ STDMETHODIMP CBaseFilter::GetClassID(CLSID* clsid) {
 
 STDMETHODIMP CBaseFilter::Stop() {
   TRACE_CALL("IMediaFilter::Stop");
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   HRESULT result = S_OK;
-  if (m_State != State_Stopped) {
+  if (state_ != State_Stopped) {
     for (int i = 0; i < GetPinCount(); ++i) {
       CBasePin* pin = GetPin(i);
       if (pin == nullptr || !pin->IsConnected()) continue;
@@ -45,14 +45,14 @@ STDMETHODIMP CBaseFilter::Stop() {
       if (FAILED(hr) && SUCCEEDED(result)) result = hr;
     }
   }
-  m_State = State_Stopped;
+  state_ = State_Stopped;
   return result;
 }
 
 STDMETHODIMP CBaseFilter::Pause() {
   TRACE_CALL("IMediaFilter::Pause");
-  CAutoLock lock(m_pLock);
-  if (m_State == State_Stopped) {
+  CAutoLock lock(lock_);
+  if (state_ == State_Stopped) {
     for (int i = 0; i < GetPinCount(); ++i) {
       CBasePin* pin = GetPin(i);
       if (pin == nullptr || !pin->IsConnected()) continue;
@@ -60,26 +60,26 @@ STDMETHODIMP CBaseFilter::Pause() {
       if (FAILED(hr)) return hr;
     }
   }
-  m_State = State_Paused;
+  state_ = State_Paused;
   return S_OK;
 }
 
 STDMETHODIMP CBaseFilter::Run(REFERENCE_TIME start) {
   TRACE_CALL("IMediaFilter::Run");
-  CAutoLock lock(m_pLock);
-  m_tStart = start;
-  if (m_State == State_Stopped) {
+  CAutoLock lock(lock_);
+  startTime_ = start;
+  if (state_ == State_Stopped) {
     const HRESULT hr = Pause();
     if (FAILED(hr)) return hr;
   }
-  m_State = State_Running;
+  state_ = State_Running;
   return S_OK;
 }
 
 STDMETHODIMP CBaseFilter::GetState(DWORD /*millisecondsTimeout*/, FILTER_STATE* state) {
   TRACE_CALL("IMediaFilter::GetState");
   if (state == nullptr) return E_POINTER;
-  *state = m_State;
+  *state = state_;
   return S_OK;
 }
 
@@ -87,19 +87,19 @@ STDMETHODIMP CBaseFilter::GetState(DWORD /*millisecondsTimeout*/, FILTER_STATE* 
 // samples come) and hands it out on request.
 STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock* clock) {
   TRACE_CALL("IMediaFilter::SetSyncSource");
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   if (clock != nullptr) clock->AddRef();
-  if (m_pClock != nullptr) m_pClock->Release();
-  m_pClock = clock;
+  if (clock_ != nullptr) clock_->Release();
+  clock_ = clock;
   return S_OK;
 }
 
 STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock** clock) {
   TRACE_CALL("IMediaFilter::GetSyncSource");
   if (clock == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
-  *clock = m_pClock;
-  if (m_pClock != nullptr) m_pClock->AddRef();
+  CAutoLock lock(lock_);
+  *clock = clock_;
+  if (clock_ != nullptr) clock_->AddRef();
   return S_OK;
 }
 
@@ -116,7 +116,7 @@ STDMETHODIMP CBaseFilter::FindPin(LPCWSTR id, IPin** pin) {
   TRACE_CALL("IBaseFilter::FindPin");
   if (id == nullptr || pin == nullptr) return E_POINTER;
   *pin = nullptr;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   for (int i = 0; i < GetPinCount(); ++i) {
     CBasePin* candidate = GetPin(i);
     if (candidate != nullptr && candidate->Name() == id) {
@@ -129,20 +129,20 @@ STDMETHODIMP CBaseFilter::FindPin(LPCWSTR id, IPin** pin) {
 STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* info) {
   TRACE_CALL("IBaseFilter::QueryFilterInfo");
   if (info == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   const std::size_t length = std::min<std::size_t>(name_.size(), MAX_FILTER_NAME - 1);
   std::copy_n(name_.begin(), length, info->achName);
   info->achName[length] = L'\0';
   // The caller receives a reference of its own to the graph, when there is one.
-  info->pGraph = m_pGraph;
-  if (m_pGraph != nullptr) m_pGraph->AddRef();
+  info->pGraph = graph_;
+  if (graph_ != nullptr) graph_->AddRef();
   return S_OK;
 }
 
 STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
   TRACE_CALL("IBaseFilter::JoinFilterGraph");
-  CAutoLock lock(m_pLock);
-  m_pGraph = graph;
+  CAutoLock lock(lock_);
+  graph_ = graph;
   name_ = name != nullptr ? name : L"";
   return S_OK;
 }

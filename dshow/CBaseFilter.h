@@ -43,15 +43,15 @@ class CBaseFilter : public CUnknown, public IBaseFilter {
   virtual int GetPinCount() PURE;
   virtual CBasePin* GetPin(int n) PURE;
 
-  bool IsStopped() const { return m_State == State_Stopped; }
-  bool IsActive() const { return m_State != State_Stopped; }
+  bool IsStopped() const { return state_ == State_Stopped; }
+  bool IsActive() const { return state_ != State_Stopped; }
 
  protected:
-  std::atomic<FILTER_STATE> m_State{State_Stopped};
-  CCritSec* m_pLock;
-  REFERENCE_TIME m_tStart = 0;
-  IFilterGraph* m_pGraph = nullptr;     // the graph holds a reference to us, we none to it
-  IReferenceClock* m_pClock = nullptr;  // holds a reference; null runs without a clock
+  std::atomic<FILTER_STATE> state_{State_Stopped};
+  CCritSec* lock_;
+  REFERENCE_TIME startTime_ = 0;
+  IFilterGraph* graph_ = nullptr;     // the graph holds a reference to us, we none to it
+  IReferenceClock* clock_ = nullptr;  // holds a reference; null runs without a clock
 
  private:
   CLSID clsid_;

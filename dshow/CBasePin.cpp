@@ -24,9 +24,9 @@ HRESULT RefusalOf(HRESULT check) {
 CBasePin::CBasePin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* lock, HRESULT* /*phr*/,
                    LPCWSTR pinName, PIN_DIRECTION direction)
     : CUnknown(objectName, nullptr),
-      m_pFilter(filter),
-      m_pLock(lock),
-      m_dir(direction),
+      filter_(filter),
+      lock_(lock),
+      direction_(direction),
       name_(pinName != nullptr ? pinName : L"") {}
 
 CBasePin::~CBasePin() {
@@ -41,21 +41,21 @@ STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
 
 // A pin lives exactly as long as its filter.
 STDMETHODIMP_(ULONG) CBasePin::NonDelegatingAddRef() {
-  return m_pFilter->AddRef();
+  return filter_->AddRef();
 }
 
 STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease() {
-  return m_pFilter->Release();
+  return filter_->Release();
 }
 
 bool CBasePin::IsStopped() const {
-  return m_pFilter->IsStopped();
+  return filter_->IsStopped();
 }
 
 STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType) {
   TRACE_PIN_CALL("IPin::Connect");
   if (receivePin == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
   if (!IsStopped()) return VFW_E_NOT_STOPPED;
 
@@ -85,7 +85,7 @@ STDMETHODIMP CBasePin::Connect(IPin* receivePin, const AM_MEDIA_TYPE* mediaType)
 STDMETHODIMP CBasePin::ReceiveConnection(IPin* connector, const AM_MEDIA_TYPE* mediaType) {
   TRACE_PIN_CALL("IPin::ReceiveConnection");
   if (connector == nullptr || mediaType == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   if (IsConnected()) return VFW_E_ALREADY_CONNECTED;
   if (!IsStopped()) return VFW_E_NOT_STOPPED;
   HRESULT hr = AcceptConnection(connector, CMediaType(*mediaType));
@@ -113,12 +113,12 @@ void CBasePin::DropConnection() {
     connected_->Release();
     connected_ = nullptr;
   }
-  m_mt = CMediaType();
+  mediaType_ = CMediaType();
 }
 
 STDMETHODIMP CBasePin::Disconnect() {
   TRACE_PIN_CALL("IPin::Disconnect");
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   if (!IsStopped()) return VFW_E_NOT_STOPPED;
   if (!IsConnected()) return S_FALSE;
   DropConnection();
@@ -128,7 +128,7 @@ STDMETHODIMP CBasePin::Disconnect() {
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
   TRACE_PIN_CALL("IPin::ConnectedTo");
   if (pin == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   *pin = connected_;
   if (connected_ == nullptr) return VFW_E_NOT_CONNECTED;
   connected_->AddRef();
@@ -138,20 +138,20 @@ STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
 STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* mediaType) {
   TRACE_PIN_CALL("IPin::ConnectionMediaType");
   if (mediaType == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   if (!IsConnected()) {
     *mediaType = CMediaType();
     return VFW_E_NOT_CONNECTED;
   }
-  return CopyMediaType(mediaType, &m_mt);
+  return CopyMediaType(mediaType, &mediaType_);
 }
 
 STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* info) {
   TRACE_PIN_CALL("IPin::QueryPinInfo");
   if (info == nullptr) return E_POINTER;
-  info->pFilter = m_pFilter;
-  m_pFilter->AddRef();
-  info->dir = m_dir;
+  info->pFilter = filter_;
+  filter_->AddRef();
+  info->dir = direction_;
   const std::size_t length = std::min<std::size_t>(name_.size(), MAX_PIN_NAME - 1);
   std::copy_n(name_.begin(), length, info->achName);
   info->achName[length] = L'\0';
@@ -161,7 +161,7 @@ STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* info) {
 STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION* direction) {
   TRACE_PIN_CALL("IPin::QueryDirection");
   if (direction == nullptr) return E_POINTER;
-  *direction = m_dir;
+  *direction = direction_;
   return S_OK;
 }
 
@@ -221,14 +221,14 @@ HRESULT CBasePin::GetMediaType(int /*position*/, CMediaType* /*mediaType*/) {
 }
 
 HRESULT CBasePin::SetMediaType(const CMediaType* mediaType) {
-  m_mt = *mediaType;
+  mediaType_ = *mediaType;
   return S_OK;
 }
 
 HRESULT CBasePin::CheckConnect(IPin* pin) {
   PIN_DIRECTION direction = PINDIR_INPUT;
   if (FAILED(pin->QueryDirection(&direction))) return VFW_E_INVALID_DIRECTION;
-  return direction == m_dir ? VFW_E_INVALID_DIRECTION : S_OK;
+  return direction == direction_ ? VFW_E_INVALID_DIRECTION : S_OK;
 }
 
 HRESULT CBasePin::CompleteConnect(IPin* /*receivePin*/) {
@@ -252,7 +252,7 @@ CBaseInputPin::CBaseInputPin(LPCTSTR objectName, CBaseFilter* filter, CCritSec* 
     : CBasePin(objectName, filter, lock, phr, pinName, PINDIR_INPUT) {}
 
 CBaseInputPin::~CBaseInputPin() {
-  if (m_pAllocator != nullptr) m_pAllocator->Release();
+  if (allocator_ != nullptr) allocator_->Release();
 }
 
 STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
@@ -264,24 +264,24 @@ STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** allocator) {
   TRACE_PIN_CALL("IMemInputPin::GetAllocator");
   if (allocator == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
-  if (m_pAllocator == nullptr) {
-    m_pAllocator = CMemAllocator::Create();
-    if (m_pAllocator == nullptr) return E_OUTOFMEMORY;
+  CAutoLock lock(lock_);
+  if (allocator_ == nullptr) {
+    allocator_ = CMemAllocator::Create();
+    if (allocator_ == nullptr) return E_OUTOFMEMORY;
   }
-  *allocator = m_pAllocator;
-  m_pAllocator->AddRef();
+  *allocator = allocator_;
+  allocator_->AddRef();
   return S_OK;
 }
 
 STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
   TRACE_PIN_CALL("IMemInputPin::NotifyAllocator");
   if (allocator == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   allocator->AddRef();
-  if (m_pAllocator != nullptr) m_pAllocator->Release();
-  m_pAllocator = allocator;
-  m_bReadOnly = readOnly;
+  if (allocator_ != nullptr) allocator_->Release();
+  allocator_ = allocator;
+  readOnly_ = readOnly;
   return S_OK;
 }
 
@@ -293,7 +293,7 @@ STDMETHODIMP CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* /*pro
 HRESULT CBaseInputPin::CheckStreaming() {
   if (!IsConnected()) return VFW_E_NOT_CONNECTED;
   if (IsStopped()) return VFW_E_WRONG_STATE;
-  if (m_bFlushing) return S_FALSE;
+  if (flushing_) return S_FALSE;
   return S_OK;
 }
 
@@ -323,29 +323,29 @@ STDMETHODIMP CBaseInputPin::ReceiveCanBlock() {
 
 STDMETHODIMP CBaseInputPin::BeginFlush() {
   TRACE_PIN_CALL("IPin::BeginFlush");
-  m_bFlushing = true;
+  flushing_ = true;
   return S_OK;
 }
 
 STDMETHODIMP CBaseInputPin::EndFlush() {
   TRACE_PIN_CALL("IPin::EndFlush");
-  m_bFlushing = false;
+  flushing_ = false;
   return S_OK;
 }
 
 HRESULT CBaseInputPin::BreakConnect() {
-  if (m_pAllocator != nullptr) {
-    m_pAllocator->Decommit();
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
+  if (allocator_ != nullptr) {
+    allocator_->Decommit();
+    allocator_->Release();
+    allocator_ = nullptr;
   }
   return S_OK;
 }
 
 HRESULT CBaseInputPin::Inactive() {
-  m_bFlushing = false;
-  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
-  return m_pAllocator->Decommit();
+  flushing_ = false;
+  if (allocator_ == nullptr) return VFW_E_NO_ALLOCATOR;
+  return allocator_->Decommit();
 }
 
 // ---------------------------------------------------------------------------
@@ -365,13 +365,13 @@ HRESULT CBaseOutputPin::CheckConnect(IPin* pin) {
   void* input = nullptr;
   hr = pin->QueryInterface(IID_IMemInputPin, &input);
   if (FAILED(hr)) return VFW_E_NO_TRANSPORT;
-  if (m_pInputPin != nullptr) m_pInputPin->Release();
-  m_pInputPin = static_cast<IMemInputPin*>(input);
+  if (inputPin_ != nullptr) inputPin_->Release();
+  inputPin_ = static_cast<IMemInputPin*>(input);
   return S_OK;
 }
 
 HRESULT CBaseOutputPin::CompleteConnect(IPin* /*receivePin*/) {
-  return DecideAllocator(m_pInputPin, &m_pAllocator);
+  return DecideAllocator(inputPin_, &allocator_);
 }
 
 HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) {
@@ -397,37 +397,37 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** alloc
 }
 
 HRESULT CBaseOutputPin::BreakConnect() {
-  if (m_pAllocator != nullptr) {
-    m_pAllocator->Decommit();
-    m_pAllocator->Release();
-    m_pAllocator = nullptr;
+  if (allocator_ != nullptr) {
+    allocator_->Decommit();
+    allocator_->Release();
+    allocator_ = nullptr;
   }
-  if (m_pInputPin != nullptr) {
-    m_pInputPin->Release();
-    m_pInputPin = nullptr;
+  if (inputPin_ != nullptr) {
+    inputPin_->Release();
+    inputPin_ = nullptr;
   }
   return S_OK;
 }
 
 HRESULT CBaseOutputPin::Active() {
-  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
-  return m_pAllocator->Commit();
+  if (allocator_ == nullptr) return VFW_E_NO_ALLOCATOR;
+  return allocator_->Commit();
 }
 
 HRESULT CBaseOutputPin::Inactive() {
-  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
-  return m_pAllocator->Decommit();
+  if (allocator_ == nullptr) return VFW_E_NO_ALLOCATOR;
+  return allocator_->Decommit();
 }
 
 HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** sample, REFERENCE_TIME* start,
                                           REFERENCE_TIME* end, DWORD flags) {
-  if (m_pAllocator == nullptr) return VFW_E_NO_ALLOCATOR;
-  return m_pAllocator->GetBuffer(sample, start, end, flags);
+  if (allocator_ == nullptr) return VFW_E_NO_ALLOCATOR;
+  return allocator_->GetBuffer(sample, start, end, flags);
 }
 
 HRESULT CBaseOutputPin::Deliver(IMediaSample* sample) {
-  if (m_pInputPin == nullptr) return VFW_E_NOT_CONNECTED;
-  return m_pInputPin->Receive(sample);
+  if (inputPin_ == nullptr) return VFW_E_NOT_CONNECTED;
+  return inputPin_->Receive(sample);
 }
 
 HRESULT CBaseOutputPin::DeliverEndOfStream() {

@@ -58,14 +58,14 @@ class CBasePin : public CUnknown, public IPin {
   bool IsConnected() const { return connected_ != nullptr; }
   IPin* GetConnected() const { return connected_; }
   bool IsStopped() const;
-  const CMediaType& CurrentMediaType() const { return m_mt; }
+  const CMediaType& CurrentMediaType() const { return mediaType_; }
   const std::wstring& Name() const { return name_; }
 
  protected:
-  CBaseFilter* m_pFilter;
-  CCritSec* m_pLock;
-  CMediaType m_mt;
-  PIN_DIRECTION m_dir;
+  CBaseFilter* filter_;
+  CCritSec* lock_;
+  CMediaType mediaType_;
+  PIN_DIRECTION direction_;
 
  private:
   // Checks and records a connection to `pin` with `type`; both directions.
@@ -103,14 +103,14 @@ class CBaseInputPin : public CBasePin, public IMemInputPin {
 
   // S_OK while streaming; VFW_E_WRONG_STATE when stopped, S_FALSE while flushing.
   virtual HRESULT CheckStreaming();
-  IMemAllocator* PeekAllocator() const { return m_pAllocator; }
-  bool IsReadOnly() const { return m_bReadOnly != FALSE; }
-  bool IsFlushing() const { return m_bFlushing; }
+  IMemAllocator* PeekAllocator() const { return allocator_; }
+  bool IsReadOnly() const { return readOnly_ != FALSE; }
+  bool IsFlushing() const { return flushing_; }
 
  protected:
-  IMemAllocator* m_pAllocator = nullptr;  // holds a reference
-  BOOL m_bReadOnly = FALSE;
-  std::atomic<bool> m_bFlushing{false};
+  IMemAllocator* allocator_ = nullptr;  // holds a reference
+  BOOL readOnly_ = FALSE;
+  std::atomic<bool> flushing_{false};
 };
 
 class CBaseOutputPin : public CBasePin {
@@ -144,9 +144,9 @@ class CBaseOutputPin : public CBasePin {
   STDMETHODIMP BeginFlush() override;
   STDMETHODIMP EndFlush() override;
 
-  IMemAllocator* PeekAllocator() const { return m_pAllocator; }
+  IMemAllocator* PeekAllocator() const { return allocator_; }
 
  protected:
-  IMemAllocator* m_pAllocator = nullptr;  // holds a reference
-  IMemInputPin* m_pInputPin = nullptr;    // holds a reference
+  IMemAllocator* allocator_ = nullptr;  // holds a reference
+  IMemInputPin* inputPin_ = nullptr;    // holds a reference
 };

@@ -25,8 +25,8 @@ STDMETHODIMP CTransInPlaceInputPin::GetAllocator(IMemAllocator** allocator) {
   TRACE_PIN_CALL("IMemInputPin::GetAllocator");
   if (allocator == nullptr) return E_POINTER;
   *allocator = nullptr;
-  CAutoLock lock(m_pLock);
-  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  CAutoLock lock(lock_);
+  IMemInputPin* downstream = InPlace(transformFilter_)->InPlaceOutput()->ConnectedIMemInputPin();
   if (downstream != nullptr && SUCCEEDED(downstream->GetAllocator(allocator)) &&
       *allocator != nullptr) {
     return S_OK;
@@ -37,10 +37,10 @@ STDMETHODIMP CTransInPlaceInputPin::GetAllocator(IMemAllocator** allocator) {
 STDMETHODIMP CTransInPlaceInputPin::NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) {
   TRACE_PIN_CALL("IMemInputPin::NotifyAllocator");
   if (allocator == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
+  CAutoLock lock(lock_);
   const HRESULT hr = CBaseInputPin::NotifyAllocator(allocator, readOnly);
   if (FAILED(hr)) return hr;
-  CTransInPlaceOutputPin* output = InPlace(m_pTransformFilter)->InPlaceOutput();
+  CTransInPlaceOutputPin* output = InPlace(transformFilter_)->InPlaceOutput();
   if (output->IsConnected()) return output->RenegotiateAllocator();
   return S_OK;
 }
@@ -48,24 +48,24 @@ STDMETHODIMP CTransInPlaceInputPin::NotifyAllocator(IMemAllocator* allocator, BO
 STDMETHODIMP CTransInPlaceInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) {
   TRACE_PIN_CALL("IMemInputPin::GetAllocatorRequirements");
   if (properties == nullptr) return E_POINTER;
-  CAutoLock lock(m_pLock);
-  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  CAutoLock lock(lock_);
+  IMemInputPin* downstream = InPlace(transformFilter_)->InPlaceOutput()->ConnectedIMemInputPin();
   if (downstream != nullptr) return downstream->GetAllocatorRequirements(properties);
   return E_NOTIMPL;
 }
 
 STDMETHODIMP CTransInPlaceInputPin::ReceiveCanBlock() {
   TRACE_PIN_CALL("IMemInputPin::ReceiveCanBlock");
-  IMemInputPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->ConnectedIMemInputPin();
+  IMemInputPin* downstream = InPlace(transformFilter_)->InPlaceOutput()->ConnectedIMemInputPin();
   // A copy waits for a free buffer of the output allocator.
-  if (InPlace(m_pTransformFilter)->UsingDifferentAllocators()) return S_OK;
+  if (InPlace(transformFilter_)->UsingDifferentAllocators()) return S_OK;
   return downstream != nullptr ? downstream->ReceiveCanBlock() : S_FALSE;
 }
 
 HRESULT CTransInPlaceInputPin::CheckMediaType(const CMediaType* mediaType) {
-  const HRESULT hr = m_pTransformFilter->CheckInputType(mediaType);
+  const HRESULT hr = transformFilter_->CheckInputType(mediaType);
   if (hr != S_OK) return hr;
-  IPin* downstream = InPlace(m_pTransformFilter)->InPlaceOutput()->GetConnected();
+  IPin* downstream = InPlace(transformFilter_)->InPlaceOutput()->GetConnected();
   if (downstream != nullptr && downstream->QueryAccept(mediaType) != S_OK) {
     return VFW_E_TYPE_NOT_ACCEPTED;
   }
@@ -80,21 +80,21 @@ CTransInPlaceOutputPin::CTransInPlaceOutputPin(LPCTSTR objectName, CTransformFil
     : CTransformOutputPin(objectName, filter, phr, name) {}
 
 HRESULT CTransInPlaceOutputPin::CheckMediaType(const CMediaType* mediaType) {
-  const CTransformInputPin& input = *m_pTransformFilter->m_pInput;
+  const CTransformInputPin& input = *transformFilter_->input_;
   // Compare first, so that only the input's own type reaches CheckInputType.
   if (input.IsConnected() && *mediaType != input.CurrentMediaType()) {
     return VFW_E_TYPE_NOT_ACCEPTED;
   }
-  HRESULT hr = m_pTransformFilter->CheckInputType(mediaType);
+  HRESULT hr = transformFilter_->CheckInputType(mediaType);
   if (hr == S_OK && input.IsConnected()) {
-    hr = m_pTransformFilter->CheckTransform(&input.CurrentMediaType(), mediaType);
+    hr = transformFilter_->CheckTransform(&input.CurrentMediaType(), mediaType);
   }
   return hr;
 }
 
 HRESULT CTransInPlaceOutputPin::GetMediaType(int position, CMediaType* mediaType) {
   if (mediaType == nullptr) return E_POINTER;
-  const CTransformInputPin& input = *m_pTransformFilter->m_pInput;
+  const CTransformInputPin& input = *transformFilter_->input_;
   if (position != 0 || !input.IsConnected()) return S_FALSE;
   *mediaType = input.CurrentMediaType();
   return S_OK;
@@ -102,9 +102,9 @@ HRESULT CTransInPlaceOutputPin::GetMediaType(int position, CMediaType* mediaType
 
 HRESULT CTransInPlaceOutputPin::DecideAllocator(IMemInputPin* pin, IMemAllocator** allocator) {
   if (pin == nullptr || allocator == nullptr) return E_POINTER;
-  const CTransInPlaceInputPin& input = *InPlace(m_pTransformFilter)->InPlaceInput();
+  const CTransInPlaceInputPin& input = *InPlace(transformFilter_)->InPlaceInput();
   IMemAllocator* shared = input.PeekAllocator();
-  const bool needsWritable = input.IsReadOnly() && InPlace(m_pTransformFilter)->m_bModifiesData;
+  const bool needsWritable = input.IsReadOnly() && InPlace(transformFilter_)->modifiesData_;
   if (shared != nullptr && !needsWritable &&
       SUCCEEDED(pin->NotifyAllocator(shared, input.IsReadOnly() ? TRUE : FALSE))) {
     shared->AddRef();
@@ -120,7 +120,7 @@ HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* allocator,
                                                  ALLOCATOR_PROPERTIES* request) {
   if (allocator == nullptr || request == nullptr) return E_POINTER;
   ALLOCATOR_PROPERTIES wanted = *request;
-  IMemAllocator* upstream = InPlace(m_pTransformFilter)->InPlaceInput()->PeekAllocator();
+  IMemAllocator* upstream = InPlace(transformFilter_)->InPlaceInput()->PeekAllocator();
   ALLOCATOR_PROPERTIES incoming{};
   // The copies must hold whatever upstream's buffers hold.
   if (upstream == nullptr || FAILED(upstream->GetProperties(&incoming)) || incoming.cbBuffer <= 0) {
@@ -138,8 +138,8 @@ HRESULT CTransInPlaceOutputPin::DecideBufferSize(IMemAllocator* allocator,
 }
 
 HRESULT CTransInPlaceOutputPin::RenegotiateAllocator() {
-  if (m_pInputPin == nullptr) return VFW_E_NOT_CONNECTED;
-  return DecideAllocator(m_pInputPin, &m_pAllocator);
+  if (inputPin_ == nullptr) return VFW_E_NOT_CONNECTED;
+  return DecideAllocator(inputPin_, &allocator_);
 }
 
 // ---------------------------------------------------------------------------
@@ -147,23 +147,23 @@ HRESULT CTransInPlaceOutputPin::RenegotiateAllocator() {
 
 CTransInPlaceFilter::CTransInPlaceFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid,
                                          HRESULT* /*phr*/, bool bModifiesData)
-    : CTransformFilter(name, outer, clsid), m_bModifiesData(bModifiesData) {}
+    : CTransformFilter(name, outer, clsid), modifiesData_(bModifiesData) {}
 
 HRESULT CTransInPlaceFilter::CreatePins() {
   HRESULT hr = S_OK;
-  m_pInput.reset(new (std::nothrow)
-                     CTransInPlaceInputPin(NAME("TransInPlace input pin"), this, &hr, L"Input"));
-  m_pOutput.reset(new (std::nothrow) CTransInPlaceOutputPin(NAME("TransInPlace output pin"), this,
-                                                            &hr, L"Output"));
+  input_.reset(new (std::nothrow)
+                   CTransInPlaceInputPin(NAME("TransInPlace input pin"), this, &hr, L"Input"));
+  output_.reset(new (std::nothrow)
+                    CTransInPlaceOutputPin(NAME("TransInPlace output pin"), this, &hr, L"Output"));
   return hr;
 }
 
 CTransInPlaceInputPin* CTransInPlaceFilter::InPlaceInput() const {
-  return static_cast<CTransInPlaceInputPin*>(m_pInput.get());
+  return static_cast<CTransInPlaceInputPin*>(input_.get());
 }
 
 CTransInPlaceOutputPin* CTransInPlaceFilter::InPlaceOutput() const {
-  return static_cast<CTransInPlaceOutputPin*>(m_pOutput.get());
+  return static_cast<CTransInPlaceOutputPin*>(output_.get());
 }
 
 HRESULT CTransInPlaceFilter::CheckTransform(const CMediaType* /*mtIn*/,
@@ -172,9 +172,9 @@ HRESULT CTransInPlaceFilter::CheckTransform(const CMediaType* /*mtIn*/,
 }
 
 bool CTransInPlaceFilter::UsingDifferentAllocators() const {
-  if (!m_pInput || !m_pOutput) return false;
-  const IMemAllocator* output = m_pOutput->PeekAllocator();
-  return output != nullptr && output != m_pInput->PeekAllocator();
+  if (!input_ || !output_) return false;
+  const IMemAllocator* output = output_->PeekAllocator();
+  return output != nullptr && output != input_->PeekAllocator();
 }
 
 IMediaSample* CTransInPlaceFilter::Copy(IMediaSample* source, HRESULT* hr) {
@@ -183,8 +183,8 @@ IMediaSample* CTransInPlaceFilter::Copy(IMediaSample* source, HRESULT* hr) {
   const HRESULT timed = source->GetTime(&start, &end);
   const bool hasStart = timed == S_OK || timed == VFW_S_NO_STOP_TIME;
   IMediaSample* copy = nullptr;
-  *hr = m_pOutput->GetDeliveryBuffer(&copy, hasStart ? &start : nullptr,
-                                     timed == S_OK ? &end : nullptr, 0);
+  *hr = output_->GetDeliveryBuffer(&copy, hasStart ? &start : nullptr,
+                                   timed == S_OK ? &end : nullptr, 0);
   if (FAILED(*hr)) return nullptr;
 
   const LONG length = source->GetActualDataLength();
@@ -233,7 +233,7 @@ HRESULT CTransInPlaceFilter::Receive(IMediaSample* sample) {
   }
   HRESULT hr = Transform(delivered);
   if (hr == S_OK) {
-    hr = m_pOutput->Deliver(delivered);
+    hr = output_->Deliver(delivered);
   } else if (hr == S_FALSE) {
     hr = NOERROR;  // the transform dropped the sample
   }

@@ -48,7 +48,7 @@ class CTransInPlaceOutputPin : public CTransformOutputPin {
   // Decides the allocator again after upstream changed its own.
   HRESULT RenegotiateAllocator();
 
-  IMemInputPin* ConnectedIMemInputPin() const { return m_pInputPin; }
+  IMemInputPin* ConnectedIMemInputPin() const { return inputPin_; }
 };
 
 class CTransInPlaceFilter : public CTransformFilter {
@@ -81,5 +81,5 @@ class CTransInPlaceFilter : public CTransformFilter {
   CTransInPlaceInputPin* InPlaceInput() const;
   CTransInPlaceOutputPin* InPlaceOutput() const;
 
-  bool m_bModifiesData;
+  bool modifiesData_;
 };

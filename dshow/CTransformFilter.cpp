@@ -9,50 +9,50 @@
 
 CTransformInputPin::CTransformInputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr,
                                        LPCWSTR name)
-    : CBaseInputPin(objectName, filter, &filter->m_csFilter, phr, name),
-      m_pTransformFilter(filter) {}
+    : CBaseInputPin(objectName, filter, &filter->filterLock_, phr, name),
+      transformFilter_(filter) {}
 
 HRESULT CTransformInputPin::CheckMediaType(const CMediaType* mediaType) {
-  return m_pTransformFilter->CheckInputType(mediaType);
+  return transformFilter_->CheckInputType(mediaType);
 }
 
 STDMETHODIMP CTransformInputPin::Receive(IMediaSample* sample) {
   TRACE_PIN_CALL("IMemInputPin::Receive");
-  CAutoLock lock(&m_pTransformFilter->m_csReceive);
+  CAutoLock lock(&transformFilter_->receiveLock_);
   HRESULT hr = CBaseInputPin::Receive(sample);
-  if (hr == S_OK) hr = m_pTransformFilter->Receive(sample);
+  if (hr == S_OK) hr = transformFilter_->Receive(sample);
   return hr;
 }
 
 STDMETHODIMP CTransformInputPin::EndOfStream() {
   TRACE_PIN_CALL("IPin::EndOfStream");
-  CAutoLock lock(&m_pTransformFilter->m_csReceive);
+  CAutoLock lock(&transformFilter_->receiveLock_);
   HRESULT hr = CheckStreaming();
-  if (hr == S_OK) hr = m_pTransformFilter->EndOfStream();
+  if (hr == S_OK) hr = transformFilter_->EndOfStream();
   return hr;
 }
 
 STDMETHODIMP CTransformInputPin::BeginFlush() {
   TRACE_PIN_CALL("IPin::BeginFlush");
-  CAutoLock lock(&m_pTransformFilter->m_csFilter);
+  CAutoLock lock(&transformFilter_->filterLock_);
   if (!IsConnected()) return VFW_E_NOT_CONNECTED;
   CBaseInputPin::BeginFlush();
-  return m_pTransformFilter->BeginFlush();
+  return transformFilter_->BeginFlush();
 }
 
 STDMETHODIMP CTransformInputPin::EndFlush() {
   TRACE_PIN_CALL("IPin::EndFlush");
-  CAutoLock lock(&m_pTransformFilter->m_csFilter);
+  CAutoLock lock(&transformFilter_->filterLock_);
   if (!IsConnected()) return VFW_E_NOT_CONNECTED;
   CBaseInputPin::EndFlush();
-  return m_pTransformFilter->EndFlush();
+  return transformFilter_->EndFlush();
 }
 
 STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop,
                                             double rate) {
   TRACE_PIN_CALL("IPin::NewSegment");
   CBasePin::NewSegment(start, stop, rate);
-  return m_pTransformFilter->NewSegment(start, stop, rate);
+  return transformFilter_->NewSegment(start, stop, rate);
 }
 
 // ---------------------------------------------------------------------------
@@ -60,9 +60,9 @@ STDMETHODIMP CTransformInputPin::NewSegment(REFERENCE_TIME start, REFERENCE_TIME
 
 CTransformOutputPin::CTransformOutputPin(LPCTSTR objectName, CTransformFilter* filter, HRESULT* phr,
                                          LPCWSTR name)
-    : CBaseOutputPin(objectName, filter, &filter->m_csFilter, phr, name),
-      m_pTransformFilter(filter),
-      seeking_(static_cast<IPin*>(this), filter->m_pInput.get()) {}
+    : CBaseOutputPin(objectName, filter, &filter->filterLock_, phr, name),
+      transformFilter_(filter),
+      seeking_(static_cast<IPin*>(this), filter->input_.get()) {}
 
 STDMETHODIMP CTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
@@ -74,14 +74,14 @@ STDMETHODIMP CTransformOutputPin::NonDelegatingQueryInterface(REFIID riid, void*
 }
 
 HRESULT CTransformOutputPin::CheckConnect(IPin* pin) {
-  if (!m_pTransformFilter->m_pInput->IsConnected()) return VFW_E_NOT_CONNECTED;
+  if (!transformFilter_->input_->IsConnected()) return VFW_E_NOT_CONNECTED;
   return CBaseOutputPin::CheckConnect(pin);
 }
 
 HRESULT CTransformOutputPin::CheckMediaType(const CMediaType* mediaType) {
-  const CTransformInputPin& input = *m_pTransformFilter->m_pInput;
+  const CTransformInputPin& input = *transformFilter_->input_;
   if (!input.IsConnected()) return VFW_E_NOT_CONNECTED;
-  return m_pTransformFilter->CheckTransform(&input.CurrentMediaType(), mediaType);
+  return transformFilter_->CheckTransform(&input.CurrentMediaType(), mediaType);
 }
 
 HRESULT CTransformOutputPin::DecideBufferSize(IMemAllocator* /*allocator*/,
@@ -93,54 +93,54 @@ HRESULT CTransformOutputPin::DecideBufferSize(IMemAllocator* /*allocator*/,
 // CTransformFilter
 
 CTransformFilter::CTransformFilter(LPCTSTR name, LPUNKNOWN outer, REFCLSID clsid)
-    : CBaseFilter(name, outer, &m_csFilter, clsid) {}
+    : CBaseFilter(name, outer, &filterLock_, clsid) {}
 
 CTransformFilter::~CTransformFilter() = default;
 
 HRESULT CTransformFilter::CreatePins() {
   HRESULT hr = S_OK;
-  m_pInput.reset(new (std::nothrow)
-                     CTransformInputPin(NAME("Transform input pin"), this, &hr, L"XForm In"));
-  m_pOutput.reset(new (std::nothrow)
-                      CTransformOutputPin(NAME("Transform output pin"), this, &hr, L"XForm Out"));
+  input_.reset(new (std::nothrow)
+                   CTransformInputPin(NAME("Transform input pin"), this, &hr, L"XForm In"));
+  output_.reset(new (std::nothrow)
+                    CTransformOutputPin(NAME("Transform output pin"), this, &hr, L"XForm Out"));
   return hr;
 }
 
 CBasePin* CTransformFilter::GetPin(int n) {
-  CAutoLock lock(&m_csFilter);
-  if (!m_pInput || !m_pOutput) {
-    if (FAILED(CreatePins()) || !m_pInput || !m_pOutput) {
-      m_pInput.reset();
-      m_pOutput.reset();
+  CAutoLock lock(&filterLock_);
+  if (!input_ || !output_) {
+    if (FAILED(CreatePins()) || !input_ || !output_) {
+      input_.reset();
+      output_.reset();
       return nullptr;
     }
   }
-  if (n == 0) return m_pInput.get();
-  if (n == 1) return m_pOutput.get();
+  if (n == 0) return input_.get();
+  if (n == 1) return output_.get();
   return nullptr;
 }
 
 STDMETHODIMP CTransformFilter::Stop() {
-  CAutoLock filterLock(&m_csFilter);
-  if (m_State == State_Stopped) return NOERROR;
+  CAutoLock filterLock(&filterLock_);
+  if (state_ == State_Stopped) return NOERROR;
   // Deactivating the input first decommits its allocator, which releases an
   // upstream thread waiting for a buffer; then wait for a Receive in progress.
-  if (m_pInput && m_pInput->IsConnected()) m_pInput->Inactive();
-  CAutoLock receiveLock(&m_csReceive);
-  if (m_pOutput && m_pOutput->IsConnected()) m_pOutput->Inactive();
+  if (input_ && input_->IsConnected()) input_->Inactive();
+  CAutoLock receiveLock(&receiveLock_);
+  if (output_ && output_->IsConnected()) output_->Inactive();
   const HRESULT hr = StopStreaming();
   if (SUCCEEDED(hr)) {
-    m_State = State_Stopped;
-    m_bEOSDelivered = false;
+    state_ = State_Stopped;
+    endOfStreamDelivered_ = false;
   }
   return hr;
 }
 
 STDMETHODIMP CTransformFilter::Pause() {
-  CAutoLock filterLock(&m_csFilter);
-  if (m_State == State_Paused) return NOERROR;
-  if (m_State == State_Stopped) {
-    CAutoLock receiveLock(&m_csReceive);
+  CAutoLock filterLock(&filterLock_);
+  if (state_ == State_Paused) return NOERROR;
+  if (state_ == State_Stopped) {
+    CAutoLock receiveLock(&receiveLock_);
     const HRESULT hr = StartStreaming();
     if (FAILED(hr)) return hr;
   }
@@ -161,19 +161,19 @@ HRESULT CTransformFilter::StopStreaming() {
 
 HRESULT CTransformFilter::EndOfStream() {
   HRESULT hr = NOERROR;
-  if (m_pOutput) hr = m_pOutput->DeliverEndOfStream();
-  m_bEOSDelivered = true;
+  if (output_) hr = output_->DeliverEndOfStream();
+  endOfStreamDelivered_ = true;
   return hr;
 }
 
 HRESULT CTransformFilter::BeginFlush() {
-  return m_pOutput ? m_pOutput->DeliverBeginFlush() : NOERROR;
+  return output_ ? output_->DeliverBeginFlush() : NOERROR;
 }
 
 HRESULT CTransformFilter::EndFlush() {
-  return m_pOutput ? m_pOutput->DeliverEndFlush() : NOERROR;
+  return output_ ? output_->DeliverEndFlush() : NOERROR;
 }
 
 HRESULT CTransformFilter::NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) {
-  return m_pOutput ? m_pOutput->DeliverNewSegment(start, stop, rate) : NOERROR;
+  return output_ ? output_->DeliverNewSegment(start, stop, rate) : NOERROR;
 }

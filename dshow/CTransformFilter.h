@@ -31,7 +31,7 @@ class CTransformInputPin : public CBaseInputPin {
   STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override;
 
  protected:
-  CTransformFilter* m_pTransformFilter;
+  CTransformFilter* transformFilter_;
 };
 
 class CTransformOutputPin : public CBaseOutputPin {
@@ -49,7 +49,7 @@ class CTransformOutputPin : public CBaseOutputPin {
   HRESULT DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIES* request) override;
 
  protected:
-  CTransformFilter* m_pTransformFilter;
+  CTransformFilter* transformFilter_;
 
  private:
   CSeekingPassThru seeking_;
@@ -88,12 +88,12 @@ class CTransformFilter : public CBaseFilter {
   friend class CTransInPlaceInputPin;
   friend class CTransInPlaceOutputPin;
 
-  // Makes m_pInput and m_pOutput; in-place filters make their own kind.
+  // Makes input_ and output_; in-place filters make their own kind.
   virtual HRESULT CreatePins();
 
-  CCritSec m_csFilter;
-  CCritSec m_csReceive;
-  std::unique_ptr<CTransformInputPin> m_pInput;
-  std::unique_ptr<CTransformOutputPin> m_pOutput;
-  bool m_bEOSDelivered = false;
+  CCritSec filterLock_;
+  CCritSec receiveLock_;
+  std::unique_ptr<CTransformInputPin> input_;
+  std::unique_ptr<CTransformOutputPin> output_;
+  bool endOfStreamDelivered_ = false;
 };

@@ -16,5 +16,5 @@ void TraceCallOnce(const char* where, const char* name);
 #define TRACE_CALL(name) ::tessaly::dshow::TraceCallOnce("filter", name)
 #define TRACE_CALL_AT(where, name) ::tessaly::dshow::TraceCallOnce(where, name)
 #define TRACE_PIN_CALL(name) \
-  ::tessaly::dshow::TraceCallOnce(m_dir == PINDIR_INPUT ? "input pin" : "output pin", name)
+  ::tessaly::dshow::TraceCallOnce(direction_ == PINDIR_INPUT ? "input pin" : "output pin", name)
 #endif

@@ -30,7 +30,7 @@ CCutAnalyzerFilter::CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr)
 CCutAnalyzerFilter::CCutAnalyzerFilter(LPUNKNOWN outer, HRESULT* phr,
                                        std::unique_ptr<tessaly::ICutAnalyzer> analyzer)
     : CTransInPlaceFilter(NAME("Tessaly (Morvane)"), outer, CLSID_CutAnalyzerFilter, phr, true),
-      session(std::move(analyzer)) {}
+      session_(std::move(analyzer)) {}
 
 // No finish pass here: a stream still open when the filter goes is dropped.
 CCutAnalyzerFilter::~CCutAnalyzerFilter() = default;
@@ -57,9 +57,9 @@ HRESULT CCutAnalyzerFilter::CheckInputType(const CMediaType* mtIn) {
   if (format.nSamplesPerSec != 44100 && format.nSamplesPerSec != 48000) return E_INVALIDARG;
   if (format.wBitsPerSample != 16 || format.nChannels != 2) return E_INVALIDARG;
 
-  CAutoLock lock(&sessionLock);
-  session.AcceptFormat(static_cast<std::int32_t>(format.nSamplesPerSec), format.nChannels,
-                       format.wBitsPerSample);
+  CAutoLock lock(&sessionLock_);
+  session_.AcceptFormat(static_cast<std::int32_t>(format.nSamplesPerSec), format.nChannels,
+                        format.wBitsPerSample);
   return S_OK;
 }
 
@@ -69,23 +69,23 @@ HRESULT CCutAnalyzerFilter::StartStreaming() {
 
 HRESULT CCutAnalyzerFilter::StopStreaming() {
   {
-    CAutoLock lock(&sessionLock);
-    session.FinishStream();
+    CAutoLock lock(&sessionLock_);
+    session_.FinishStream();
   }
   return CTransInPlaceFilter::StopStreaming();
 }
 
 HRESULT CCutAnalyzerFilter::EndOfStream() {
   {
-    CAutoLock lock(&sessionLock);
-    session.FinishStream();
+    CAutoLock lock(&sessionLock_);
+    session_.FinishStream();
   }
   return CTransInPlaceFilter::EndOfStream();
 }
 
 HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
-  CAutoLock lock(&sessionLock);
-  session.BeginBuffer();
+  CAutoLock lock(&sessionLock_);
+  session_.BeginBuffer();
   if (sample == nullptr) return E_POINTER;
 
   const std::int64_t length = sample->GetActualDataLength();
@@ -93,29 +93,29 @@ HRESULT CCutAnalyzerFilter::Transform(IMediaSample* sample) {
   // A sample whose buffer cannot be reached is passed on unanalysed.
   if (FAILED(sample->GetPointer(&data)) || data == nullptr) return S_OK;
 
-  session.AnalyseBuffer(data, length);
+  session_.AnalyseBuffer(data, length);
   return S_OK;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::GetParameter(std::int32_t id, std::int32_t* value) {
   if (value == nullptr) return E_POINTER;
-  CAutoLock lock(&sessionLock);
-  return session.GetParameter(id, *value);
+  CAutoLock lock(&sessionLock_);
+  return session_.GetParameter(id, *value);
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetParameter(std::int32_t id, std::int32_t value) {
-  CAutoLock lock(&sessionLock);
-  return session.SetParameter(id, value);
+  CAutoLock lock(&sessionLock_);
+  return session_.SetParameter(id, value);
 }
 
 const tessaly::ResultList& CCutAnalyzerFilter::CopyFor(std::uint8_t selector) const {
-  return selector == 0 ? session.ProgrammeCopy() : session.CommercialCopy();
+  return selector == 0 ? session_.ProgrammeCopy() : session_.CommercialCopy();
 }
 
 STDMETHODIMP CCutAnalyzerFilter::GetResultCount(std::uint8_t selector, std::int32_t* count) {
   if (count == nullptr) return E_POINTER;
-  CAutoLock lock(&sessionLock);
-  if (!session.RefreshResults()) return E_FAIL;
+  CAutoLock lock(&sessionLock_);
+  if (!session_.RefreshResults()) return E_FAIL;
   *count = static_cast<std::int32_t>(CopyFor(selector).size());
   return S_OK;
 }
@@ -123,7 +123,7 @@ STDMETHODIMP CCutAnalyzerFilter::GetResultCount(std::uint8_t selector, std::int3
 STDMETHODIMP CCutAnalyzerFilter::GetResults(std::uint8_t selector, std::int32_t count,
                                             CutResultRecord* records) {
   if (records == nullptr) return E_FAIL;
-  CAutoLock lock(&sessionLock);
+  CAutoLock lock(&sessionLock_);
   const tessaly::ResultList& copy = CopyFor(selector);
   if (count < 0 || static_cast<std::size_t>(count) != copy.size()) return E_FAIL;
   for (std::size_t i = 0; i < copy.size(); ++i) {
@@ -133,18 +133,18 @@ STDMETHODIMP CCutAnalyzerFilter::GetResults(std::uint8_t selector, std::int32_t 
 }
 
 STDMETHODIMP CCutAnalyzerFilter::ReleaseAnalyzer() {
-  CAutoLock lock(&sessionLock);
-  session.ReleaseAnalyzer();
+  CAutoLock lock(&sessionLock_);
+  session_.ReleaseAnalyzer();
   return S_OK;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetStartOffset(std::int64_t time) {
-  CAutoLock lock(&sessionLock);
-  return session.SetStartOffset(time) ? S_OK : E_FAIL;
+  CAutoLock lock(&sessionLock_);
+  return session_.SetStartOffset(time) ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CCutAnalyzerFilter::SetFileName(const char* name) {
   if (name == nullptr) return E_POINTER;
-  CAutoLock lock(&sessionLock);
-  return session.SetFileName(name) ? S_OK : E_FAIL;
+  CAutoLock lock(&sessionLock_);
+  return session_.SetFileName(name) ? S_OK : E_FAIL;
 }

@@ -8,10 +8,10 @@
 //
 // The host may call the control interfaces from any thread at any time, also
 // while samples flow. The session takes no lock, so every call into it holds
-// sessionLock. The streaming path holds it only while it works on the
+// sessionLock_. The streaming path holds it only while it works on the
 // analyzer, never while a sample travels downstream: a host calling in while
 // a paused renderer holds the streaming thread waits for nothing.
-// Lock order: filter lock, receive lock, sessionLock.
+// Lock order: filter lock, receive lock, sessionLock_.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,6 @@ class CCutAnalyzerFilter final : public CTransInPlaceFilter,
  private:
   const tessaly::ResultList& CopyFor(std::uint8_t selector) const;
 
-  CCritSec sessionLock;
-  tessaly::AnalysisSession session;  // guarded by sessionLock
+  CCritSec sessionLock_;
+  tessaly::AnalysisSession session_;  // guarded by sessionLock_
 };

@@ -36,7 +36,7 @@ class MeasuringBackend : public AnalysisBackend {
       error = "the audio could not be read";
       return false;
     }
-    if (failFor_ && request.fileName.ends_with(*failFor_)) {
+    if (failFor && request.fileName.ends_with(*failFor)) {
       error = "the filter refused the stream";
       return false;
     }
@@ -47,7 +47,7 @@ class MeasuringBackend : public AnalysisBackend {
                            static_cast<double>(request.settings.size())}};
     return true;
   }
-  std::optional<std::string> failFor_;
+  std::optional<std::string> failFor;
 };
 
 // Holds the analysis of the first input back until every other input has
@@ -180,7 +180,7 @@ TEST_F(InputRunTest, ExitCodeSaysHowManyInputsFailed) {
 TEST_F(InputRunTest, AnalysisFailureNamesTheInput) {
   const std::string input = Wav("refused.wav", 48000, 4800);
   MeasuringBackend failing;
-  failing.failFor_ = "refused.wav";
+  failing.failFor = "refused.wav";
   const RunResult run = RunCut({input}, failing);
   EXPECT_EQ(run.exitCode, kExitFailed);
   EXPECT_EQ(run.out, "");
