@@ -6,7 +6,7 @@ TESSALY_PACKAGES=(
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
   g++-mingw-w64-x86-64
   clang-format
-  man-db
+  man-db lintian dpkg-dev file
 )
 
 install_missing_packages() {

@@ -6,9 +6,12 @@
 # builds against the installed kit (find_package and pkg-config) and creates
 # the filter from the installed module.
 #
-#   installed_kit_test.sh BUILD_DIR WORK_DIR VERSION CXX HELP_TO_MAN
+#   installed_kit_test.sh BUILD_DIR WORK_DIR VERSION CXX HELP_TO_MAN [CXXFLAGS [LDFLAGS]]
+#
+# CXXFLAGS and LDFLAGS are the build's own (its sanitizers, say), which a
+# host that loads the build's module must share.
 set -euo pipefail
-build=$1 work=$2 version=$3 cxx=$4 help_to_man=$5
+build=$1 work=$2 version=$3 cxx=$4 help_to_man=$5 cxxflags=${6:-} ldflags=${7:-}
 source_dir=$(cd "$(dirname "$0")" && pwd)
 
 fail() {
@@ -57,7 +60,8 @@ done
 
 # A host application against the kit, through find_package...
 cmake -S "$source_dir/host" -B "$work/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >"$work/host-configure.log" ||
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_PREFIX_PATH="$prefix" >"$work/host-configure.log" ||
   fail "host configure failed: $(cat "$work/host-configure.log")"
 cmake --build "$work/host-build" >"$work/host-build.log" ||
   fail "host build failed: $(cat "$work/host-build.log")"
@@ -70,8 +74,8 @@ export PKG_CONFIG_PATH=$pc_dir
 [[ $(pkg-config --modversion tessaly) == "$version" ]] || fail "pkg-config gives another version"
 module=$(pkg-config --variable=filtermodule tessaly)
 [[ -f $module ]] || fail "pkg-config names a module that is not there: $module"
-# shellcheck disable=SC2046
-"$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror $(pkg-config --cflags tessaly) \
+# shellcheck disable=SC2046,SC2086
+"$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror $cxxflags $ldflags $(pkg-config --cflags tessaly) \
   -DTESSALY_FILTER_MODULE="\"$module\"" "$source_dir/host/kit_host.cpp" -o "$work/kit_host_pc" -ldl ||
   fail "host build through pkg-config failed"
 "$work/kit_host_pc" >"$work/host-pc.log" || fail "pkg-config host failed: $(cat "$work/host-pc.log")"

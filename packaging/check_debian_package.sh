@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user would meet it: its
+# control data, lintian (which must find no error), and the extracted
+# tools, which must run from wherever the package is unpacked and analyse
+# the demo recording exactly as the release build does.
+#
+#   packaging/check_debian_package.sh [RELEASE_BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+release_build=${1:-build/release}
+
+cmake --preset package >/dev/null
+cmake --build --preset package
+(cd build/package && cpack -G DEB)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/CMakeCache.txt)
+deb=build/package/tessaly_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || { echo "no package $deb" >&2; exit 1; }
+
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+# Every finding is shown; errors fail the check.
+lintian --fail-on error --display-info "$deb"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch/root"
+bin=$scratch/root/usr/bin
+for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
+  [[ $("$bin/$tool" --version | head -n 1) == "$tool $version" ]] ||
+    { echo "$tool --version does not say $version" >&2; exit 1; }
+done
+[[ -d $scratch/root/var/lib/tessaly/settings ]] || { echo "the package has no settings store" >&2; exit 1; }
+"$bin/make-demo-recording" "$scratch/demo.wav"
+"$bin/tessaly-cut" -v "$scratch/demo.wav" | tee "$scratch/package.json"
+grep -q '"commercial": \[{' "$scratch/package.json" || { echo "no break found" >&2; exit 1; }
+if [[ -x $release_build/bin/tessaly-cut ]]; then
+  "$release_build/bin/tessaly-cut" -q "$scratch/demo.wav" | cmp - "$scratch/package.json" ||
+    { echo "the packaged tessaly-cut gives other results than $release_build" >&2; exit 1; }
+fi
+echo "Debian package $deb checked"
