@@ -7,6 +7,8 @@ TESSALY_PACKAGES=(
   g++-mingw-w64-x86-64
   clang-format
   man-db lintian dpkg-dev file
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
 )
 
 install_missing_packages() {
