@@ -1,10 +1,8 @@
 #include "tests/gstreamer/element_support.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "analyzer/CCutAnalyzer.h"
-#include "gstreamer/tessaly_cut_element.h"
 #include "tests/support/pcm_synthesis.h"
 
 namespace tessaly::test {
@@ -40,12 +38,10 @@ std::vector<SegmentTriple> Triples(const ResultList& list) {
 
 }  // namespace
 
-void InitGstreamerWithElement() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    gst_init(nullptr, nullptr);
-    gst_element_register(nullptr, "tessalycut", GST_RANK_NONE, GST_TYPE_TESSALY_CUT);
-  });
+void InitGstreamerForTests() {
+  g_setenv("GST_REGISTRY", TESSALY_GSTREAMER_REGISTRY, TRUE);
+  g_setenv("GST_PLUGIN_PATH", TESSALY_GSTREAMER_PLUGIN_DIRECTORY, TRUE);
+  gst_init(nullptr, nullptr);
 }
 
 std::optional<ResultFields> ReadResult(const GstStructure* structure) {

@@ -1,6 +1,5 @@
-// Helpers for tests of the element: GStreamer set up once per program with the
-// element registered, result structures read back into segments, and the
-// analyzer run directly on the same audio for comparison.
+// Helpers for tests of the element: result structures read back into
+// segments, and the analyzer run directly on the same audio for comparison.
 #pragma once
 
 #include <gst/gst.h>
@@ -29,8 +28,9 @@ struct ResultFields {
   friend bool operator==(const ResultFields&, const ResultFields&) = default;
 };
 
-// gst_init, and "tessalycut" registered from the element linked into the test.
-void InitGstreamerWithElement();
+// gst_init with the registry in the build tree and the build's plugin folder
+// on the plugin path (also for programs the test starts).
+void InitGstreamerForTests();
 
 // The fields of a "tessaly-result" structure; empty when it is not one, or
 // any field is missing or of another shape.

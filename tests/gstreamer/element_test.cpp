@@ -5,16 +5,27 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "gstreamer/tessaly_cut_element.h"
 #include "tests/gstreamer/element_support.h"
 #include "tests/support/pcm_synthesis.h"
 #include "tests/support/temporary_directory.h"
 
 namespace tessaly::test {
 namespace {
+
+// gst_init, and "tessalycut" registered from the element linked into the test.
+void InitGstreamerWithElement() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    InitGstreamerForTests();
+    gst_element_register(nullptr, "tessalycut", GST_RANK_NONE, GST_TYPE_TESSALY_CUT);
+  });
+}
 
 std::string StereoCaps(int rate) {
   return "audio/x-raw, format=S16LE, layout=interleaved, channels=2, rate=" + std::to_string(rate);
