@@ -40,7 +40,7 @@ std::vector<SegmentTriple> Triples(const ResultList& list) {
 
 void InitGstreamerForTests() {
   g_setenv("GST_REGISTRY", TESSALY_GSTREAMER_REGISTRY, TRUE);
-  g_setenv("GST_PLUGIN_PATH", TESSALY_GSTREAMER_PLUGIN_DIRECTORY, TRUE);
+  if (!kInstrumentedBuild) g_setenv("GST_PLUGIN_PATH", TESSALY_GSTREAMER_PLUGIN_DIRECTORY, TRUE);
   gst_init(nullptr, nullptr);
 }
 

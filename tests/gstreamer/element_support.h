@@ -28,8 +28,17 @@ struct ResultFields {
   friend bool operator==(const ResultFields&, const ResultFields&) = default;
 };
 
-// gst_init with the registry in the build tree and the build's plugin folder
-// on the plugin path (also for programs the test starts).
+// An instrumented plugin file loads only into an instrumented process, and
+// GStreamer's plugin scanner and gst-inspect-1.0 are not: in such a build the
+// element is tested in the harness only, linked into the test.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr bool kInstrumentedBuild = true;
+#else
+inline constexpr bool kInstrumentedBuild = false;
+#endif
+
+// gst_init with the registry in the build tree and, unless instrumented, the
+// build's plugin folder on the plugin path (also for programs the test starts).
 void InitGstreamerForTests();
 
 // The fields of a "tessaly-result" structure; empty when it is not one, or

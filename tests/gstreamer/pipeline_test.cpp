@@ -3,6 +3,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,10 @@
 
 namespace tessaly::test {
 namespace {
+
+constexpr const char* kPlainBuildOnly =
+    "the plugin file of an instrumented build cannot be loaded by GStreamer's own programs; "
+    "the plain build runs this test";
 
 // Runs `description` to its end and returns the fields of its one result
 // message; fails the test on an error, a time-out or another count.
@@ -70,6 +75,7 @@ class SameAsTessalyCut : public ::testing::TestWithParam<RecordingCase> {};
 TEST_P(SameAsTessalyCut, DecodedRecordingGivesTheSegmentsOfTheCommandLineTool) {
   const RecordingCase c = GetParam();
   InitGstreamerForTests();
+  if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;
   TemporaryDirectory directory;
   auto input = directory.Path() / "recording.wav";
   WriteWav(input, static_cast<std::uint32_t>(c.rate), 2, RecordingWithBreak(c.rate));
@@ -103,8 +109,52 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SameAsTessalyCut,
                                            RecordingCase{"mp2ts48mode10", 48000, 10, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Also run first, on its own, so that the registry every other GStreamer test
+// reads is written once rather than by many tests at the same time.
+TEST(PluginRegistry, FindsThePluginFileOnThePluginPath) {
+  InitGstreamerForTests();
+  if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;
+  GstPlugin* plugin = gst_registry_find_plugin(gst_registry_get(), "tessaly");
+  ASSERT_NE(plugin, nullptr);
+  const std::filesystem::path file = gst_plugin_get_filename(plugin);
+  EXPECT_EQ(file.parent_path(), std::filesystem::path(TESSALY_GSTREAMER_PLUGIN_DIRECTORY));
+  gst_object_unref(plugin);
+  GstElementFactory* factory = gst_element_factory_find("tessalycut");
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(gst_plugin_feature_get_rank(GST_PLUGIN_FEATURE(factory)), GST_RANK_NONE);
+  gst_object_unref(factory);
+}
+
+// The README's C example, run as an application would run it.
+TEST(Example, PrintsTheCommercialBreaksOfARecording) {
+  InitGstreamerForTests();
+  if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;
+  TemporaryDirectory directory;
+  const auto input = directory.Path() / "recording.wav";
+  WriteWav(input, 48000, 2, RecordingWithBreak(48000));
+  const ProgramRun tool = RunProgram({TESSALY_CUT_PROGRAM, "-q", input.string()});
+  const auto report = ParseJsonReport(tool.out);
+  ASSERT_TRUE(report.has_value()) << tool.err;
+  ASSERT_FALSE(report->commercial.empty());
+
+  const ProgramRun run = RunProgram({TESSALY_PRINT_BREAKS_PROGRAM, input.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::string expected;
+  for (const auto& segment : report->commercial) {
+    char line[64];
+    std::snprintf(line, sizeof line, "commercial %.1f %.1f\n", segment.start, segment.end);
+    expected += line;
+  }
+  EXPECT_EQ(run.out, expected);
+
+  const ProgramRun broken = RunProgram({TESSALY_PRINT_BREAKS_PROGRAM, "/nonexistent.ts"});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_NE(broken.err.find("/nonexistent.ts: "), std::string::npos) << broken.err;
+}
+
 TEST(PluginFile, InspectListsTheElementWithItsProperties) {
   InitGstreamerForTests();
+  if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;
   const ProgramRun run = RunProgram({"gst-inspect-1.0", "tessalycut"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("Tessaly commercial-break finder"), std::string::npos);
