@@ -380,7 +380,7 @@ TEST(Properties, ModeElevenReadsPentrioCfgFromConfigDir) {
 
 // Property changes from other threads while buffers flow: nothing breaks, and
 // each stream still ends in exactly one whole result.
-TEST(Properties, ChangesFromOtherThreadsWhileBuffersFlow) {
+TEST(ElementConcurrency, PropertyChangesFromOtherThreadsWhileBuffersFlow) {
   const auto samples = RecordingWithBreak(48000);
   ElementHarness harness;
   TemporaryDirectory directory;
