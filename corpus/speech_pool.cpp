@@ -115,13 +115,17 @@ const std::vector<float>& SpeechPool::Sentence(const std::string& voice, std::ui
   }
   const std::string path = cacheDirectory_ + "/" + safeVoice + "-" + std::to_string(index) + ".wav";
   if (!std::filesystem::exists(path)) {
-    // The voice and text are our own constants: nothing from outside reaches
-    // this command line.
-    const std::string command = "espeak-ng -v " + voice + " -s 160 -w '" + path + ".part' '" +
+    // Several pools may share the cache: each speaks into a file of its own
+    // and renames it into place. The voice and text are our own constants:
+    // nothing from outside reaches this command line.
+    const std::string part = path + "." + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    const std::string command = "espeak-ng -v " + voice + " -s 160 -w '" + part + "' '" +
                                 SentenceText(index) + "' >/dev/null 2>&1";
+    std::error_code ignored;
     if (std::system(command.c_str()) == 0) {
-      std::filesystem::rename(path + ".part", path);
+      std::filesystem::rename(part, path, ignored);
     }
+    std::filesystem::remove(part, ignored);
   }
   std::vector<float> spoken;
   std::uint32_t rate = 0;

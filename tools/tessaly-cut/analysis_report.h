@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,23 @@ struct Segment {
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 
+// One commercial segment that verification dropped, moved or added.
+struct VerificationChange {
+  std::string change;  // "dropped", "moved" or "added"
+  std::optional<Segment> before;  // the filter's segment
+  std::optional<Segment> after;   // the verified segment
+  std::vector<std::string> reasons;
+
+  friend bool operator==(const VerificationChange&, const VerificationChange&) = default;
+};
+
+struct VerificationReport {
+  double loudnessLufs = 0.0;  // the recording's integrated loudness
+  std::vector<VerificationChange> changes;
+
+  friend bool operator==(const VerificationReport&, const VerificationReport&) = default;
+};
+
 struct AnalysisReport {
   std::string input;
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
@@ -23,6 +41,7 @@ struct AnalysisReport {
   std::int32_t mode = 10;
   std::vector<Segment> programme;  // in the order the filter returned them
   std::vector<Segment> commercial;
+  std::optional<VerificationReport> verification;  // with --verify only
 
   friend bool operator==(const AnalysisReport&, const AnalysisReport&) = default;
 };

@@ -1,5 +1,6 @@
 #include "tools/tessaly-cut/cut_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -90,7 +91,8 @@ enum class ValueOption {
   kJobs,
   kAudioStream,
   kBufferMs,
-  kFilterModule
+  kFilterModule,
+  kVerifyWithout
 };
 
 struct ValueOptionName {
@@ -98,7 +100,7 @@ struct ValueOptionName {
   ValueOption option;
 };
 
-constexpr std::array<ValueOptionName, 14> kValueOptions = {{
+constexpr std::array<ValueOptionName, 15> kValueOptions = {{
     {"--mode", ValueOption::kMode},
     {"--set", ValueOption::kSet},
     {"--start-offset", ValueOption::kStartOffset},
@@ -113,6 +115,7 @@ constexpr std::array<ValueOptionName, 14> kValueOptions = {{
     {"--audio-stream", ValueOption::kAudioStream},
     {"--buffer-ms", ValueOption::kBufferMs},
     {"--filter-module", ValueOption::kFilterModule},
+    {"--verify-without", ValueOption::kVerifyWithout},
 }};
 
 bool ApplyValue(ValueOption option, std::string_view name, std::string_view value,
@@ -192,6 +195,26 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
         return false;
       }
       return true;
+    case ValueOption::kVerifyWithout: {
+      // Switches verification rules off, to measure what each contributes.
+      std::string_view rest = value;
+      while (true) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view rule = rest.substr(0, comma);
+        if (std::find(kVerificationRuleNames.begin(), kVerificationRuleNames.end(), rule) ==
+            kVerificationRuleNames.end()) {
+          error = "--verify-without takes rules from drop, snap, add, edges, not " + quoted;
+          return false;
+        }
+        options.verifyWithout.emplace_back(rule);
+        if (comma == std::string_view::npos) {
+          break;
+        }
+        rest = rest.substr(comma + 1);
+      }
+      options.verify = true;
+      return true;
+    }
     case ValueOption::kFilterModule:
       if (value.empty()) {
         error = "--filter-module needs a path";
@@ -274,6 +297,8 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       quiet = true;
     } else if (argument == "--verbose" || argument == "-v") {
       verbose = true;
+    } else if (argument == "--verify") {
+      options.verify = true;
     } else {
       // "--name=value" or "--name value"; short options also as "-j4".
       std::string_view name = argument;

@@ -2,6 +2,7 @@
 // builds it from the arguments.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,9 +39,15 @@ struct CutOptions {
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
+  bool verify = false;                     // check the filter's breaks against the audio
+  std::vector<std::string> verifyWithout;  // verification rules switched off
   bool showHelp = false;
   bool showVersion = false;
 };
+
+// The verification rules that --verify-without can switch off.
+inline constexpr std::array<std::string_view, 4> kVerificationRuleNames = {"drop", "snap", "add",
+                                                                           "edges"};
 
 // Either options or one line saying what is wrong with the command line.
 struct ParsedCommandLine {

@@ -5,10 +5,12 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "tools/tessaly-cut/audio_decoder.h"
+#include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
 #include "tools/tessaly-cut/decode_ahead.h"
 
@@ -55,10 +57,11 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // Runs the decoded audio through the backend, showing progress. The decoder
 // runs on a thread of its own, a few media samples ahead of the graph's
 // streaming thread, which only copies the audio out. A failure of the
-// decoder is rethrown here.
+// decoder is rethrown here. With --verify the same audio also feeds the
+// verification's level measurements.
 bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
-                    AudioDecoder& decoder, Console& console, AnalysisLists& lists,
-                    std::string& error) {
+                    AudioDecoder& decoder, Console& console, BreakVerification* verification,
+                    AnalysisLists& lists, std::string& error) {
   const std::string& input = options.inputs[job];
   const AudioStreamInfo& info = decoder.Info();
   const double rate = info.deliveredRate;
@@ -70,6 +73,9 @@ bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBa
   std::int64_t framesAnalysed = 0;
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
     const std::int64_t frames = decodeAhead.Read(interleaved);
+    if (verification != nullptr && frames > 0) {
+      verification->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
+    }
     framesAnalysed += std::max<std::int64_t>(frames, 0);
     console.UpdateProgress(job, static_cast<double>(framesAnalysed) / rate);
     return frames;
@@ -128,14 +134,22 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
     return outcome;
   }
   NoteConversion(job, options, decoder->Info(), reporter);
+  std::optional<BreakVerification> verification;
+  if (options.verify) {
+    verification.emplace(decoder->Info().deliveredRate, options.verifyWithout);
+  }
   AnalysisLists lists;
-  if (!AnalyseDecoded(job, options, backend, *decoder, console, lists, error)) {
+  if (!AnalyseDecoded(job, options, backend, *decoder, console,
+                      verification ? &*verification : nullptr, lists, error)) {
     outcome.error = "analysis failed: " + error;
     return outcome;
   }
   NoteReadProblems(job, options, *decoder, reporter);
   outcome.ok = true;
   outcome.report = ReportOf(input, options, *decoder, std::move(lists));
+  if (verification) {
+    verification->Apply(outcome.report);
+  }
   return outcome;
 }
 

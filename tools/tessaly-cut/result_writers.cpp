@@ -123,6 +123,37 @@ std::string FormatDouble(double value) {
   return std::string(text.data(), result.ptr);
 }
 
+void WriteJsonSegment(std::ostream& out, const std::optional<Segment>& segment) {
+  if (!segment) {
+    out << "null";
+    return;
+  }
+  out << "{\"start\": " << FormatDouble(segment->start) << ", \"end\": " << FormatDouble(segment->end)
+      << ", \"length\": " << FormatDouble(segment->length) << '}';
+}
+
+// What --verify did: each changed segment as it was and as it is, and why.
+void WriteJsonVerification(std::ostream& out, const VerificationReport& verification) {
+  out << ", \"verification\": {\"applied\": true, \"loudnessLufs\": "
+      << FormatDouble(verification.loudnessLufs) << ", \"changes\": [";
+  for (std::size_t i = 0; i < verification.changes.size(); ++i) {
+    const VerificationChange& change = verification.changes[i];
+    out << (i == 0 ? "" : ", ") << "{\"change\": ";
+    WriteJsonString(out, change.change);
+    out << ", \"before\": ";
+    WriteJsonSegment(out, change.before);
+    out << ", \"after\": ";
+    WriteJsonSegment(out, change.after);
+    out << ", \"reasons\": [";
+    for (std::size_t r = 0; r < change.reasons.size(); ++r) {
+      out << (r == 0 ? "" : ", ");
+      WriteJsonString(out, change.reasons[r]);
+    }
+    out << "]}";
+  }
+  out << "]}";
+}
+
 void WriteJson(std::ostream& out, const AnalysisReport& report) {
   out << "{\"input\": ";
   WriteJsonString(out, report.input);
@@ -132,6 +163,9 @@ void WriteJson(std::ostream& out, const AnalysisReport& report) {
   WriteJsonSegments(out, report.programme);
   out << ", \"commercial\": ";
   WriteJsonSegments(out, report.commercial);
+  if (report.verification) {
+    WriteJsonVerification(out, *report.verification);
+  }
   out << "}\n";
 }
 

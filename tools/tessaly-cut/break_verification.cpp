@@ -1,0 +1,83 @@
+#include "tools/tessaly-cut/break_verification.h"
+
+#include <algorithm>
+
+#include "verification/recording_verifier.h"
+
+namespace tessaly::cut {
+namespace {
+
+Segment ToSegment(const verification::TimeSpan& span) {
+  return {span.start, span.end, span.end - span.start};
+}
+
+const char* ChangeName(verification::ChangeKind kind) {
+  switch (kind) {
+    case verification::ChangeKind::kDropped:
+      return "dropped";
+    case verification::ChangeKind::kAdded:
+      return "added";
+    case verification::ChangeKind::kMoved:
+      break;
+  }
+  return "moved";
+}
+
+}  // namespace
+
+BreakVerification::BreakVerification(std::uint32_t sampleRate,
+                                     const std::vector<std::string>& without)
+    : levels_(sampleRate) {
+  const auto off = [&](const char* rule) {
+    return std::find(without.begin(), without.end(), rule) != without.end();
+  };
+  rules_.dropWithoutRhythm = !off("drop");
+  rules_.snapToGaps = !off("snap");
+  rules_.addMissedBreaks = !off("add");
+  rules_.extendToEdges = !off("edges");
+}
+
+void BreakVerification::Apply(AnalysisReport& report) {
+  levels_.Finish();
+  verification::RecordingEvidence evidence;
+  evidence.blocks = levels_.Blocks();
+  evidence.loudnessLufs = levels_.IntegratedLoudness();
+  evidence.durationSeconds = report.durationSeconds;
+  std::vector<verification::TimeSpan> commercial;
+  for (const Segment& segment : report.commercial) {
+    commercial.push_back({segment.start, segment.end});
+  }
+  std::sort(commercial.begin(), commercial.end(),
+            [](const auto& a, const auto& b) { return a.start < b.start; });
+  const verification::VerifiedSegments verified =
+      verification::VerifyRecording(commercial, evidence, gapRules_, rules_);
+
+  VerificationReport summary;
+  summary.loudnessLufs = evidence.loudnessLufs;
+  for (const verification::SegmentChange& change : verified.changes) {
+    VerificationChange out;
+    out.change = ChangeName(change.kind);
+    if (change.kind != verification::ChangeKind::kAdded) {
+      out.before = ToSegment(change.before);
+    }
+    if (change.kind != verification::ChangeKind::kDropped) {
+      out.after = ToSegment(change.after);
+    }
+    out.reasons = change.reasons;
+    summary.changes.push_back(std::move(out));
+  }
+  // Unchanged results keep the filter's own lists, bit for bit.
+  if (!summary.changes.empty()) {
+    report.commercial.clear();
+    for (const auto& span : verified.commercial) {
+      report.commercial.push_back(ToSegment(span));
+    }
+    report.programme.clear();
+    for (const auto& span : verified.programme) {
+      report.programme.push_back(ToSegment(span));
+    }
+  }
+  report.verification = std::move(summary);
+}
+
+}  // namespace tessaly::cut

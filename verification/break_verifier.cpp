@@ -1,0 +1,153 @@
+#include "verification/break_verifier.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly::verification {
+namespace {
+
+bool Overlaps(const TimeSpan& a, const TimeSpan& b) { return a.start < b.end && b.start < a.end; }
+
+struct Working {
+  TimeSpan span;
+  TimeSpan before;
+  bool added = false;
+  std::vector<std::string> reasons;
+};
+
+std::vector<TimeSpan> Complement(const std::vector<TimeSpan>& commercial, double duration) {
+  std::vector<TimeSpan> programme;
+  double at = 0.0;
+  for (const TimeSpan& span : commercial) {
+    if (span.start > at) {
+      programme.push_back({at, span.start});
+    }
+    at = std::max(at, span.end);
+  }
+  if (duration > at) {
+    programme.push_back({at, duration});
+  }
+  return programme;
+}
+
+bool AnyGapBetween(const std::vector<SilenceGap>& gaps, double from, double to) {
+  constexpr double kSameGap = 0.05;
+  return std::any_of(gaps.begin(), gaps.end(), [&](const SilenceGap& gap) {
+    return gap.Centre() > from + kSameGap && gap.Centre() < to - kSameGap;
+  });
+}
+
+double LongestSpot(const SpotRhythm& rhythm) {
+  double longest = 0.0;
+  for (const double seconds : rhythm.spotSeconds) {
+    longest = std::max(longest, seconds);
+  }
+  return longest + rhythm.toleranceSeconds;
+}
+
+}  // namespace
+
+VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
+                              const std::vector<SilenceGap>& gaps, double durationSeconds,
+                              const VerificationRules& rules) {
+  const std::vector<SpotChain> chains =
+      FindSpotChains(gaps, rules.rhythm, std::min(rules.spotsToConfirm, rules.spotsToAdd));
+  VerifiedSegments result;
+  std::vector<Working> kept;
+  std::vector<bool> chainUsed(chains.size(), false);
+
+  for (const TimeSpan& segment : commercial) {
+    std::vector<std::size_t> support;
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+      if (chains[c].spots >= rules.spotsToConfirm &&
+          Overlaps(segment, {chains[c].start, chains[c].end})) {
+        support.push_back(c);
+      }
+    }
+    if (support.empty()) {
+      if (rules.dropWithoutRhythm) {
+        result.changes.push_back({ChangeKind::kDropped, segment, {}, {kReasonNoSpotRhythm}});
+      } else {
+        kept.push_back({segment, segment, false, {}});
+      }
+      continue;
+    }
+    if (!rules.snapToGaps) {
+      kept.push_back({segment, segment, false, {}});
+      for (const std::size_t c : support) {
+        chainUsed[c] = true;
+      }
+      continue;
+    }
+    for (const std::size_t c : support) {
+      chainUsed[c] = true;
+      const TimeSpan snapped{chains[c].start, chains[c].end};
+      kept.push_back({snapped, segment, false, {}});
+      if (!(snapped == segment)) {
+        kept.back().reasons.push_back(kReasonSnappedToGaps);
+      }
+    }
+  }
+
+  if (rules.addMissedBreaks) {
+    for (std::size_t c = 0; c < chains.size(); ++c) {
+      const TimeSpan span{chains[c].start, chains[c].end};
+      const bool covered = std::any_of(kept.begin(), kept.end(),
+                                       [&](const Working& w) { return Overlaps(w.span, span); });
+      if (!chainUsed[c] && !covered && chains[c].spots >= rules.spotsToAdd) {
+        kept.push_back({span, {}, true, {kReasonMissedBreak}});
+      }
+    }
+  }
+
+  std::sort(kept.begin(), kept.end(),
+            [](const Working& a, const Working& b) { return a.span.start < b.span.start; });
+  // Segments that now overlap (two filter segments on one break) become one.
+  std::vector<Working> joined;
+  for (Working& w : kept) {
+    if (!joined.empty() && w.span.start <= joined.back().span.end) {
+      Working& into = joined.back();
+      into.span.end = std::max(into.span.end, w.span.end);
+      into.reasons.insert(into.reasons.end(), w.reasons.begin(), w.reasons.end());
+      continue;
+    }
+    joined.push_back(std::move(w));
+  }
+
+  if (rules.extendToEdges && !joined.empty()) {
+    const double longest = LongestSpot(rules.rhythm);
+    Working& first = joined.front();
+    if (first.span.start > 0.0 && first.span.start <= longest &&
+        !AnyGapBetween(gaps, 0.0, first.span.start)) {
+      first.span.start = 0.0;
+      first.reasons.push_back(kReasonRunsFromStart);
+    }
+    Working& last = joined.back();
+    if (last.span.end < durationSeconds && durationSeconds - last.span.end <= longest &&
+        !AnyGapBetween(gaps, last.span.end, durationSeconds)) {
+      last.span.end = durationSeconds;
+      last.reasons.push_back(kReasonRunsToEnd);
+    }
+  }
+
+  for (Working& w : joined) {
+    result.commercial.push_back(w.span);
+    if (w.added) {
+      result.changes.push_back({ChangeKind::kAdded, {}, w.span, std::move(w.reasons)});
+    } else if (!w.reasons.empty()) {
+      std::sort(w.reasons.begin(), w.reasons.end());
+      w.reasons.erase(std::unique(w.reasons.begin(), w.reasons.end()), w.reasons.end());
+      result.changes.push_back({ChangeKind::kMoved, w.before, w.span, std::move(w.reasons)});
+    }
+  }
+  std::sort(result.changes.begin(), result.changes.end(),
+            [](const SegmentChange& a, const SegmentChange& b) {
+              const double at = a.kind == ChangeKind::kAdded ? a.after.start : a.before.start;
+              const double bt = b.kind == ChangeKind::kAdded ? b.after.start : b.before.start;
+              return at < bt;
+            });
+  result.programme = Complement(result.commercial, durationSeconds);
+  return result;
+}
+
+}  // namespace tessaly::verification

@@ -1,0 +1,13 @@
+#include "verification/recording_verifier.h"
+
+namespace tessaly::verification {
+
+VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
+                                 const RecordingEvidence& evidence, const GapRules& gapRules,
+                                 const VerificationRules& rules) {
+  const std::vector<SilenceGap> gaps =
+      FindSilenceGaps(evidence.blocks, evidence.loudnessLufs, gapRules);
+  return VerifyBreaks(commercial, gaps, evidence.durationSeconds, rules);
+}
+
+}  // namespace tessaly::verification

@@ -1,0 +1,28 @@
+// Short near-silences ("gaps") found in the per-100 ms levels, measured
+// against the recording's own loudness rather than at a fixed level, so a
+// quieter copy of a recording has the same gaps.
+#pragma once
+
+#include <vector>
+
+#include "verification/level_features.h"
+
+namespace tessaly::verification {
+
+struct SilenceGap {
+  double start = 0.0;  // seconds
+  double end = 0.0;
+  double Centre() const { return 0.5 * (start + end); }
+};
+
+struct GapRules {
+  double belowLoudnessDb = 30.0;  // a block this far below the recording's loudness is quiet
+  double longestSeconds = 3.0;    // quieter stretches longer than this are not a gap
+};
+
+// The runs of quiet blocks no longer than `rules.longestSeconds`, in time
+// order. `loudnessLufs` is the recording's integrated loudness.
+std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks,
+                                        double loudnessLufs, const GapRules& rules);
+
+}  // namespace tessaly::verification
