@@ -9,6 +9,7 @@ TESSALY_PACKAGES=(
   man-db lintian dpkg-dev file
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  libebur128-dev espeak-ng python3  # verification loudness; corpus speech and scorer
 )
 
 install_missing_packages() {

@@ -6,13 +6,16 @@
 namespace tessaly::verification {
 namespace {
 
-bool Overlaps(const TimeSpan& a, const TimeSpan& b) { return a.start < b.end && b.start < a.end; }
+bool Overlaps(const TimeSpan& a, const TimeSpan& b) {
+  return a.start < b.end && b.start < a.end;
+}
 
 struct Working {
   TimeSpan span;
   TimeSpan before;
   bool added = false;
   std::vector<std::string> reasons;
+  bool confirmed = true;  // sits on a spot rhythm
 };
 
 std::vector<TimeSpan> Complement(const std::vector<TimeSpan>& commercial, double duration) {
@@ -68,7 +71,7 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
       if (rules.dropWithoutRhythm) {
         result.changes.push_back({ChangeKind::kDropped, segment, {}, {kReasonNoSpotRhythm}});
       } else {
-        kept.push_back({segment, segment, false, {}});
+        kept.push_back({segment, segment, false, {}, false});
       }
       continue;
     }
@@ -109,6 +112,7 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
       Working& into = joined.back();
       into.span.end = std::max(into.span.end, w.span.end);
       into.reasons.insert(into.reasons.end(), w.reasons.begin(), w.reasons.end());
+      into.confirmed = into.confirmed || w.confirmed;
       continue;
     }
     joined.push_back(std::move(w));
@@ -117,13 +121,14 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
   if (rules.extendToEdges && !joined.empty()) {
     const double longest = LongestSpot(rules.rhythm);
     Working& first = joined.front();
-    if (first.span.start > 0.0 && first.span.start <= longest &&
+    if (first.confirmed && first.span.start > 0.0 && first.span.start <= longest &&
         !AnyGapBetween(gaps, 0.0, first.span.start)) {
       first.span.start = 0.0;
       first.reasons.push_back(kReasonRunsFromStart);
     }
     Working& last = joined.back();
-    if (last.span.end < durationSeconds && durationSeconds - last.span.end <= longest &&
+    if (last.confirmed && last.span.end < durationSeconds &&
+        durationSeconds - last.span.end <= longest &&
         !AnyGapBetween(gaps, last.span.end, durationSeconds)) {
       last.span.end = durationSeconds;
       last.reasons.push_back(kReasonRunsToEnd);

@@ -76,7 +76,8 @@ void LevelFeatureCollector::CloseBlock() {
     block.sideDb = 0.0f;
   }
   double lufs = -HUGE_VAL;
-  if (meter_->state != nullptr && ebur128_loudness_window(meter_->state, 100, &lufs) == EBUR128_SUCCESS &&
+  if (meter_->state != nullptr &&
+      ebur128_loudness_window(meter_->state, 100, &lufs) == EBUR128_SUCCESS &&
       std::isfinite(lufs)) {
     block.loudnessLufs = static_cast<float>(std::max(lufs, -200.0));
   }
@@ -94,8 +95,8 @@ void LevelFeatureCollector::Finish() {
 
 double LevelFeatureCollector::IntegratedLoudness() const {
   double lufs = -HUGE_VAL;
-  if (meter_->state == nullptr || ebur128_loudness_global(meter_->state, &lufs) != EBUR128_SUCCESS ||
-      !std::isfinite(lufs)) {
+  if (meter_->state == nullptr ||
+      ebur128_loudness_global(meter_->state, &lufs) != EBUR128_SUCCESS || !std::isfinite(lufs)) {
     return -200.0;
   }
   return lufs;

@@ -14,8 +14,8 @@ namespace tessaly::verification {
 inline constexpr double kBlockSeconds = 0.1;
 
 struct BlockLevels {
-  float levelDb = -200.0f;     // mean square of the louder channel, dBFS
-  float sideDb = -200.0f;      // (L - R) / 2 relative to (L + R) / 2, dB
+  float levelDb = -200.0f;       // mean square of the louder channel, dBFS
+  float sideDb = -200.0f;        // (L - R) / 2 relative to (L + R) / 2, dB
   float loudnessLufs = -200.0f;  // K-weighted loudness of the block alone
 };
 

@@ -1,9 +1,28 @@
 #include "verification/silence_gaps.h"
 
-namespace tessaly::verification {
+#include <algorithm>
 
-std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks,
-                                        double loudnessLufs, const GapRules& rules) {
+namespace tessaly::verification {
+namespace {
+
+// The median level of blocks [first, last), or -200 when there are none.
+float MedianLevel(const std::vector<BlockLevels>& blocks, std::size_t first, std::size_t last) {
+  if (first >= last) {
+    return -200.0f;
+  }
+  std::vector<float> levels;
+  for (std::size_t i = first; i < last; ++i) {
+    levels.push_back(blocks[i].levelDb);
+  }
+  const auto middle = levels.begin() + static_cast<std::ptrdiff_t>(levels.size() / 2);
+  std::nth_element(levels.begin(), middle, levels.end());
+  return *middle;
+}
+
+}  // namespace
+
+std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessLufs,
+                                        const GapRules& rules) {
   std::vector<SilenceGap> gaps;
   const double threshold = loudnessLufs - rules.belowLoudnessDb;
   std::size_t i = 0;
@@ -18,7 +37,16 @@ std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks,
     }
     const SilenceGap gap{static_cast<double>(i) * kBlockSeconds,
                          static_cast<double>(end) * kBlockSeconds};
-    if (gap.end - gap.start <= rules.longestSeconds + 1e-9) {
+    float loudestInGap = -200.0f;
+    for (std::size_t b = i; b < end; ++b) {
+      loudestInGap = std::max(loudestInGap, blocks[b].levelDb);
+    }
+    const auto around = static_cast<std::size_t>(rules.surroundingSeconds / kBlockSeconds + 0.5);
+    const float surroundings =
+        std::max(MedianLevel(blocks, i >= around ? i - around : 0, i),
+                 MedianLevel(blocks, end, std::min(blocks.size(), end + around)));
+    if (gap.end - gap.start <= rules.longestSeconds + 1e-9 &&
+        loudestInGap <= surroundings - rules.belowSurroundingsDb) {
       gaps.push_back(gap);
     }
     i = end;

@@ -18,11 +18,16 @@ struct SilenceGap {
 struct GapRules {
   double belowLoudnessDb = 30.0;  // a block this far below the recording's loudness is quiet
   double longestSeconds = 3.0;    // quieter stretches longer than this are not a gap
+  // A gap is a clear dip: this far below the typical level of the seconds on
+  // its louder side, so the pauses of a quiet scene are not taken for gaps.
+  double belowSurroundingsDb = 25.0;
+  double surroundingSeconds = 3.0;
 };
 
-// The runs of quiet blocks no longer than `rules.longestSeconds`, in time
-// order. `loudnessLufs` is the recording's integrated loudness.
-std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks,
-                                        double loudnessLufs, const GapRules& rules);
+// The runs of quiet blocks no longer than `rules.longestSeconds` and deep
+// enough below their surroundings, in time order. `loudnessLufs` is the recording's integrated
+// loudness.
+std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessLufs,
+                                        const GapRules& rules);
 
 }  // namespace tessaly::verification

@@ -19,7 +19,7 @@ struct Segment {
 
 // One commercial segment that verification dropped, moved or added.
 struct VerificationChange {
-  std::string change;  // "dropped", "moved" or "added"
+  std::string change;             // "dropped", "moved" or "added"
   std::optional<Segment> before;  // the filter's segment
   std::optional<Segment> after;   // the verified segment
   std::vector<std::string> reasons;

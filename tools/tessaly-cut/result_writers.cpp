@@ -128,7 +128,8 @@ void WriteJsonSegment(std::ostream& out, const std::optional<Segment>& segment) 
     out << "null";
     return;
   }
-  out << "{\"start\": " << FormatDouble(segment->start) << ", \"end\": " << FormatDouble(segment->end)
+  out << "{\"start\": " << FormatDouble(segment->start)
+      << ", \"end\": " << FormatDouble(segment->end)
       << ", \"length\": " << FormatDouble(segment->length) << '}';
 }
 

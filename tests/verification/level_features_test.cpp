@@ -1,0 +1,96 @@
+#include "verification/level_features.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace tessaly::verification {
+namespace {
+
+std::vector<std::int16_t> Sine(std::uint32_t rate, double seconds, double peakDb, bool opposite) {
+  const auto frames = static_cast<std::size_t>(seconds * rate);
+  std::vector<std::int16_t> pcm(2 * frames);
+  const double amplitude = 32767.0 * std::pow(10.0, peakDb / 20.0);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<std::int16_t>(
+        std::lround(amplitude * std::sin(2.0 * std::numbers::pi * 997.0 * i / rate)));
+    pcm[2 * i] = v;
+    pcm[2 * i + 1] = static_cast<std::int16_t>(opposite ? -v : v);
+  }
+  return pcm;
+}
+
+TEST(LevelFeatures, BlocksOfATenthOfASecondAndAHalfBlockAtTheEnd) {
+  struct Case {
+    double seconds;
+    std::size_t blocks;
+  };
+  for (const Case c : {Case{1.0, 10}, Case{1.04, 10}, Case{1.05, 11}, Case{0.02, 0}}) {
+    LevelFeatureCollector collector(48000);
+    collector.Add(Sine(48000, c.seconds, -20.0, false));
+    collector.Finish();
+    EXPECT_EQ(collector.Blocks().size(), c.blocks) << c.seconds;
+  }
+}
+
+TEST(LevelFeatures, LevelSideAndLoudnessOfKnownSignals) {
+  LevelFeatureCollector same(48000);
+  same.Add(Sine(48000, 3.0, -20.0, false));
+  same.Finish();
+  ASSERT_EQ(same.Blocks().size(), 30u);
+  // A sine's mean square is half its peak squared: 3 dB below the peak.
+  EXPECT_NEAR(same.Blocks()[5].levelDb, -23.0, 0.05);
+  EXPECT_LE(same.Blocks()[5].sideDb, -100.0f);  // the same in both channels
+  // 997 Hz at -20 dBFS peak in both channels reads -20 LUFS.
+  EXPECT_NEAR(same.IntegratedLoudness(), -20.0, 0.3);
+  EXPECT_NEAR(same.Blocks()[20].loudnessLufs, -20.0, 0.3);
+
+  LevelFeatureCollector opposite(44100);
+  opposite.Add(Sine(44100, 1.0, -20.0, true));
+  opposite.Finish();
+  EXPECT_NEAR(opposite.Blocks()[3].levelDb, -23.0, 0.05);
+  EXPECT_EQ(opposite.Blocks()[3].sideDb, 0.0f);  // nothing in common
+
+  LevelFeatureCollector silent(48000);
+  silent.Add(std::vector<std::int16_t>(9600, 0));
+  silent.Finish();
+  ASSERT_EQ(silent.Blocks().size(), 1u);
+  EXPECT_EQ(silent.Blocks()[0].levelDb, -200.0f);
+  EXPECT_EQ(silent.IntegratedLoudness(), -200.0);
+}
+
+TEST(LevelFeatures, ChunkingDoesNotChangeTheBlocks) {
+  const std::vector<std::int16_t> pcm = Sine(44100, 2.3, -6.0, false);
+  LevelFeatureCollector whole(44100);
+  whole.Add(pcm);
+  whole.Finish();
+  for (const std::size_t chunk : {2u, 882u, 4410u, 10002u}) {  // whole frames
+    LevelFeatureCollector pieces(44100);
+    for (std::size_t at = 0; at < pcm.size(); at += chunk) {
+      pieces.Add(std::span(pcm).subspan(at, std::min(chunk, pcm.size() - at)));
+    }
+    pieces.Finish();
+    ASSERT_EQ(pieces.Blocks().size(), whole.Blocks().size());
+    for (std::size_t i = 0; i < whole.Blocks().size(); ++i) {
+      EXPECT_EQ(pieces.Blocks()[i].levelDb, whole.Blocks()[i].levelDb) << chunk << " " << i;
+      EXPECT_EQ(pieces.Blocks()[i].sideDb, whole.Blocks()[i].sideDb);
+    }
+  }
+}
+
+TEST(LevelFeatures, FullScaleSamplesDoNotOverflow) {
+  std::vector<std::int16_t> pcm(9600);
+  for (std::size_t i = 0; i < pcm.size(); i += 2) {
+    pcm[i] = pcm[i + 1] = (i / 2) % 2 ? 32767 : -32768;
+  }
+  LevelFeatureCollector collector(48000);
+  collector.Add(pcm);
+  collector.Finish();
+  ASSERT_EQ(collector.Blocks().size(), 1u);
+  EXPECT_NEAR(collector.Blocks()[0].levelDb, 0.0, 0.01);
+}
+
+}  // namespace
+}  // namespace tessaly::verification
