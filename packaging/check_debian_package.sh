@@ -37,4 +37,9 @@ if [[ -x $release_build/bin/tessaly-cut ]]; then
   "$release_build/bin/tessaly-cut" -q "$scratch/demo.wav" | cmp - "$scratch/package.json" ||
     { echo "the packaged tessaly-cut gives other results than $release_build" >&2; exit 1; }
 fi
+# GStreamer finds the packaged plugin where the package puts it.
+plugins=$scratch/root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gstreamer-1.0
+GST_PLUGIN_PATH=$plugins GST_REGISTRY=$scratch/registry.bin gst-inspect-1.0 tessalycut |
+  grep "Filename *$plugins/libgsttessaly.so" >/dev/null ||
+  { echo "gst-inspect-1.0 does not find the packaged plugin" >&2; exit 1; }
 echo "Debian package $deb checked"
