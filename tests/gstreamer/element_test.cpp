@@ -230,6 +230,13 @@ TEST_P(Streams, EndOfStreamPostsTheAnalyzersResultsOnceAndASecondStreamStandsAlo
   g_object_get(harness.Element(), "last-result", &last, nullptr);
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(ReadResult(last), expected);
+  // The text form (gst-launch-1.0 -m, logs) reads back to the same doubles.
+  gchar* text = gst_structure_to_string(last);
+  GstStructure* parsed = gst_structure_from_string(text, nullptr);
+  ASSERT_NE(parsed, nullptr) << text;
+  EXPECT_EQ(ReadResult(parsed), expected) << text;
+  gst_structure_free(parsed);
+  g_free(text);
   gst_structure_free(last);
 }
 
