@@ -7,7 +7,9 @@
 
 #include "analysis/analysis_window.h"
 #include "analysis/mode10_frame_measures.h"
-#include "analyzer/records.h"
+#include "records/channel_state.h"
+#include "records/profile_entry.h"
+#include "records/silence_event.h"
 
 namespace tessaly {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "analysis/analysis_window.h"
-#include "analyzer/records.h"
+#include "records/profile_entry.h"
+#include "records/silence_event.h"
 
 namespace tessaly {
 

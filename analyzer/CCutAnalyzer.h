@@ -13,7 +13,8 @@
 #include "analysis/mode11_buffer_analysis.h"
 #include "analyzer/ICutAnalyzer.h"
 #include "analyzer/analyzer_settings.h"
-#include "detection/scan_state.h"
+#include "detection/shared/analysis_results.h"
+#include "detection/shared/scan_state.h"
 #include "platform/platform.h"
 
 namespace tessaly {

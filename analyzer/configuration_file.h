@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "analyzer/analyzer_settings.h"
-#include "analyzer/records.h"
 #include "platform/platform.h"
+#include "records/profile_entry.h"
 
 namespace tessaly {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "analyzer/records.h"
+#include "records/profile_entry.h"
 
 namespace tessaly {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "detection/scan_state.h"
+#include "detection/shared/analysis_results.h"
 #include "platform/platform.h"
 
 namespace tessaly {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "detection/shared/boundary_clustering.h"
+#include "records/channel_state.h"
 
 namespace tessaly::mode10 {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "analyzer/records.h"
+#include "records/result_record.h"
 
 namespace tessaly::mode10 {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "analyzer/records.h"
+#include "records/result_record.h"
 
 namespace tessaly::mode10 {
 

@@ -6,6 +6,7 @@
 #include "detection/mode10/boundary_extraction.h"
 #include "detection/mode10/candidate_scoring.h"
 #include "detection/mode10/segment_classification.h"
+#include "records/channel_state.h"
 
 namespace tessaly::mode10 {
 namespace {

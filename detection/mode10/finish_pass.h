@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "analyzer/records.h"
-#include "detection/scan_state.h"
+#include "detection/shared/analysis_results.h"
+#include "detection/shared/candidate.h"
+#include "detection/shared/scan_state.h"
+#include "records/profile_entry.h"
+#include "records/result_record.h"
+#include "records/silence_event.h"
 
 namespace tessaly::mode10 {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "detection/shared/record_lists.h"
+#include "records/channel_state.h"
 
 namespace tessaly::mode10 {
 namespace {

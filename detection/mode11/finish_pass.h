@@ -7,8 +7,11 @@
 #include <optional>
 #include <vector>
 
-#include "analyzer/records.h"
-#include "detection/scan_state.h"
+#include "detection/shared/analysis_results.h"
+#include "detection/shared/candidate.h"
+#include "detection/shared/scan_state.h"
+#include "records/profile_entry.h"
+#include "records/silence_event.h"
 
 namespace tessaly::mode11 {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "analyzer/records.h"
+#include "records/result_record.h"
 
 namespace tessaly::detection {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analyzer/profiles.h"
+#include "records/channel_state.h"
 
 namespace tessaly::mode10 {
 namespace {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "records/channel_state.h"
+
 namespace tessaly::mode10 {
 namespace {
 

@@ -1,10 +1,8 @@
-// State of the profile scan that the finish passes share, and the lists a
-// finish pass leaves behind.
+// State of the profile scan that the finish passes share; it lasts from one
+// Reset of the analyzer to the next.
 #pragma once
 
 #include <cstdint>
-
-#include "analyzer/records.h"
 
 namespace tessaly {
 
@@ -14,12 +12,6 @@ struct ScanState {
   std::int32_t candidateLimit = 3;      // positive candidates after which the scan stops
   bool useChannelCues = false;          // mode 10: channel-state edges count as boundaries
   bool denseBoundaries = false;         // mode 11: no boundary gap above 600 s
-};
-
-struct AnalysisResults {
-  ResultList programme;
-  ResultList commercial;
-  std::int32_t chosenProfile = -1;
 };
 
 }  // namespace tessaly
