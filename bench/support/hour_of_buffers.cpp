@@ -1,8 +1,10 @@
 #include "bench/support/hour_of_buffers.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/dependent_add_chain.h"
 
 namespace tessaly::bench {
 
@@ -17,12 +19,18 @@ void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
   std::uint64_t steadyAllocations = 0;
   std::uint64_t firstHourAllocations = 0;
   bool firstHour = true;
+  double bestHour = 0.0;
+  double bestChain = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
+    // The yardstick runs between the hours, so both see the same machine load.
+    const double chain = HourChainSeconds(1);
+    bestChain = (bestChain == 0.0 || chain < bestChain) ? chain : bestChain;
     analyzer.Reset();
     analyzer.Init(kSampleRate, 2, 16);
     state.ResumeTiming();
 
+    const auto start = std::chrono::steady_clock::now();
     const std::uint64_t before = AllocationCount();
     for (int m = 0; m < kMinutesPerHour; ++m) {
       for (std::int64_t at = 0; at < minuteFrames; at += bufferFrames) {
@@ -33,12 +41,20 @@ void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
     }
     // The first hour grows the event list to its size; later hours reuse it.
     const std::uint64_t made = AllocationCount() - before;
+    const std::chrono::duration<double> hour = std::chrono::steady_clock::now() - start;
+    bestHour = (bestHour == 0.0 || hour.count() < bestHour) ? hour.count() : bestHour;
     (firstHour ? firstHourAllocations : steadyAllocations) += made;
     firstHour = false;
     benchmark::DoNotOptimize(analyzer.SilenceEvents().data());
   }
   state.counters["x_realtime"] = benchmark::Counter(
       kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // Best hour against the best one-chain hour of the same run: at most 1.5 is
+  // the goal, whatever the machine.
+  state.counters["best_ms"] = bestHour * 1000.0;
+  state.counters["chain_ms"] = bestChain * 1000.0;
+  state.counters["chain_ratio"] = bestChain > 0.0 ? bestHour / bestChain : 0.0;
+  state.counters["best_x_realtime"] = bestHour > 0.0 ? kHourSeconds / bestHour : 0.0;
   state.counters["buffers"] = static_cast<double>(buffers);
   state.counters["allocs_steady"] = static_cast<double>(steadyAllocations);
   // Non-zero: the event list grows in the first hour, which shows the counter works.

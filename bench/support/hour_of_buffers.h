@@ -3,7 +3,9 @@
 // of state.range(0) milliseconds, with Reset and Init outside the timing.
 // Reports the speed as a multiple of real time and the heap allocations made
 // while the buffers of every hour after the first were fed (and, to show the
-// count is live, those of the first hour).
+// count is live, those of the first hour). Between the hours it times one
+// hour's chain of dependent additions (dependent_add_chain.h) and reports the
+// best hour, the best chain and their ratio.
 #pragma once
 
 #include <benchmark/benchmark.h>
