@@ -14,11 +14,18 @@ void AnalysisWindow::Build(std::int32_t frameLength) {
     weights_[static_cast<std::size_t>(i)] = weight;
     fixed_[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(weight * 1024);
   }
+  fixed16_.assign(fixed_.begin(), fixed_.end());
+  repeatedWeights_.clear();
+  repeatedWeights_.reserve(weights_.size() * kWeightRepeats);
+  for (const double weight : weights_)
+    repeatedWeights_.insert(repeatedWeights_.end(), kWeightRepeats, weight);
 }
 
 void AnalysisWindow::Release() {
   weights_ = {};
   fixed_ = {};
+  fixed16_ = {};
+  repeatedWeights_ = {};
 }
 
 }  // namespace tessaly

@@ -18,10 +18,19 @@ class AnalysisWindow {
   std::int32_t Length() const { return static_cast<std::int32_t>(weights_.size()); }
   const std::vector<double>& Weights() const { return weights_; }
   const std::vector<std::int32_t>& Fixed() const { return fixed_; }
+  // The same tables laid out for the frame kernels: the fixed-point window in
+  // 16 bits (it stays below 1024), and every weight four times in a row, so
+  // that one load gives the weight of a sample in each lane.
+  const std::vector<std::int16_t>& Fixed16() const { return fixed16_; }
+  const std::vector<double>& RepeatedWeights() const { return repeatedWeights_; }
+
+  static constexpr std::int32_t kWeightRepeats = 4;
 
  private:
   std::vector<double> weights_;
   std::vector<std::int32_t> fixed_;
+  std::vector<std::int16_t> fixed16_;
+  std::vector<double> repeatedWeights_;
 };
 
 // x'[i] = (x[i] * windowFixed[i]) >> 10: a 32-bit product, an arithmetic

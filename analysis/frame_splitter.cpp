@@ -4,19 +4,19 @@ namespace tessaly {
 
 void FrameSplitter::Allocate(std::int32_t frameLength) {
   frameLength_ = frameLength;
-  const auto carryCapacity = static_cast<std::size_t>(2 * frameLength);
-  carryLeft_.assign(carryCapacity, 0);
-  carryRight_.assign(carryCapacity, 0);
-  frameLeft_.assign(static_cast<std::size_t>(frameLength), 0);
-  frameRight_.assign(static_cast<std::size_t>(frameLength), 0);
+  decimate_ = DecimateStereoFor(DetectInstructionSet());
+  const auto carryCapacity = static_cast<std::size_t>(2 * frameLength * kBytesPerStereoFrame);
+  carry_.assign(carryCapacity, 0);
+  const auto frameCapacity = static_cast<std::size_t>(kFramesTogether) * frameLength;
+  frameLeft_.assign(frameCapacity, 0);
+  frameRight_.assign(frameCapacity, 0);
   carryFrames_ = 0;
 }
 
 void FrameSplitter::Release() {
   frameLength_ = 0;
   carryFrames_ = 0;
-  carryLeft_ = {};
-  carryRight_ = {};
+  carry_ = {};
   frameLeft_ = {};
   frameRight_ = {};
 }

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "analysis/stereo_decimation.h"
+
 namespace tessaly {
 
 class FrameSplitter {
@@ -28,13 +30,15 @@ class FrameSplitter {
   std::int32_t CarryBytes() const { return carryFrames_ * kBytesPerStereoFrame; }
 
   // Feeds one buffer. A negative byte count is an empty buffer; the bytes of
-  // a trailing partial stereo frame are ignored. For every completed frame,
-  // in order, calls onFrame(const int16_t* left, const int16_t* right), each
-  // pointing at N samples valid for the duration of the call.
-  template <typename OnFrame>
-  void Feed(const void* samples, std::int64_t byteCount, OnFrame&& onFrame);
+  // a trailing partial stereo frame are ignored. The completed frames are
+  // handed on in order, a few at a time: onFrames(const int16_t* left, const
+  // int16_t* right, int32_t count) gets `count` (1 .. kFramesTogether) frames,
+  // frame j at left + j*N and right + j*N, valid for the duration of the call.
+  template <typename OnFrames>
+  void Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames);
 
   static constexpr std::int64_t kBytesPerStereoFrame = 4;
+  static constexpr std::int32_t kFramesTogether = 4;
 
  private:
   static std::int16_t ReadSample(const unsigned char* bytes) {
@@ -43,16 +47,18 @@ class FrameSplitter {
     return value;
   }
 
+  DecimateStereoFunction decimate_ = &DecimateStereo;
   std::int32_t frameLength_ = 0;
   std::int32_t carryFrames_ = 0;
-  std::vector<std::int16_t> carryLeft_;
-  std::vector<std::int16_t> carryRight_;
+  // The carried stereo frames as they arrived (interleaved bytes), taken
+  // apart only when they complete a frame.
+  std::vector<unsigned char> carry_;
   std::vector<std::int16_t> frameLeft_;
   std::vector<std::int16_t> frameRight_;
 };
 
-template <typename OnFrame>
-void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& onFrame) {
+template <typename OnFrames>
+void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames) {
   if (frameLength_ <= 0) return;
   const auto* bytes = static_cast<const unsigned char*>(samples);
   const std::int64_t bufferFrames =
@@ -62,15 +68,10 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& 
   const std::int64_t frameCount = totalFrames / inputPerFrame;
 
   const auto copyToCarry = [&](std::int64_t firstBufferFrame, std::int64_t count) {
-    // Local pointers and count keep this loop free of member updates, so it
-    // can be vectorised.
-    std::int16_t* left = carryLeft_.data() + carryFrames_;
-    std::int16_t* right = carryRight_.data() + carryFrames_;
-    const unsigned char* first = bytes + firstBufferFrame * kBytesPerStereoFrame;
-    for (std::int64_t k = 0; k < count; ++k) {
-      left[k] = ReadSample(first + k * kBytesPerStereoFrame);
-      right[k] = ReadSample(first + k * kBytesPerStereoFrame + 2);
-    }
+    if (count <= 0) return;
+    std::memcpy(carry_.data() + carryFrames_ * kBytesPerStereoFrame,
+                bytes + firstBufferFrame * kBytesPerStereoFrame,
+                static_cast<std::size_t>(count * kBytesPerStereoFrame));
     carryFrames_ += static_cast<std::int32_t>(count);
   };
 
@@ -83,31 +84,27 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrame&& 
   std::int16_t* left = frameLeft_.data();
   std::int16_t* right = frameRight_.data();
   std::int64_t input = 0;  // index into the carry followed by the buffer
-  for (std::int64_t j = 0; j < frameCount; ++j) {
+  for (std::int64_t j = 0; j < frameCount; j += kFramesTogether) {
+    const auto together =
+        static_cast<std::int32_t>(std::min<std::int64_t>(kFramesTogether, frameCount - j));
     // Only the first frame can start in the carry: every second carried
     // frame, from the oldest, up to the whole frame.
     const std::int32_t fromCarry = input < carried
                                        ? static_cast<std::int32_t>(std::min<std::int64_t>(
                                              frameLength_, (carried - input + 1) / 2))
                                        : 0;
-    if (fromCarry > 0) {
-      const std::int16_t* carriedLeft = carryLeft_.data() + input;
-      const std::int16_t* carriedRight = carryRight_.data() + input;
-      for (std::int32_t k = 0; k < fromCarry; ++k) {
-        left[k] = carriedLeft[2 * k];
-        right[k] = carriedRight[2 * k];
-      }
-    }
-    const std::int32_t i = fromCarry;
+    // (The carry has room for 2N frames, so the partner of its last frame
+    // taken can be read even when it was never filled.)
+    if (fromCarry > 0) decimate_(carry_.data(), left, right, fromCarry);
     input += 2 * std::int64_t{fromCarry};
-    // The rest of the frame comes from the buffer: a branch-free loop.
-    const unsigned char* frame = bytes + (input - carried) * kBytesPerStereoFrame;
-    for (std::int32_t k = 0; k < frameLength_ - i; ++k) {
-      left[i + k] = ReadSample(frame + 2 * k * kBytesPerStereoFrame);
-      right[i + k] = ReadSample(frame + 2 * k * kBytesPerStereoFrame + 2);
-    }
-    input += 2 * std::int64_t{frameLength_ - i};
-    onFrame(static_cast<const std::int16_t*>(left), static_cast<const std::int16_t*>(right));
+    // The rest of these frames comes from the buffer, where they follow each
+    // other without a gap.
+    const std::int64_t rest = std::int64_t{together} * frameLength_ - fromCarry;
+    decimate_(bytes + (input - carried) * kBytesPerStereoFrame, left + fromCarry, right + fromCarry,
+              rest);
+    input += 2 * rest;
+    onFrames(static_cast<const std::int16_t*>(left), static_cast<const std::int16_t*>(right),
+             together);
   }
 
   // The carry (fewer than 2N frames) was used up by the first frame; what is

@@ -1,6 +1,7 @@
 #include "analysis/mode10_buffer_analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace tessaly {
@@ -36,7 +37,7 @@ void Mode10BufferAnalysis::LevelBlock::Clear() {
   rightSum = 0.0;
 }
 
-Mode10BufferAnalysis::Mode10BufferAnalysis() {
+Mode10BufferAnalysis::Mode10BufferAnalysis() : kernel_(Mode10KernelFor(DetectInstructionSet())) {
   mainBlock_.leftLevels.reserve(kLargestBlockFrames);
   shiftedBlock_.leftLevels.reserve(kLargestBlockFrames);
   channelStates_.reserve(kReservedSeconds);
@@ -76,16 +77,8 @@ std::int64_t Mode10BufferAnalysis::BlockCount() const {
   return blockCount_;
 }
 
-Mode10FrameMeasures Mode10BufferAnalysis::Measure(const std::int16_t* left,
-                                                  const std::int16_t* right,
-                                                  const AnalysisWindow& window) {
-  // The 16-bit copy of the fixed-point window depends on the frame length only.
-  const std::vector<std::int32_t>& fixed = window.Fixed();
-  if (windowFixed16_.size() != fixed.size()) {
-    windowFixed16_.assign(fixed.begin(), fixed.end());
-  }
-  return MeasureMode10Frame(left, right, windowFixed16_.data(), window.Weights().data(),
-                            window.Length());
+void Mode10BufferAnalysis::UseInstructionSet(InstructionSet set) {
+  kernel_ = Mode10KernelFor(set);
 }
 
 void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
@@ -93,8 +86,31 @@ void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int
                                         const Mode10BlockSettings& settings,
                                         const std::vector<ProfileEntry>& profiles,
                                         std::vector<SilenceEvent>& events) {
-  const Mode10FrameMeasures m = Measure(left, right, window);
+  AnalyzeFrames(left, right, 1, window, settings, profiles, events);
+}
 
+void Mode10BufferAnalysis::AnalyzeFrames(const std::int16_t* left, const std::int16_t* right,
+                                         std::int32_t count, const AnalysisWindow& window,
+                                         const Mode10BlockSettings& settings,
+                                         const std::vector<ProfileEntry>& profiles,
+                                         std::vector<SilenceEvent>& events) {
+  const std::int64_t n = window.Length();
+  if (n <= 0) return;
+  // The measures of a frame do not depend on the state, so a few frames are
+  // measured together (their sums overlap) and then applied in order.
+  constexpr std::int32_t kTogether = 4;
+  std::array<Mode10FrameMeasures, kTogether> measures;
+  for (std::int32_t first = 0; first < count; first += kTogether) {
+    const std::int32_t frames = std::min(kTogether, count - first);
+    kernel_(left + first * n, right + first * n, frames, window, measures.data());
+    for (std::int32_t j = 0; j < frames; ++j)
+      Apply(measures[static_cast<std::size_t>(j)], settings, profiles, events);
+  }
+}
+
+void Mode10BufferAnalysis::Apply(const Mode10FrameMeasures& m, const Mode10BlockSettings& settings,
+                                 const std::vector<ProfileEntry>& profiles,
+                                 std::vector<SilenceEvent>& events) {
   secondCorrelationSum_ += m.correlation;
   secondLeftSum_ += m.levelLeft;
   secondDiffSum_ += m.levelDiff;

@@ -28,6 +28,15 @@ class Mode10BufferAnalysis {
   void AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
                     const AnalysisWindow& window, const Mode10BlockSettings& settings,
                     const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+  // Analyses `count` consecutive frames, frame j at left + j*N and right + j*N,
+  // in order; the same as `count` calls of AnalyzeFrame.
+  void AnalyzeFrames(const std::int16_t* left, const std::int16_t* right, std::int32_t count,
+                     const AnalysisWindow& window, const Mode10BlockSettings& settings,
+                     const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+
+  // Measures frames with the kernel of `set` (one this processor supports)
+  // instead of the fastest one; the results are the same.
+  void UseInstructionSet(InstructionSet set);
 
   // Back to the state of a fresh analyzer, for the next stream.
   void Restart();
@@ -53,8 +62,8 @@ class Mode10BufferAnalysis {
     void Clear();
   };
 
-  Mode10FrameMeasures Measure(const std::int16_t* left, const std::int16_t* right,
-                              const AnalysisWindow& window);
+  void Apply(const Mode10FrameMeasures& m, const Mode10BlockSettings& settings,
+             const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
   void CloseSecond(double ratioCentre);
   void RaiseSilenceEvents(const LevelBlock& block, double eventTime,
                           const Mode10BlockSettings& settings,
@@ -77,8 +86,7 @@ class Mode10BufferAnalysis {
   double peakBlockLevel_ = 0.0;
   std::int64_t blockCount_ = 0;
 
-  // The fixed-point window as 16-bit values, for the frame measures.
-  std::vector<std::int16_t> windowFixed16_;
+  Mode10FrameKernel kernel_;
 };
 
 }  // namespace tessaly

@@ -1,38 +1,50 @@
 #include "analysis/mode11_buffer_analysis.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <array>
 
 namespace tessaly {
-namespace {
 
-std::int32_t TruncatedMean(const std::int16_t* samples, std::int32_t n) {
-  std::int32_t sum = 0;
-  for (std::int32_t i = 0; i < n; ++i) sum += samples[i];
-  return sum / n;  // C++ division truncates toward zero, as the level scale requires
+Mode11BufferAnalysis::Mode11BufferAnalysis() : kernel_(Mode11KernelFor(DetectInstructionSet())) {}
+
+void Mode11BufferAnalysis::UseInstructionSet(InstructionSet set) {
+  kernel_ = Mode11KernelFor(set);
 }
-
-// The weighted magnitude of every sample of a channel: the frame's mean is
-// removed in 16-bit arithmetic (it wraps), the fixed-point window applied,
-// and the magnitude weighted by the double window. The window fits in 16
-// bits, which lets the products vectorise on any x86-64.
-void WeightedMagnitudes(const std::int16_t* samples, const std::int16_t* windowFixed,
-                        const double* weights, double* terms, std::int32_t n) {
-  const std::int32_t mean = TruncatedMean(samples, n);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const auto centred = static_cast<std::int16_t>(std::int32_t{samples[i]} - mean);
-    const auto windowed =
-        static_cast<std::int16_t>((std::int32_t{centred} * std::int32_t{windowFixed[i]}) >> 10);
-    terms[i] = std::abs(std::int32_t{windowed}) * weights[i];
-  }
-}
-
-}  // namespace
 
 void Mode11BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
                                         const AnalysisWindow& window, double blockSeconds,
                                         const std::vector<ProfileEntry>& profiles,
                                         std::vector<SilenceEvent>& events) {
-  const FrameLevels levels = Measure(left, right, window);
+  AnalyzeFrames(left, right, 1, window, blockSeconds, profiles, events);
+}
+
+void Mode11BufferAnalysis::AnalyzeFrames(const std::int16_t* left, const std::int16_t* right,
+                                         std::int32_t count, const AnalysisWindow& window,
+                                         double blockSeconds,
+                                         const std::vector<ProfileEntry>& profiles,
+                                         std::vector<SilenceEvent>& events) {
+  const std::int64_t n = window.Length();
+  if (n <= 0) {
+    // Without a window every frame counts, with both levels 0.
+    for (std::int32_t j = 0; j < count; ++j) Apply({}, blockSeconds, profiles, events);
+    return;
+  }
+  // The levels of a frame do not depend on the state, so a few frames are
+  // measured together (their sums overlap) and then applied in order.
+  constexpr std::int32_t kTogether = 4;
+  std::array<Mode11FrameLevels, kTogether> levels;
+  for (std::int32_t first = 0; first < count; first += kTogether) {
+    const std::int32_t frames = std::min(kTogether, count - first);
+    kernel_(left + first * n, right + first * n, frames, window, levels.data());
+    for (std::int32_t j = 0; j < frames; ++j) {
+      Apply(levels[static_cast<std::size_t>(j)], blockSeconds, profiles, events);
+    }
+  }
+}
+
+void Mode11BufferAnalysis::Apply(const Mode11FrameLevels& levels, double blockSeconds,
+                                 const std::vector<ProfileEntry>& profiles,
+                                 std::vector<SilenceEvent>& events) {
   ++frameCount_;
   // An event is stamped with the end of its frame.
   const double time = static_cast<double>(frameCount_) * blockSeconds;
@@ -41,37 +53,6 @@ void Mode11BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int
       events.push_back({time, profile.id});
     }
   }
-}
-
-Mode11BufferAnalysis::FrameLevels Mode11BufferAnalysis::Measure(const std::int16_t* left,
-                                                                const std::int16_t* right,
-                                                                const AnalysisWindow& window) {
-  const std::int32_t n = window.Length();
-  if (n <= 0) return {};
-  const std::vector<std::int32_t>& fixed = window.Fixed();
-  if (windowSource_ != fixed.data() || windowFixed_.size() != fixed.size()) {
-    // Once per stream (the window is rebuilt by every Init), never per frame.
-    windowSource_ = fixed.data();
-    windowFixed_.assign(fixed.begin(), fixed.end());
-    leftTerms_.assign(fixed.size(), 0.0);
-    rightTerms_.assign(fixed.size(), 0.0);
-  }
-  const double* weights = window.Weights().data();
-  double* leftTerms = leftTerms_.data();
-  double* rightTerms = rightTerms_.data();
-  WeightedMagnitudes(left, windowFixed_.data(), weights, leftTerms, n);
-  WeightedMagnitudes(right, windowFixed_.data(), weights, rightTerms, n);
-
-  // Each channel's running sum is rounded after every term, in index order;
-  // the two sums share one loop only so that their additions overlap.
-  double leftSum = 0.0;
-  double rightSum = 0.0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    leftSum += leftTerms[i];
-    rightSum += rightTerms[i];
-  }
-  const double divisor = static_cast<double>(n);
-  return {leftSum / divisor, rightSum / divisor};
 }
 
 void Mode11BufferAnalysis::Restart() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_window.h"
+#include "analysis/mode11_frame_levels.h"
 #include "records/profile_entry.h"
 #include "records/silence_event.h"
 
@@ -13,9 +14,20 @@ namespace tessaly {
 
 class Mode11BufferAnalysis {
  public:
+  Mode11BufferAnalysis();
+
   void AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
                     const AnalysisWindow& window, double blockSeconds,
                     const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+  // Analyses `count` consecutive frames, frame j at left + j*N and right + j*N,
+  // in order; the same as `count` calls of AnalyzeFrame.
+  void AnalyzeFrames(const std::int16_t* left, const std::int16_t* right, std::int32_t count,
+                     const AnalysisWindow& window, double blockSeconds,
+                     const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+
+  // Measures frames with the kernel of `set` (one this processor supports)
+  // instead of the fastest one; the results are the same.
+  void UseInstructionSet(InstructionSet set);
 
   // Back to the state of a fresh analyzer, for the next stream.
   void Restart();
@@ -24,24 +36,11 @@ class Mode11BufferAnalysis {
   std::int64_t FrameCount() const;
 
  private:
-  // The DC-free, windowed levels of one frame, both channels.
-  struct FrameLevels {
-    double left = 0.0;
-    double right = 0.0;
-  };
-
-  FrameLevels Measure(const std::int16_t* left, const std::int16_t* right,
-                      const AnalysisWindow& window);
+  void Apply(const Mode11FrameLevels& levels, double blockSeconds,
+             const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
 
   std::int64_t frameCount_ = 0;
-
-  // The fixed-point window in 16 bits (its values stay below 1024), copied
-  // from the window it was taken from, and the weighted magnitudes of one
-  // frame per channel; sized once per stream.
-  const std::int32_t* windowSource_ = nullptr;
-  std::vector<std::int16_t> windowFixed_;
-  std::vector<double> leftTerms_;
-  std::vector<double> rightTerms_;
+  Mode11FrameKernel kernel_;
 };
 
 }  // namespace tessaly

@@ -47,16 +47,20 @@ CCutAnalyzer::CCutAnalyzer(platform::ModuleHandle module,
 std::int32_t CCutAnalyzer::ProcessBuffer10(const void* samples, std::int64_t byteCount) {
   const Mode10BlockSettings blocks{settings_.blockFrames, settings_.blockShift,
                                    settings_.blockSeconds, settings_.ratioCentre};
-  splitter_.Feed(samples, byteCount, [&](const std::int16_t* left, const std::int16_t* right) {
-    mode10_.AnalyzeFrame(left, right, window_, blocks, profiles_, silenceEvents_);
-  });
+  splitter_.Feed(samples, byteCount,
+                 [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
+                   mode10_.AnalyzeFrames(left, right, count, window_, blocks, profiles_,
+                                         silenceEvents_);
+                 });
   return kStatusOk;
 }
 
 std::int32_t CCutAnalyzer::ProcessBuffer11(const void* samples, std::int64_t byteCount) {
-  splitter_.Feed(samples, byteCount, [&](const std::int16_t* left, const std::int16_t* right) {
-    mode11_.AnalyzeFrame(left, right, window_, settings_.blockSeconds, profiles_, silenceEvents_);
-  });
+  splitter_.Feed(samples, byteCount,
+                 [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
+                   mode11_.AnalyzeFrames(left, right, count, window_, settings_.blockSeconds,
+                                         profiles_, silenceEvents_);
+                 });
   return kStatusOk;
 }
 

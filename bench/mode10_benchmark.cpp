@@ -4,11 +4,15 @@
 // mode-10 finish pass on a long recording with many silence events.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "analysis/instruction_set.h"
+#include "analysis/mode10_frame_measures.h"
 #include "analyzer/CCutAnalyzer.h"
 #include "analyzer/profiles.h"
+#include "bench/support/decimated_frames.h"
 #include "bench/support/hour_of_buffers.h"
 #include "detection/mode10/finish_pass.h"
 #include "tests/support/fake_platform.h"
@@ -98,5 +102,45 @@ void Finish10ManyEvents(benchmark::State& state) {
 }
 
 BENCHMARK(Finish10ManyEvents)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The frame measures alone, without framing or blocks: an hour of 20 ms
+// frames taken from the minute of audio, measured `frames` at a time by the
+// kernel of each instruction set this processor has.
+void Mode10KernelHour(benchmark::State& state) {
+  const auto set = static_cast<tessaly::InstructionSet>(state.range(0));
+  const auto together = static_cast<std::int32_t>(state.range(1));
+  const std::vector<tessaly::InstructionSet> supported = tessaly::SupportedInstructionSets();
+  if (std::find(supported.begin(), supported.end(), set) == supported.end()) {
+    state.SkipWithError("instruction set not supported here");
+    return;
+  }
+  constexpr std::int32_t kFrameLength = 480;
+  const tessaly::bench::DecimatedFrames frames(MinuteOfAudio(), kFrameLength);
+  tessaly::AnalysisWindow window;
+  window.Build(kFrameLength);
+  const tessaly::Mode10FrameKernel kernel = tessaly::Mode10KernelFor(set);
+  std::vector<tessaly::Mode10FrameMeasures> measures(static_cast<std::size_t>(together));
+  for (auto _ : state) {
+    for (int minute = 0; minute < 60; ++minute) {
+      for (std::int64_t f = 0; f + together <= frames.Count(); f += together) {
+        kernel(frames.Left(f), frames.Right(f), together, window, measures.data());
+        benchmark::DoNotOptimize(measures.data());
+      }
+    }
+  }
+  state.SetLabel(tessaly::InstructionSetName(set));
+  state.counters["x_realtime"] =
+      benchmark::Counter(tessaly::bench::kHourSeconds * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Mode10KernelHour)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgNames({"set", "together"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,10 +4,14 @@
 // buffers are fed, which must stay at zero once the stream runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "analysis/instruction_set.h"
+#include "analysis/mode11_frame_levels.h"
 #include "analyzer/CCutAnalyzer.h"
+#include "bench/support/decimated_frames.h"
 #include "bench/support/hour_of_buffers.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
@@ -83,6 +87,40 @@ void AnalyzeFrameHour(benchmark::State& state) {
 }
 
 BENCHMARK(AnalyzeFrameHour)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The frame levels alone: an hour of frames measured `together` at a time by
+// the kernel of each instruction set this processor has.
+void Mode11KernelHour(benchmark::State& state) {
+  const auto set = static_cast<tessaly::InstructionSet>(state.range(0));
+  const auto together = static_cast<std::int32_t>(state.range(1));
+  const std::vector<tessaly::InstructionSet> supported = tessaly::SupportedInstructionSets();
+  if (std::find(supported.begin(), supported.end(), set) == supported.end()) {
+    state.SkipWithError("instruction set not supported here");
+    return;
+  }
+  constexpr std::int32_t kFrameLength = 480;
+  const tessaly::bench::DecimatedFrames frames(MinuteOfAudio(), kFrameLength);
+  tessaly::AnalysisWindow window;
+  window.Build(kFrameLength);
+  const tessaly::Mode11FrameKernel kernel = tessaly::Mode11KernelFor(set);
+  std::vector<tessaly::Mode11FrameLevels> levels(static_cast<std::size_t>(together));
+  for (auto _ : state) {
+    for (int block = 0; block < kBlocksPerHour; ++block) {
+      for (std::int64_t f = 0; f + together <= frames.Count(); f += together) {
+        kernel(frames.Left(f), frames.Right(f), together, window, levels.data());
+        benchmark::DoNotOptimize(levels.data());
+      }
+    }
+  }
+  state.SetLabel(tessaly::InstructionSetName(set));
+  state.counters["x_realtime"] = benchmark::Counter(
+      kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Mode11KernelHour)
+    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgNames({"set", "together"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(ProcessBuffer11Hour)
     ->Arg(10)

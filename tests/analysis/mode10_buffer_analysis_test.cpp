@@ -36,9 +36,10 @@ struct Mode10Stream {
   }
 
   void Feed(const void* data, std::int64_t byteCount) {
-    splitter.Feed(data, byteCount, [&](const std::int16_t* left, const std::int16_t* right) {
-      analysis.AnalyzeFrame(left, right, window, settings, profiles, events);
-    });
+    splitter.Feed(data, byteCount,
+                  [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
+                    analysis.AnalyzeFrames(left, right, count, window, settings, profiles, events);
+                  });
   }
   void FeedFrames(const std::int16_t* interleaved, std::int64_t frames) {
     Feed(interleaved, frames * 4);

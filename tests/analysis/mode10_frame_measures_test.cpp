@@ -43,7 +43,6 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
   for (const std::int32_t n : {441, 480, 7}) {
     AnalysisWindow window;
     window.Build(n);
-    const std::vector<std::int16_t> fixed16(window.Fixed().begin(), window.Fixed().end());
     struct Signal {
       const char* what;
       int low, high;  // sample range
@@ -62,8 +61,7 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
         }
       }
       const Mode10FrameMeasures expected = Reference(left, right, window);
-      const Mode10FrameMeasures actual =
-          MeasureMode10Frame(left.data(), right.data(), fixed16.data(), window.Weights().data(), n);
+      const Mode10FrameMeasures actual = MeasureMode10Frame(left.data(), right.data(), window);
       EXPECT_EQ(actual.correlation, expected.correlation);
       EXPECT_EQ(actual.levelLeft, expected.levelLeft);
       EXPECT_EQ(actual.levelRight, expected.levelRight);
@@ -75,10 +73,8 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
 TEST(Mode10FrameMeasuresTest, ASilentChannelHasNoCorrelation) {
   AnalysisWindow window;
   window.Build(480);
-  const std::vector<std::int16_t> fixed16(window.Fixed().begin(), window.Fixed().end());
   const std::vector<std::int16_t> loud(480, 20000), silent(480, 0);
-  const Mode10FrameMeasures m =
-      MeasureMode10Frame(loud.data(), silent.data(), fixed16.data(), window.Weights().data(), 480);
+  const Mode10FrameMeasures m = MeasureMode10Frame(loud.data(), silent.data(), window);
   EXPECT_EQ(m.correlation, 0.0);
   EXPECT_EQ(m.levelRight, 0.0);
   EXPECT_EQ(m.levelDiff, m.levelLeft);

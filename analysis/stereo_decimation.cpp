@@ -1,0 +1,14 @@
+#include "analysis/stereo_decimation.h"
+
+namespace tessaly {
+
+DecimateStereoFunction DecimateStereoFor(InstructionSet set) {
+#if defined(TESSALY_X86_KERNELS)
+  if (set == InstructionSet::kAvx2) return &DecimateStereoAvx2;
+#else
+  (void)set;
+#endif
+  return &DecimateStereo;
+}
+
+}  // namespace tessaly
