@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# One step of the Wine graph tests: wine_graph_test.sh STEP NATIVE_BUILD WINDOWS_BUILD WORK
+#
+# Everything Wine writes stays below WORK, inside the build tree: its prefix
+# (made fresh by the setup step), home, caches and temporary files. No
+# display is used and Wine's own diagnostics are off. The filter module is
+# registered from WORK/module, where the configuration-file step also puts
+# its Pentrio.cfg. Results from the DirectShow graph (tessaly-graph-host) are
+# compared with those of the native module on the same WAV files
+# (tessaly-graph-reference), line for line and so bit for bit.
+set -euo pipefail
+
+step=$1
+native=$2
+windows=$3
+work=$4
+
+export WINEPREFIX="$work/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+export HOME="$work/home" XDG_CACHE_HOME="$work/cache" XDG_CONFIG_HOME="$work/config"
+export XDG_DATA_HOME="$work/data" TMPDIR="$work/tmp"
+unset DISPLAY WAYLAND_DISPLAY
+
+module_dir="$work/module"
+host="$module_dir/tessaly-graph-host.exe"
+reference="$native/tests/windows_host/tessaly-graph-reference"
+native_module="$native/bin/libtessaly_filter.so"
+offset_key='HKLM\SOFTWARE\Halvorn\Common\Pentrio\tessaly-graph-host'
+
+# The Windows form of a path below WORK (Wine maps / to drive Z:).
+winpath() { local path=$1; echo "Z:${path//\//\\}"; }
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Runs the host under Wine; its output goes to the file named first.
+host_run() {
+  local out=$1
+  shift
+  wine "$host" "$@" >"$out" || fail "tessaly-graph-host $* (see $out)"
+}
+
+# The DirectShow graph's report must equal the native one exactly.
+compare() {
+  local what=$1 wine_out=$2 native_out=$3
+  if ! diff -u "$native_out" "$wine_out"; then
+    fail "$what: the DirectShow graph reports other segments than the native build"
+  fi
+  grep -q '^programme [1-9]' "$wine_out" || fail "$what: no programme segments at all"
+  echo "ok $what: identical to the native build"
+}
+
+case $step in
+setup)
+  rm -rf "$work"
+  mkdir -p "$work"/{home,cache,config,data,tmp} "$module_dir" "$work/wav" "$work/out"
+  cp "$windows/filter/tessaly_filter.ax" "$windows/tests/windows_host/tessaly-graph-host.exe" \
+    "$module_dir/"
+  # Every wineboot reports that it cannot start the 32-bit rundll32: harmless here.
+  wine wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot (see $work/wineboot.log)"
+  "$native/bin/make-demo-recording" --rate 48000 "$work/wav/demo-48000.wav" >/dev/null
+  "$native/bin/make-demo-recording" --rate 44100 "$work/wav/demo-44100.wav" >/dev/null
+  # Registering twice is as good as once.
+  wine regsvr32 /s "$(winpath "$module_dir/tessaly_filter.ax")" || fail "regsvr32"
+  wine regsvr32 /s "$(winpath "$module_dir/tessaly_filter.ax")" || fail "regsvr32, a second time"
+  echo "ok prefix made and the module registered"
+  ;;
+
+registration)
+  host_run "$work/out/registration.txt" registration "$(winpath "$module_dir/tessaly_filter.ax")"
+  cat "$work/out/registration.txt"
+  ;;
+
+results)
+  for rate in 48000 44100; do
+    for mode in 10 11; do
+      out="$work/out/results-$rate-$mode"
+      host_run "$out.wine" analyse "$(winpath "$work/wav/demo-$rate.wav")" "$mode"
+      "$reference" "$native_module" "$work/wav/demo-$rate.wav" "$mode" >"$out.native"
+      compare "$rate Hz, mode $mode" "$out.wine" "$out.native"
+    done
+  done
+  ;;
+
+sample-grabber)
+  out="$work/out/grabber"
+  host_run "$out.wine" grab "$(winpath "$work/wav/demo-48000.wav")" 10
+  grep '^ok the bytes' "$out.wine"
+  grep -v '^ok ' "$out.wine" >"$out.segments"
+  "$reference" "$native_module" "$work/wav/demo-48000.wav" 10 >"$out.native"
+  compare "Sample Grabber after the filter, 48000 Hz, mode 10" "$out.segments" "$out.native"
+  ;;
+
+stop-and-rerun)
+  out="$work/out/stop"
+  host_run "$out.wine" stop "$(winpath "$work/wav/demo-48000.wav")" 10 400
+  grep '^ok ' "$out.wine"
+  out="$work/out/rerun"
+  host_run "$out.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10 2
+  "$reference" "$native_module" "$work/wav/demo-48000.wav" 10 2 >"$out.native"
+  compare "end of stream, Stop, a second Run" "$out.wine" "$out.native"
+  # The second run's own finish shows: its start offset moved its segments.
+  [[ "$(sed -n '/^run 2/,$p' "$out.wine" | tail -n +2)" != \
+    "$(sed -n '/^run 1/,/^run 2/p' "$out.wine" | sed '1d;$d')" ]] ||
+    fail "the second run reported the first run's segments"
+  echo "ok the second Run analysed the second stream on its own"
+  ;;
+
+refused-formats)
+  mkdir -p "$work/refused"
+  host_run "$work/out/refused.txt" refuse "$(winpath "$work/refused")"
+  cat "$work/out/refused.txt"
+  ;;
+
+start-offset)
+  settings="$work/settings"
+  key="$settings/SOFTWARE/Halvorn/Common/Pentrio/tessaly-graph-reference"
+  mkdir -p "$key"
+  # The value must not outlive this step, whatever its outcome.
+  trap 'wine reg delete "$offset_key" /f >/dev/null 2>&1 || true' EXIT
+  host_run "$work/out/offset-none.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10
+  for case in 1500:1500 7000:5000; do
+    set_ms=${case%%:*} effective_ms=${case##*:}
+    wine reg add "$offset_key" /v StartOffset /t REG_DWORD /d "$set_ms" /f >/dev/null ||
+      fail "reg add"
+    out="$work/out/offset-$set_ms"
+    host_run "$out.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10
+    printf 'StartOffset=dword:%08x\n' "$effective_ms" >"$key/values"
+    TESSALY_SETTINGS_ROOT="$settings" \
+      "$reference" "$native_module" "$work/wav/demo-48000.wav" 10 >"$out.native"
+    compare "registry StartOffset $set_ms ms (in effect: $effective_ms ms)" "$out.wine" "$out.native"
+    ! cmp -s "$out.wine" "$work/out/offset-none.wine" ||
+      fail "StartOffset $set_ms ms did not move the reported times"
+  done
+  ;;
+
+configuration-file)
+  # One profile with a high level ceiling: accepted (one line declared, one
+  # read), and lenient enough to place the end of the demo's break elsewhere
+  # than the built-in mode-11 table does.
+  cfg=$'1001,1\n1002,0,0.8,1.0,400.0\n'
+  mkdir -p "$work/native-module"
+  cp "$native_module" "$work/native-module/"
+  printf '%s' "$cfg" >"$work/native-module/Pentrio.cfg"
+  host_run "$work/out/cfg-none.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 11
+  trap 'rm -f "$module_dir/Pentrio.cfg"' EXIT
+  printf '%s' "$cfg" >"$module_dir/Pentrio.cfg"
+  out="$work/out/cfg"
+  host_run "$out.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 11
+  rm -f "$module_dir/Pentrio.cfg"
+  "$reference" "$work/native-module/libtessaly_filter.so" "$work/wav/demo-48000.wav" 11 >"$out.native"
+  compare "mode 11 with Pentrio.cfg beside the registered module" "$out.wine" "$out.native"
+  ! cmp -s "$out.wine" "$work/out/cfg-none.wine" || fail "Pentrio.cfg did not change the result"
+  echo "ok Pentrio.cfg was read"
+  ;;
+
+unregister)
+  status=0
+  wine regsvr32 /u /s "$(winpath "$module_dir/tessaly_filter.ax")" || status=$?
+  if ((status == 0)); then
+    wine "$host" unregistered >"$work/out/unregistered.txt" || status=$?
+    cat "$work/out/unregistered.txt"
+  fi
+  if ((status == 0)); then
+    # Removing what is gone is no failure.
+    wine regsvr32 /u /s "$(winpath "$module_dir/tessaly_filter.ax")" || status=$?
+  fi
+  wineserver -k >/dev/null 2>&1 || true
+  ((status == 0)) || fail "unregistering"
+  echo "ok unregistered, twice"
+  ;;
+
+*)
+  fail "unknown step $step"
+  ;;
+esac
