@@ -58,6 +58,16 @@ for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
   fi
 done
 
+# Every installed header compiles on its own, with nothing but the kit's
+# include directory.
+headers=("$prefix"/include/tessaly/*.h)
+((${#headers[@]} >= 3)) || fail "only ${#headers[@]} public headers installed"
+for header in "${headers[@]}"; do
+  printf '#include <tessaly/%s>\n' "$(basename "$header")" |
+    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror -fsyntax-only -I"$prefix/include" -x c++ - ||
+    fail "$(basename "$header") does not compile on its own"
+done
+
 # A host application against the kit, through find_package...
 cmake -S "$source_dir/host" -B "$work/host-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
