@@ -175,7 +175,7 @@ TEST(AudioDecoderTest, PicksTheAudioOfAFileWithVideo) {
   const auto decoder = OpenOrFail(ts);
   ASSERT_TRUE(decoder);
   EXPECT_EQ(decoder->Info().streamIndex, 1);
-  EXPECT_EQ(decoder->Info().codecName.substr(0, 3), "mp2");
+  EXPECT_EQ(decoder->Info().codecName, "mp2float");
   EXPECT_EQ(decoder->Info().deliveredRate, 48000u);
   EXPECT_NEAR(static_cast<double>(DecodeAll(*decoder).size() / 2), 48000.0, 1152.0);
 
@@ -262,6 +262,50 @@ TEST(AudioDecoderTest, VideoOnlyFileHasNoAudioStream) {
   std::string error;
   EXPECT_FALSE(AudioDecoder::Open(ts.string(), std::nullopt, error));
   EXPECT_EQ(error, "no audio stream");
+}
+
+}  // namespace
+}  // namespace tessaly::cut
+
+namespace tessaly::cut {
+namespace {
+
+// A WAV of what the filter takes is read straight from the file: exactly its
+// samples, read in blocks of any size, and nothing of a chunk that follows
+// the samples; a file cut short mid-sample ends with its last whole frame.
+TEST(WavDirectReadingTest, DeliversExactlyTheSamplesWhateverFollowsThem) {
+  const TemporaryDirectory directory;
+  const std::vector<std::int16_t> source = test::TestSignal(44100, 2, 44100 + 77);
+  const auto wav = directory.Path() / "tagged.wav";
+  test::WriteWav(wav, 44100, 2, source);
+  {
+    // A trailing LIST chunk, as tagging programs write one after the data.
+    std::ofstream file(wav, std::ios::binary | std::ios::app);
+    const char chunk[] = {'L', 'I', 'S', 'T', 8, 0, 0, 0, 'I', 'N', 'F', 'O', 'a', 'b', 'c', 'd'};
+    file.write(chunk, sizeof chunk);
+  }
+  for (const std::size_t block : {std::size_t{1}, std::size_t{4410}, std::size_t{100000}}) {
+    SCOPED_TRACE(block);
+    const auto decoder = OpenOrFail(wav);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->Info().codecName, "pcm_s16le");
+    EXPECT_EQ(decoder->Info().deliveredRate, 44100u);
+    EXPECT_EQ(decoder->Info().inputSampleFormat, "s16");
+    EXPECT_FALSE(decoder->Info().sampleFormatConverted);
+    EXPECT_EQ(DecodeAll(*decoder, block), source);
+    EXPECT_EQ(decoder->FramesDelivered(), 44100 + 77);
+    EXPECT_EQ(decoder->DecodeErrors(), 0);
+    EXPECT_EQ(decoder->ReadError(), "");
+  }
+
+  const auto shortened = directory.Path() / "short.wav";
+  test::WriteWav(shortened, 48000, 2, source);
+  std::filesystem::resize_file(shortened, std::filesystem::file_size(shortened) - 4 * 1000 - 3);
+  const auto decoder = OpenOrFail(shortened);
+  ASSERT_TRUE(decoder);
+  const std::vector<std::int16_t> delivered = DecodeAll(*decoder);
+  ASSERT_EQ(delivered.size(), source.size() - 2 * 1001);
+  EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), source.begin()));
 }
 
 }  // namespace

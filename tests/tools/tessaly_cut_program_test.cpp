@@ -172,7 +172,8 @@ TEST(TessalyCutProgramTest, Mp2TransportStreamShowsTheSameBreak) {
       test::Transcode(DemoRecording(), {"-c:a", "mp2", "-b:a", "256k", "-f", "mpegts"}, ts));
   const ProgramRun run = Cut({"-v", ts.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find(": audio stream #0: 48000 Hz stereo s16p (mp2)"), std::string::npos)
+  // MP2 goes through the faster floating-point decoder.
+  EXPECT_NE(run.err.find(": audio stream #0: 48000 Hz stereo fltp (mp2float)"), std::string::npos)
       << run.err;
   const AnalysisReport report = OnlyReport(run);
   EXPECT_EQ(report.sampleRate, 48000u);

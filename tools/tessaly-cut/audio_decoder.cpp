@@ -1,9 +1,11 @@
 #include "tools/tessaly-cut/audio_decoder.h"
 
 #include "tools/tessaly-cut/audio_stream_choice.h"
+#include "tools/tessaly-cut/decoder_choice.h"
 #include "tools/tessaly-cut/ffmpeg_handles.h"
 #include "tools/tessaly-cut/ffmpeg_text.h"
 #include "tools/tessaly-cut/stereo_converter.h"
+#include "tools/tessaly-cut/wav_direct_reader.h"
 
 extern "C" {
 #include <libavutil/samplefmt.h>
@@ -60,7 +62,7 @@ class AudioDecoder::Impl {
   const AudioStreamInfo& Info() const { return info_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
   std::int64_t DecodeErrors() const { return decodeErrors_ + converter_.Failures(); }
-  const std::string& ReadError() const { return readError_; }
+  const std::string& ReadError() const { return direct_ ? direct_->ReadError() : readError_; }
 
  private:
   // The steps of Open, in order.
@@ -68,6 +70,8 @@ class AudioDecoder::Impl {
   bool SelectStream(std::optional<int> audioStream, std::string& error);
   bool OpenCodec(std::string& error);
   bool DecodeFirstFrame(std::string& error);
+  // A WAV file of what the filter takes is read straight from the file.
+  bool OpenDirect(const std::string& path);
 
   // Decodes until some audio is unread or the stream has ended.
   void DecodeMore();
@@ -90,12 +94,29 @@ class AudioDecoder::Impl {
   bool finished_ = false;
   int consecutiveFailures_ = 0;
   StereoConverter converter_;
+  std::unique_ptr<WavDirectReader> direct_;
 };
 
 bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioStream,
                               std::string& error) {
   return OpenContainer(path, error) && SelectStream(audioStream, error) && OpenCodec(error) &&
-         DecodeFirstFrame(error);
+         (OpenDirect(path) || DecodeFirstFrame(error));
+}
+
+bool AudioDecoder::Impl::OpenDirect(const std::string& path) {
+  direct_ = WavDirectReader::TryOpen(path, *format_, streamIndex_);
+  if (!direct_) return false;
+  const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
+  info_.inputRate = codec.sample_rate;
+  info_.inputChannels = 2;
+  info_.inputLayout = LayoutName(codec.ch_layout);
+  info_.inputSampleFormat = av_get_sample_fmt_name(AV_SAMPLE_FMT_S16);
+  info_.deliveredRate = static_cast<std::uint32_t>(codec.sample_rate);
+  info_.resampled = false;
+  info_.downmixed = false;
+  info_.monoDuplicated = false;
+  info_.sampleFormatConverted = false;
+  return true;
 }
 
 bool AudioDecoder::Impl::OpenContainer(const std::string& path, std::string& error) {
@@ -119,7 +140,7 @@ bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::strin
     return false;
   }
   streamIndex_ = chosen->index;
-  decoder_ = chosen->decoder;
+  decoder_ = FastestFaithfulDecoder(chosen->decoder);
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     format_->streams[i]->discard =
@@ -230,6 +251,11 @@ void AudioDecoder::Impl::Finish() {
 }
 
 std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
+  if (direct_) {
+    const std::size_t frames = direct_->Read(interleaved);
+    framesDelivered_ += static_cast<std::int64_t>(frames);
+    return frames;
+  }
   const std::size_t wanted = interleaved.size() / 2;
   std::size_t written = 0;
   while (written < wanted) {

@@ -1,0 +1,20 @@
+// Which of FFmpeg's decoders for a codec tessaly-cut uses: where a codec has
+// several faithful decoders, the fastest.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace tessaly::cut {
+
+// For MPEG audio layers 1 to 3 the floating-point decoders (mp1float,
+// mp2float, mp3float): they decode the same streams as the fixed-point ones
+// about 1.7 times faster, within one least significant bit of them, and their
+// output does not depend on where in the stream decoding began, so a stream
+// can be decoded in parallel pieces. Every other codec keeps FFmpeg's default
+// decoder `standard` (which already is the floating-point one where there
+// are two). Returns `standard` when the preferred decoder is not built in.
+const AVCodec* FastestFaithfulDecoder(const AVCodec* standard);
+
+}  // namespace tessaly::cut
