@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "analyzer/CCutAnalyzer.h"
-#include "tests/support/pcm_synthesis.h"
 
 namespace tessaly::test {
 
@@ -83,14 +82,6 @@ ResultFields AnalyseDirectly(const std::vector<std::int16_t>& samples, std::int3
   ResultList commercial;
   analyzer.GetResults(programme, commercial);
   return {mode, Triples(programme), Triples(commercial)};
-}
-
-std::vector<std::int16_t> RecordingWithBreak(std::int32_t rate) {
-  PcmBuilder pcm(rate);
-  pcm.Noise(60.0, 8000, Channels::kStereo);
-  for (int spot = 0; spot < 5; ++spot) pcm.Silence(0.4).Noise(20.0, 6000, Channels::kStereo);
-  pcm.Silence(0.4).Tone(60.0, 330.0, 550.0, 9000.0, 8000.0);
-  return pcm.Samples();
 }
 
 }  // namespace tessaly::test

@@ -51,7 +51,4 @@ ResultFields AnalyseDirectly(const std::vector<std::int16_t>& samples, std::int3
                              std::size_t framesPerBuffer,
                              const std::vector<ParameterSetting>& settings = {});
 
-// A recording with one break of five spots between two programme parts.
-std::vector<std::int16_t> RecordingWithBreak(std::int32_t rate);
-
 }  // namespace tessaly::test

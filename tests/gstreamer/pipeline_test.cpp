@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/gstreamer/element_support.h"
+#include "tests/support/pcm_synthesis.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
 #include "tests/tools/result_parsers.h"

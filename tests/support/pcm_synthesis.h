@@ -81,4 +81,9 @@ class PcmBuilder {
   std::vector<std::int16_t> samples_;
 };
 
+// A minute of programme, a break of five 20 s spots between short silences,
+// a minute of programme again: the recording that host tests run through the
+// filter or the GStreamer element, where a break must be found.
+std::vector<std::int16_t> RecordingWithBreak(std::int32_t rate);
+
 }  // namespace tessaly::test
