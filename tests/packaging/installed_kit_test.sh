@@ -41,6 +41,15 @@ for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
   [[ $first_line == "$tool $version" ]] || fail "$tool --version says '$first_line', not '$tool $version'"
 done
 
+# The GStreamer plugin, where it is built, says the same version (not in a
+# sanitizer build: gst-inspect-1.0 cannot load an instrumented plugin).
+plugin=$(find "$prefix" -name libgsttessaly.so | head -n 1)
+if [[ -n $plugin && $cxxflags != *-fsanitize* ]] && command -v gst-inspect-1.0 >/dev/null; then
+  gst_version=$(GST_PLUGIN_SYSTEM_PATH_1_0='' GST_PLUGIN_PATH=$(dirname "$plugin") \
+    GST_REGISTRY=$work/registry.bin gst-inspect-1.0 tessaly | sed -n 's/^ *Version *//p')
+  [[ $gst_version == "$version" ]] || fail "the GStreamer plugin says version '$gst_version'"
+fi
+
 # Documentation.
 for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc/tessaly/copyright; do
   [[ -s $prefix/$file ]] || fail "$file is not installed"
