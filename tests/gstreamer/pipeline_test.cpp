@@ -110,8 +110,6 @@ INSTANTIATE_TEST_SUITE_P(Recordings, SameAsTessalyCut,
                                            RecordingCase{"mp2ts48mode10", 48000, 10, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Also run first, on its own, so that the registry every other GStreamer test
-// reads is written once rather than by many tests at the same time.
 TEST(PluginRegistry, FindsThePluginFileOnThePluginPath) {
   InitGstreamerForTests();
   if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;
