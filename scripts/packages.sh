@@ -12,6 +12,7 @@ TESSALY_PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   libebur128-dev espeak-ng python3  # verification loudness; corpus speech and scorer
+  locales  # a comma-decimal locale for the configuration reader test
 )
 
 install_missing_packages() {
