@@ -1,11 +1,14 @@
 #include "platform/settings_store.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <system_error>
+#include <utility>
+
+#include "platform/regular_file.h"
+#include "platform/values_file_reader.h"
 
 #ifndef TESSALY_SETTINGS_ROOT_DEFAULT
 #define TESSALY_SETTINGS_ROOT_DEFAULT "/var/lib/tessaly/settings"
@@ -15,34 +18,6 @@ namespace tessaly::platform {
 namespace {
 
 constexpr char kValuesFile[] = "values";
-
-std::optional<SettingValue> ParseValue(std::string_view text) {
-  constexpr std::string_view kDword = "dword:";
-  if (text.substr(0, kDword.size()) == kDword) {
-    const auto digits = text.substr(kDword.size());
-    std::uint32_t value = 0;
-    const auto [end, error] =
-        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty()) {
-      return std::nullopt;
-    }
-    return value;
-  }
-  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
-  std::string value;
-  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\') {
-      if (i + 2 >= text.size()) return std::nullopt;
-      c = text[++i];
-      if (c != '\\' && c != '"') return std::nullopt;
-    } else if (c == '"') {
-      return std::nullopt;
-    }
-    value.push_back(c);
-  }
-  return value;
-}
 
 std::string FormatValue(const SettingValue& value) {
   if (const auto* dword = std::get_if<std::uint32_t>(&value)) {
@@ -60,28 +35,47 @@ std::string FormatValue(const SettingValue& value) {
 }
 
 bool ValidName(std::string_view name) {
-  return name.find_first_of("=\n\r") == std::string_view::npos &&
+  // An empty name would be written as a line no reader takes back.
+  return !name.empty() && name.size() <= kMaxValueNameLength &&
+         name.find_first_of("=\n\r") == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
 
 bool ValidString(std::string_view value) {
-  return value.find_first_of("\n\r") == std::string_view::npos &&
+  return value.size() <= kMaxStringValueLength &&
+         value.find_first_of("\n\r") == std::string_view::npos &&
          value.find('\0') == std::string_view::npos;
+}
+
+// Calls onSetting(NamedSetting&&) for the values of `file` in order until it
+// returns false. Only a regular file is read.
+void ScanValuesFile(const std::filesystem::path& file,
+                    const ValuesFileReader::OnSetting& onSetting) {
+  ValuesFileReader reader(onSetting);
+  if (!ReadRegularFile(file.string(), [&reader](std::string_view text) { reader.Feed(text); })) {
+    return;
+  }
+  reader.Finish();
 }
 
 std::vector<NamedSetting> ReadValuesFile(const std::filesystem::path& file) {
   std::vector<NamedSetting> values;
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto equals = line.find('=');
-    if (equals == std::string::npos || equals == 0) continue;
-    if (auto value = ParseValue(std::string_view(line).substr(equals + 1))) {
-      values.push_back({line.substr(0, equals), std::move(*value)});
-    }
-  }
+  ScanValuesFile(file, [&values](NamedSetting&& setting) {
+    values.push_back(std::move(setting));
+    return true;
+  });
   return values;
+}
+
+// The first value named `name`, as the reading side finds it.
+std::optional<SettingValue> FindValue(const std::filesystem::path& file, std::string_view name) {
+  std::optional<SettingValue> found;
+  ScanValuesFile(file, [&](NamedSetting&& setting) {
+    if (setting.name != name) return true;
+    found = std::move(setting.value);
+    return false;
+  });
+  return found;
 }
 
 bool WriteValuesFile(const std::filesystem::path& file, const std::vector<NamedSetting>& values) {
@@ -150,23 +144,19 @@ std::vector<NamedSetting> SettingsStore::Values(std::string_view keyPath) const 
 
 std::optional<std::uint32_t> SettingsStore::ReadDword(std::string_view keyPath,
                                                       std::string_view name) const {
-  for (const auto& setting : Values(keyPath)) {
-    if (setting.name == name) {
-      if (const auto* dword = std::get_if<std::uint32_t>(&setting.value)) return *dword;
-      return std::nullopt;
-    }
-  }
+  const auto directory = KeyDirectory(keyPath);
+  if (!directory) return std::nullopt;
+  const auto value = FindValue(*directory / kValuesFile, name);
+  if (const auto* dword = value ? std::get_if<std::uint32_t>(&*value) : nullptr) return *dword;
   return std::nullopt;
 }
 
 std::optional<std::string> SettingsStore::ReadString(std::string_view keyPath,
                                                      std::string_view name) const {
-  for (const auto& setting : Values(keyPath)) {
-    if (setting.name == name) {
-      if (const auto* text = std::get_if<std::string>(&setting.value)) return *text;
-      return std::nullopt;
-    }
-  }
+  const auto directory = KeyDirectory(keyPath);
+  if (!directory) return std::nullopt;
+  auto value = FindValue(*directory / kValuesFile, name);
+  if (auto* text = value ? std::get_if<std::string>(&*value) : nullptr) return std::move(*text);
   return std::nullopt;
 }
 

@@ -9,10 +9,14 @@
 //   ThreadingModel="Both"
 //   @="Tessaly (Morvane)"
 //
-// "@" names a key's default value. Strings are quoted, with \" and \\ as the
-// only escapes; a dword is eight hexadecimal digits. Lines that do not parse
-// are ignored. Key components are matched exactly (case-sensitively); empty
-// components and "." or ".." are refused, so a key path never leaves the root.
+// "@" names a key's default value; an empty name is refused. Names have at
+// most kMaxValueNameLength characters and strings kMaxStringValueLength
+// bytes. Strings are quoted, with \" and \\ as the only escapes; a dword is
+// eight hexadecimal digits. Lines that do not parse are ignored. A values
+// file is read only when it is a regular file, with bounded memory
+// (values_file_reader.h): a FIFO or a device in its place reads as empty. Key components are
+// matched exactly (case-sensitively); empty components and "." or ".." are refused, so a key path
+// never leaves the root.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "platform/settings_value.h"
+
 namespace tessaly::platform {
-
-using SettingValue = std::variant<std::uint32_t, std::string>;
-
-struct NamedSetting {
-  std::string name;
-  SettingValue value;
-};
 
 class SettingsStore {
  public:

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
+#include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"
 
 namespace tessaly::platform {
@@ -73,6 +75,57 @@ TEST(SettingsStoreTest, RefusesKeyPathsThatWouldLeaveTheRoot) {
   EXPECT_FALSE(std::filesystem::exists(root.Path() / "outside"));
   EXPECT_FALSE(store.SetString("A", "Name", "two\nlines"));
   EXPECT_FALSE(store.SetDword("A", "Na=me", 1));
+}
+
+TEST(SettingsStoreTest, RefusesNamesAndStringsNoReaderTakesBack) {
+  test::TemporaryDirectory root;
+  SettingsStore store(root.Path());
+  const std::string longestName(kMaxValueNameLength, 'n');
+  const std::string longestString(kMaxStringValueLength, '"');
+  struct Case {
+    std::string name;
+    std::string text;
+    bool nameStored;  // a dword under the name is kept
+    bool textStored;  // the string under the name is kept
+  };
+  const Case cases[] = {
+      {"", "x", false, false},  // the default value is "@"
+      {longestName + "n", "x", false, false},
+      {"Big", longestString + "x", true, false},
+      {"@", "default", true, true},
+      {longestName, "x", true, true},
+      {"Huge", longestString, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20));
+    EXPECT_EQ(store.SetDword(kKey, c.name, 7), c.nameStored);
+    EXPECT_EQ(store.ReadDword(kKey, c.name),
+              c.nameStored ? std::optional<std::uint32_t>(7) : std::nullopt);
+    EXPECT_EQ(store.SetString(kKey, c.name, c.text), c.textStored);
+    EXPECT_EQ(store.ReadString(kKey, c.name),
+              c.textStored ? std::optional<std::string>(c.text) : std::nullopt);
+  }
+  // Only the stored names are in the file.
+  EXPECT_EQ(store.Values(kKey).size(), 4u);
+}
+
+TEST(SettingsStoreTest, AValuesFileThatIsNotARegularFileReadsAsEmpty) {
+  for (const auto kind : {test::SpecialFile::kFifo, test::SpecialFile::kDirectory}) {
+    SCOPED_TRACE(test::NameOf(kind));
+    test::TemporaryDirectory root;
+    std::filesystem::create_directories(root.Path() / "A");
+    const auto values = root.Path() / "A" / "values";
+    ASSERT_TRUE(test::MakeSpecialFile(kind, values));
+    SettingsStore store(root.Path());
+    std::optional<std::uint32_t> read = 1;
+    std::size_t count = 1;
+    EXPECT_TRUE(test::ReturnsWithin(std::chrono::seconds(10), values, [&] {
+      read = store.ReadDword("A", "StartOffset");
+      count = store.Values("A").size();
+    }));
+    EXPECT_EQ(read, std::nullopt);
+    EXPECT_EQ(count, 0u);
+  }
 }
 
 TEST(SettingsStoreTest, TheEnvironmentRedirectsTheDefaultRoot) {
