@@ -17,7 +17,7 @@
 #include "analyzer/analyzer_settings.h"
 #include "analyzer/integer_field.h"
 #include "analyzer/real_field.h"
-#include "analyzer/records.h"
+#include "records/profile_entry.h"
 
 namespace tessaly {
 
