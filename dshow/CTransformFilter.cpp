@@ -121,6 +121,7 @@ CBasePin* CTransformFilter::GetPin(int n) {
 }
 
 STDMETHODIMP CTransformFilter::Stop() {
+  TRACE_CALL("IMediaFilter::Stop");
   CAutoLock filterLock(&filterLock_);
   if (state_ == State_Stopped) return NOERROR;
   // Deactivating the input first decommits its allocator, which releases an

@@ -50,6 +50,8 @@ class DshowGraph {
   // Back to the start of the stream, for another run.
   HRESULT SeekToStart();
 
+  IGraphBuilder* Builder() const { return graph_.Get(); }
+
  private:
   com::ComPtr<IGraphBuilder> graph_;
   com::ComPtr<IMediaControl> control_;

@@ -14,6 +14,8 @@
 //                             of audio have passed the filter (choose a point
 //                             after a break, so that there is one to find)
 //   refuse DIRECTORY          mono, 8-bit and 22050 Hz WAVs do not connect
+//   example WAV               the README's example between WAVE Parser and
+//                             Null Renderer
 #include <dshow.h>
 #include <fcntl.h>
 #include <io.h>
@@ -31,6 +33,7 @@
 #include "com/text.h"
 #include "tessaly/cut_analyzer.h"
 #include "tests/windows_host/dshow_graph.h"
+#include "tests/windows_host/readme_example.h"
 #include "tests/windows_host/segment_report.h"
 #include "tests/windows_host/wav_file.h"
 
@@ -488,11 +491,32 @@ int Refuse(const char* directory) {
   return failures == 0 ? 0 : 1;
 }
 
+int Example(const char* wav) {
+  DshowGraph graph;
+  ComPtr<IBaseFilter> source;
+  ComPtr<IBaseFilter> parser;
+  ComPtr<IBaseFilter> renderer;
+  HRESULT hr = graph.Create();
+  if (SUCCEEDED(hr)) hr = graph.AddFileSource(Wide(wav), source);
+  if (SUCCEEDED(hr)) hr = graph.Add(tessaly::windows_host::kWaveParser, L"parser", parser);
+  if (SUCCEEDED(hr)) hr = graph.Add(tessaly::windows_host::kNullRenderer, L"renderer", renderer);
+  if (SUCCEEDED(hr)) hr = graph.Connect(source.Get(), parser.Get());
+  if (FAILED(hr)) {
+    Check(false, "building the graph around the example", hr);
+    return 1;
+  }
+  const ComPtr<IPin> audio = tessaly::windows_host::FirstPin(parser.Get(), PINDIR_OUTPUT);
+  const ComPtr<IPin> rendered = tessaly::windows_host::FirstPin(renderer.Get(), PINDIR_INPUT);
+  hr = PrintCommercialBreaks(graph.Builder(), audio.Get(), rendered.Get());
+  Check(SUCCEEDED(hr), "the README's example runs", hr);
+  return failures == 0 ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: tessaly-graph-host registration MODULE | unregistered |\n"
                "       analyse WAV MODE [RUNS] | grab WAV MODE | stop WAV MODE SECONDS |\n"
-               "       refuse DIRECTORY\n");
+               "       refuse DIRECTORY | example WAV\n");
   return 2;
 }
 
@@ -509,6 +533,7 @@ int Dispatch(int argc, char** argv) {
     return StopInMidStream(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
   }
   if (command == "refuse" && argc == 3) return Refuse(argv[2]);
+  if (command == "example" && argc == 3) return Example(argv[2]);
   return Usage();
 }
 
