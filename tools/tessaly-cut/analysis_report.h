@@ -39,7 +39,8 @@ struct AnalysisReport {
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
   double durationSeconds = 0.0;  // audio delivered to the filter
   std::int32_t mode = 10;
-  std::vector<Segment> programme;  // in the order the filter returned them
+  double startOffsetSeconds = 0.0;  // as the filter applied it, in whole tenths
+  std::vector<Segment> programme;   // in the order the filter returned them
   std::vector<Segment> commercial;
   std::optional<VerificationReport> verification;  // with --verify only
 

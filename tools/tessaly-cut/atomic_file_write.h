@@ -1,4 +1,5 @@
-// Result files appear whole or not at all.
+// One result file that appears whole or not at all (see OutputFiles for
+// what is done with links, devices and FIFOs).
 #pragma once
 
 #include <filesystem>
@@ -6,9 +7,8 @@
 
 namespace tessaly::cut {
 
-// Writes `contents` to a temporary file next to `path` and renames it into
-// place, so a failed run never leaves a partial result file behind. On
-// failure returns false and sets `error`.
+// Writes `contents` to the file the user named `path` as a commit of its
+// own. On failure returns false and sets `error`, which names `path`.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents,
                          std::string& error);
 

@@ -79,6 +79,31 @@ bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std
   }
 }
 
+// Settings the filter keeps itself: a value that would make it analyse
+// nothing is refused rather than passed off as "no break found".
+std::string RefusedSetting(const AnalyzerSetting& setting) {
+  if (setting.id == kAnalysisEnabledParameter && setting.value != 1) {
+    return "parameter 9 would switch the analysis off, so nothing would be analysed";
+  }
+  if (setting.id == kModeParameter && setting.value != 10 && setting.value != 11) {
+    return "the mode (parameter 10) must be 10 or 11; the filter analyses nothing in any other";
+  }
+  return {};
+}
+
+// The filter keeps the offset as a signed 32-bit count of 0.1 s, taking
+// the tenths whole from the 100 ns units it is given.
+constexpr std::string_view kStartOffsetRange = "-214748364.8 to 214748364.7";
+
+bool IsRepresentableStartOffset(double seconds) {
+  if (std::fabs(seconds) > 1.0e9) {
+    return false;
+  }
+  const std::int64_t tenths = StartOffsetUnits(seconds) / 1'000'000;
+  return tenths >= std::numeric_limits<std::int32_t>::min() &&
+         tenths <= std::numeric_limits<std::int32_t>::max();
+}
+
 // Options that take a value, with the long and short spellings.
 enum class ValueOption {
   kMode,
@@ -139,14 +164,22 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
         error = "--set needs ID=VALUE with two whole numbers, not " + quoted;
         return false;
       }
+      if (std::string refusal = RefusedSetting(setting); !refusal.empty()) {
+        error = "--set " + std::string(value) + ": " + refusal;
+        return false;
+      }
       options.settings.push_back(setting);
       return true;
     }
     case ValueOption::kStartOffset: {
       double seconds = 0.0;
-      // The filter takes the offset in 100 ns units as a signed 64-bit number.
-      if (!ParseNumber(value, seconds) || !std::isfinite(seconds) || std::fabs(seconds) > 9.0e11) {
+      if (!ParseNumber(value, seconds) || !std::isfinite(seconds)) {
         error = "--start-offset needs a number of seconds, not " + quoted;
+        return false;
+      }
+      if (!IsRepresentableStartOffset(seconds)) {
+        error = "--start-offset must be from " + std::string(kStartOffsetRange) + " seconds, not " +
+                quoted;
         return false;
       }
       options.startOffsetSeconds = seconds;
@@ -159,7 +192,11 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
         error = std::string(name) + " needs a file name";
         return false;
       }
-      options.outputFile = std::string(value);
+      if (value == "-") {
+        options.outputFile.reset();  // standard output, as without -o
+      } else {
+        options.outputFile = std::string(value);
+      }
       return true;
     case ValueOption::kOutputDir:
       if (value.empty()) {
@@ -239,6 +276,13 @@ std::string CheckCombination(const CutOptions& options) {
   if (options.inputs.empty()) {
     return "no input file given (see --help)";
   }
+  const auto standardInputs = std::count(options.inputs.begin(), options.inputs.end(), "-");
+  if (standardInputs > 1) {
+    return "standard input (-) can be read only once";
+  }
+  if (standardInputs == 1 && options.outputDirectory) {
+    return "standard input (-) has no name for result files in --output-dir; use -o FILE";
+  }
   if (options.outputFile && options.outputDirectory) {
     return "-o and --output-dir cannot be used together";
   }
@@ -257,6 +301,14 @@ std::string CheckCombination(const CutOptions& options) {
 }
 
 }  // namespace
+
+std::int64_t StartOffsetUnits(double seconds) {
+  return std::llround(seconds * 1e7);
+}
+
+double AppliedStartOffsetSeconds(double seconds) {
+  return static_cast<double>(StartOffsetUnits(seconds) / 1'000'000) / 10.0;
+}
 
 std::string_view FormatSuffix(OutputFormat format) {
   for (const FormatEntry& entry : kFormats) {
@@ -338,6 +390,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   }
   if (std::string error = CheckCombination(options); !error.empty()) {
     return {std::nullopt, error};
+  }
+  // --set runs after --mode, so the last --set 10 is the mode that runs.
+  for (const AnalyzerSetting& setting : options.settings) {
+    if (setting.id == kModeParameter) {
+      options.mode = setting.value;
+    }
   }
   return {options, {}};
 }

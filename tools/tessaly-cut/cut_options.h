@@ -20,6 +20,16 @@ enum class Verbosity { kQuiet, kNormal, kVerbose };
 std::string_view FormatSuffix(OutputFormat format);
 std::string_view FormatName(OutputFormat format);
 
+// The filter's own parameters (tessaly/cut_analyzer.h), which --set is
+// checked against.
+inline constexpr std::int32_t kAnalysisEnabledParameter = 9;
+inline constexpr std::int32_t kModeParameter = 10;
+
+// --start-offset in the filter's 100 ns units (SetStartOffset).
+std::int64_t StartOffsetUnits(double seconds);
+// The offset the filter applies for it: whole tenths of a second.
+double AppliedStartOffsetSeconds(double seconds);
+
 struct AnalyzerSetting {
   std::int32_t id;
   std::int32_t value;
@@ -27,7 +37,7 @@ struct AnalyzerSetting {
 
 struct CutOptions {
   std::vector<std::string> inputs;
-  std::int32_t mode = 10;
+  std::int32_t mode = 10;                 // the mode that runs: --mode or the last --set 10
   std::vector<AnalyzerSetting> settings;  // in command-line order
   std::optional<double> startOffsetSeconds;
   std::vector<OutputFormat> formats{OutputFormat::kJson};

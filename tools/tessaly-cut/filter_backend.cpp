@@ -12,6 +12,10 @@
 namespace tessaly::cut {
 namespace {
 
+static_assert(kAnalysisEnabledParameter == kParameterAnalysisEnabled &&
+                  kModeParameter == kParameterMode,
+              "the options check the filter's own parameters");
+
 std::string Hex(HRESULT result) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<std::uint32_t>(result));
@@ -104,8 +108,7 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
     control->SetParameter(setting.id, setting.value);
   }
   if (request.startOffsetSeconds) {
-    control->SetStartOffset(
-        static_cast<REFERENCE_TIME>(std::llround(*request.startOffsetSeconds * 1e7)));
+    control->SetStartOffset(StartOffsetUnits(*request.startOffsetSeconds));
   }
   file->SetFileName(request.fileName.c_str());
 

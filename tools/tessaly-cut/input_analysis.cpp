@@ -114,6 +114,7 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
   report.durationSeconds =
       static_cast<double>(decoder.FramesDelivered()) / static_cast<double>(info.deliveredRate);
   report.mode = options.mode;
+  report.startOffsetSeconds = AppliedStartOffsetSeconds(options.startOffsetSeconds.value_or(0.0));
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);
   return report;

@@ -9,6 +9,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
+#include "tools/tessaly-cut/overwrite_check.h"
 #include "tools/tessaly-cut/result_paths.h"
 
 namespace tessaly::cut {
@@ -47,6 +48,14 @@ InputOutcome AnalyseCaught(std::size_t job, const CutOptions& options,
 
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
               Console& console) {
+  // Before anything is read or created: no result may replace an input.
+  if (const std::string refusal =
+          FindOutputThatIsAnInput(options.inputs, PlannedOutputFiles(options),
+                                  !options.outputFile && !options.outputDirectory);
+      !refusal.empty()) {
+    console.Message(kMessagePrefix + refusal);
+    return kExitFailed;
+  }
   if (options.outputDirectory && !CreateOutputDirectory(*options.outputDirectory, console)) {
     return kExitFailed;
   }

@@ -1,6 +1,7 @@
 #include "tools/tessaly-cut/result_output.h"
 
 #include "tools/tessaly-cut/atomic_file_write.h"
+#include "tools/tessaly-cut/output_files.h"
 #include "tools/tessaly-cut/result_paths.h"
 #include "tools/tessaly-cut/result_writers.h"
 
@@ -28,15 +29,14 @@ bool ResultOutput::Commit(std::string& error) {
 bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) const {
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
+  // All formats of one input appear together or none does.
+  OutputFiles files;
   for (const OutputFormat format : options_.formats) {
     std::ostringstream text;
     WriteReport(text, format, report, settings);
-    if (!WriteFileAtomically(ResultPath(*options_.outputDirectory, report.input, format),
-                             text.str(), error)) {
-      return false;
-    }
+    files.Add(ResultPath(*options_.outputDirectory, report.input, format).string(), text.str());
   }
-  return true;
+  return files.Commit(error);
 }
 
 bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& error) {

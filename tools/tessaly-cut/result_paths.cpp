@@ -9,6 +9,21 @@ std::filesystem::path ResultPath(const std::filesystem::path& directory, const s
   return directory / name;
 }
 
+std::vector<std::string> PlannedOutputFiles(const CutOptions& options) {
+  std::vector<std::string> files;
+  if (options.outputFile) {
+    files.push_back(*options.outputFile);
+  }
+  if (options.outputDirectory) {
+    for (const std::string& input : options.inputs) {
+      for (const OutputFormat format : options.formats) {
+        files.push_back(ResultPath(*options.outputDirectory, input, format).string());
+      }
+    }
+  }
+  return files;
+}
+
 std::map<std::size_t, std::string> CollidingInputs(const CutOptions& options) {
   std::map<std::size_t, std::string> collisions;
   if (!options.outputDirectory) {

@@ -1,10 +1,12 @@
-// Where --output-dir puts the result files of an input.
+// Where the results of a command line go: the -o file, or one file per
+// input and format in --output-dir.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tools/tessaly-cut/cut_options.h"
 
@@ -13,6 +15,10 @@ namespace tessaly::cut {
 // `directory`/NAME.SUFFIX, NAME being the file name of `input`.
 std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input,
                                  OutputFormat format);
+
+// Every file the command line would write, named as the user would name
+// it; empty when the results go to standard output.
+std::vector<std::string> PlannedOutputFiles(const CutOptions& options);
 
 // Inputs of --output-dir whose result files would have the same names as
 // those of an earlier input, each with the message it fails with; empty

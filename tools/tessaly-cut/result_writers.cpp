@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/tessaly-cut/file_name_text.h"
+
 namespace tessaly::cut {
 namespace {
 
@@ -72,6 +74,12 @@ std::vector<TimedSegment> Timeline(const AnalysisReport& report) {
   }
   for (const Segment& segment : report.commercial) {
     timeline.push_back({segment, true});
+  }
+  if (timeline.empty()) {
+    // No break found: the whole recording is programme, so that players and
+    // scripts reading chapters or rows see "no commercials", not nothing.
+    const double start = report.startOffsetSeconds;
+    timeline.push_back({{start, start + report.durationSeconds, report.durationSeconds}, false});
   }
   std::stable_sort(timeline.begin(), timeline.end(),
                    [](const TimedSegment& a, const TimedSegment& b) {
@@ -157,7 +165,10 @@ void WriteJsonVerification(std::ostream& out, const VerificationReport& verifica
 
 void WriteJson(std::ostream& out, const AnalysisReport& report) {
   out << "{\"input\": ";
-  WriteJsonString(out, report.input);
+  WriteJsonString(out, ValidUtf8(report.input));
+  if (!IsValidUtf8(report.input)) {
+    out << ", \"inputBytes\": \"" << HexBytes(report.input) << '"';
+  }
   out << ", \"sampleRate\": " << report.sampleRate
       << ", \"durationSeconds\": " << FormatDouble(report.durationSeconds)
       << ", \"mode\": " << report.mode << ", \"programme\": ";
@@ -182,7 +193,8 @@ void WriteEdl(std::ostream& out, const AnalysisReport& report, int action) {
 
 void WriteFfmetadata(std::ostream& out, const AnalysisReport& report) {
   out << ";FFMETADATA1\ncomment=";
-  WriteMetadataValue(out, "commercial breaks of " + report.input + " found by tessaly-cut");
+  WriteMetadataValue(out,
+                     "commercial breaks of " + ValidUtf8(report.input) + " found by tessaly-cut");
   out << '\n';
   for (const TimedSegment& entry : Timeline(report)) {
     out << "\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=" << Milliseconds(entry.segment.start)
@@ -197,7 +209,7 @@ void WriteCsvHeader(std::ostream& out) {
 
 void WriteCsvRows(std::ostream& out, const AnalysisReport& report) {
   for (const TimedSegment& entry : Timeline(report)) {
-    WriteCsvField(out, report.input);
+    WriteCsvField(out, ValidUtf8(report.input));
     out << ',' << (entry.commercial ? "commercial" : "programme") << ','
         << FormatDouble(entry.segment.start) << ',' << FormatDouble(entry.segment.end) << ','
         << FormatDouble(entry.segment.length) << '\n';

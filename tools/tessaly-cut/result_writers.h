@@ -14,7 +14,9 @@ namespace tessaly::cut {
 std::string FormatDouble(double value);
 
 // One JSON object on one line: input, sampleRate, durationSeconds, mode,
-// programme and commercial lists.
+// programme and commercial lists. A name that is not valid UTF-8 appears in
+// "input" with each invalid byte replaced by U+FFFD and, right after it, as
+// "inputBytes": its exact bytes in hexadecimal.
 void WriteJson(std::ostream& out, const AnalysisReport& report);
 
 // One line per commercial segment: start, end and the action, tab separated,
@@ -22,10 +24,13 @@ void WriteJson(std::ostream& out, const AnalysisReport& report);
 void WriteEdl(std::ostream& out, const AnalysisReport& report, int action);
 
 // An FFmpeg metadata file with one chapter per segment, in time order,
-// titled "Programme" or "Commercial".
+// titled "Programme" or "Commercial"; with no break found, one programme
+// chapter covers the whole recording.
 void WriteFfmetadata(std::ostream& out, const AnalysisReport& report);
 
-// CSV rows "input,list,start,end,length" for both lists, in time order.
+// CSV rows "input,list,start,end,length" for both lists, in time order;
+// with no break found, one programme row covers the whole recording. Names
+// that are not valid UTF-8 get U+FFFD for each invalid byte.
 void WriteCsvHeader(std::ostream& out);
 void WriteCsvRows(std::ostream& out, const AnalysisReport& report);
 

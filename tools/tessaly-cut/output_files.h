@@ -1,0 +1,40 @@
+// Writes result files without destroying anything: the files of one commit
+// appear all together or, when any of them cannot be written, not at all.
+//
+// - A regular file (or a name that does not exist yet) is written to a new
+//   temporary file in its own directory, created exclusively under a unique
+//   name, and renamed over it once every file of the commit is written; it
+//   keeps the mode and owner of the file it replaces.
+// - A symbolic link is followed: its target is written, the link stays.
+// - Anything else (a FIFO, a terminal, /dev/full, /dev/stdout) is opened and
+//   written directly, never replaced; a write error there is an error.
+//
+// Messages name the files as they were given.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessaly::cut {
+
+class OutputFiles {
+ public:
+  // Queues `contents` for the file the user named `name`.
+  void Add(std::string name, std::string contents);
+
+  // Writes every queued file and empties the queue. On failure no regular
+  // file of the queue has been replaced or created, `error` says which file
+  // could not be written and why, and false is returned. (Devices and FIFOs
+  // cannot be taken back: they are written after every regular file is
+  // ready and before any is renamed into place.)
+  bool Commit(std::string& error);
+
+ private:
+  struct Pending {
+    std::string name;
+    std::string contents;
+  };
+  std::vector<Pending> pending_;
+};
+
+}  // namespace tessaly::cut
