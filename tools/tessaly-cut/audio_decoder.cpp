@@ -4,6 +4,7 @@
 #include "tools/tessaly-cut/decoder_choice.h"
 #include "tools/tessaly-cut/ffmpeg_handles.h"
 #include "tools/tessaly-cut/ffmpeg_text.h"
+#include "tools/tessaly-cut/open_deadline.h"
 #include "tools/tessaly-cut/stereo_converter.h"
 #include "tools/tessaly-cut/wav_direct_reader.h"
 
@@ -56,7 +57,7 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
 
 class AudioDecoder::Impl {
  public:
-  bool Open(const std::string& path, std::optional<int> audioStream, std::string& error);
+  bool Open(const InputSource& source, std::optional<int> audioStream, std::string& error);
   std::size_t Read(std::span<std::int16_t> interleaved);
 
   const AudioStreamInfo& Info() const { return info_; }
@@ -66,12 +67,12 @@ class AudioDecoder::Impl {
 
  private:
   // The steps of Open, in order.
-  bool OpenContainer(const std::string& path, std::string& error);
+  bool OpenContainer(const InputSource& source, std::string& error);
   bool SelectStream(std::optional<int> audioStream, std::string& error);
   bool OpenCodec(std::string& error);
   bool DecodeFirstFrame(std::string& error);
   // A WAV file of what the filter takes is read straight from the file.
-  bool OpenDirect(const std::string& path);
+  bool OpenDirect(const InputSource& source);
 
   // Decodes until some audio is unread or the stream has ended.
   void DecodeMore();
@@ -84,12 +85,16 @@ class AudioDecoder::Impl {
   std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
   std::string readError_;
 
+  OpenDeadline openDeadline_;  // declared first: it outlives format_, whose callback it is
   FormatHandle format_;
   CodecHandle codec_;
   FrameHandle frame_;
   PacketHandle packet_;
   const AVCodec* decoder_ = nullptr;
   int streamIndex_ = -1;
+  // A WAV file's data chunk ends here, in the stream's time base.
+  std::int64_t declaredEnd_ = AV_NOPTS_VALUE;
+  bool declaredEndReached_ = false;
   bool draining_ = false;
   bool finished_ = false;
   int consecutiveFailures_ = 0;
@@ -97,14 +102,32 @@ class AudioDecoder::Impl {
   std::unique_ptr<WavDirectReader> direct_;
 };
 
-bool AudioDecoder::Impl::Open(const std::string& path, std::optional<int> audioStream,
+bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audioStream,
                               std::string& error) {
-  return OpenContainer(path, error) && SelectStream(audioStream, error) && OpenCodec(error) &&
-         (OpenDirect(path) || DecodeFirstFrame(error));
+  if (!OpenContainer(source, error) || !SelectStream(audioStream, error) || !OpenCodec(error) ||
+      !(OpenDirect(source) || DecodeFirstFrame(error))) {
+    return false;
+  }
+  const AVStream& stream = *format_->streams[streamIndex_];
+  if (source.wavToEnd) {
+    // The header's length is not the file's; the file's size tells.
+    const std::int64_t bitRate = stream.codecpar->bit_rate;
+    info_.durationSeconds =
+        bitRate > 0 ? static_cast<double>(source.fileBytes) * 8.0 / static_cast<double>(bitRate)
+                    : 0.0;
+  } else if (source.wavFrontToBack && stream.duration != AV_NOPTS_VALUE &&
+             format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+    // A length from the header itself, not guessed from the file's size.
+    declaredEnd_ = (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0) + stream.duration;
+  }
+  return true;
 }
 
-bool AudioDecoder::Impl::OpenDirect(const std::string& path) {
-  direct_ = WavDirectReader::TryOpen(path, *format_, streamIndex_);
+bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
+  // Only a local file read as far as its header says (not standard input,
+  // not a WAV file read past its 4 GiB header to its end).
+  if (source.localPath.empty() || source.wavToEnd) return false;
+  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
   if (!direct_) return false;
   const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
   info_.inputRate = codec.sample_rate;
@@ -119,18 +142,50 @@ bool AudioDecoder::Impl::OpenDirect(const std::string& path) {
   return true;
 }
 
-bool AudioDecoder::Impl::OpenContainer(const std::string& path, std::string& error) {
-  AVFormatContext* rawFormat = nullptr;
-  if (const int code = avformat_open_input(&rawFormat, path.c_str(), nullptr, nullptr); code < 0) {
-    error = code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
-                                        : "cannot open: " + ErrorText(code);
+bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
+  const auto timedOut = [&] {
+    error = "opening took longer than " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(source.openTimeLimit).count()) +
+            " s; given up";
+  };
+  AVFormatContext* rawFormat = avformat_alloc_context();
+  if (rawFormat == nullptr) {
+    error = "out of memory";
+    return false;
+  }
+  rawFormat->interrupt_callback = openDeadline_.Callback();
+  openDeadline_.Arm(source.openTimeLimit);
+  AVDictionary* settings = nullptr;
+  av_dict_set(&settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
+  if (source.wavFrontToBack) {
+    av_dict_set(&settings, "seekable", "0", 0);
+  }
+  if (source.wavToEnd) {
+    av_dict_set(&settings, "ignore_length", "1", 0);
+  }
+  const int opened = avformat_open_input(&rawFormat, source.url.c_str(), nullptr, &settings);
+  av_dict_free(&settings);
+  if (opened < 0) {
+    if (openDeadline_.Passed()) {
+      timedOut();
+    } else {
+      error = opened == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
+                                            : "cannot open: " + ErrorText(opened);
+    }
     return false;
   }
   format_.reset(rawFormat);
   if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
-    error = "cannot read the streams of the file: " + ErrorText(code);
+    if (openDeadline_.Passed()) {
+      timedOut();
+    } else {
+      error = "cannot read the streams of the file: " + ErrorText(code);
+    }
     return false;
   }
+  // Reading the audio itself takes as long as the recording needs.
+  openDeadline_.Disarm();
   return true;
 }
 
@@ -192,7 +247,9 @@ bool AudioDecoder::Impl::DecodeFirstFrame(std::string& error) {
 }
 
 void AudioDecoder::Impl::ReadPacket() {
-  const int code = av_read_frame(format_.get(), packet_.get());
+  // Past its data chunk a WAV demuxer without seeking scans the rest of the
+  // file for another one, byte by byte through whatever follows.
+  const int code = declaredEndReached_ ? AVERROR_EOF : av_read_frame(format_.get(), packet_.get());
   if (code < 0) {
     if (code != AVERROR_EOF) {
       readError_ = "reading stopped early: " + ErrorText(code);
@@ -203,6 +260,8 @@ void AudioDecoder::Impl::ReadPacket() {
     return;
   }
   if (packet_->stream_index == streamIndex_) {
+    declaredEndReached_ = declaredEnd_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE &&
+                          packet_->pts + packet_->duration >= declaredEnd_;
     const int sent = avcodec_send_packet(codec_.get(), packet_.get());
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
       ++decodeErrors_;
@@ -274,11 +333,17 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
 AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
-std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& path,
+std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& name,
+                                                 std::optional<int> audioStream,
+                                                 std::string& error) {
+  return Open(LocalInputSource(name), audioStream, error);
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::Open(const InputSource& source,
                                                  std::optional<int> audioStream,
                                                  std::string& error) {
   auto impl = std::make_unique<Impl>();
-  if (!impl->Open(path, audioStream, error)) {
+  if (!impl->Open(source, audioStream, error)) {
     return nullptr;
   }
   return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));

@@ -14,15 +14,20 @@
 #include <string>
 
 #include "tools/tessaly-cut/audio_stream_info.h"
+#include "tools/tessaly-cut/input_source.h"
 
 namespace tessaly::cut {
 
 class AudioDecoder {
  public:
-  // Opens `path`; on failure returns null and sets `error` to the reason, e.g.
-  // "no audio stream". `audioStream` selects a stream by its index in the file.
-  static std::unique_ptr<AudioDecoder> Open(const std::string& path, std::optional<int> audioStream,
+  // Opens the file named `name` on the command line as a local file, "-"
+  // being standard input (see InputSource); on failure returns null and sets
+  // `error` to the reason, e.g. "no audio stream". `audioStream` selects a
+  // stream by its index in the file.
+  static std::unique_ptr<AudioDecoder> Open(const std::string& name, std::optional<int> audioStream,
                                             std::string& error);
+  static std::unique_ptr<AudioDecoder> Open(const InputSource& source,
+                                            std::optional<int> audioStream, std::string& error);
 
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;

@@ -19,8 +19,13 @@ std::optional<FilterModuleLocation> FindFilterModule(
   std::error_code ignored;
   if (explicitPath) {
     const std::filesystem::path path = std::filesystem::absolute(*explicitPath, ignored);
-    if (!std::filesystem::is_regular_file(path, ignored)) {
+    if (!std::filesystem::exists(path, ignored)) {
       error = "filter module " + *explicitPath + " does not exist";
+      return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(path, ignored)) {
+      error = "filter module " + *explicitPath + " is not a regular file" +
+              (std::filesystem::is_directory(path, ignored) ? " but a directory" : "");
       return std::nullopt;
     }
     return FilterModuleLocation{path, "given with --filter-module"};

@@ -31,26 +31,41 @@ DESCRIPTION
     other layouts are downmixed to stereo, which is said once on stderr.
     Damaged packets in the middle of a stream are skipped and counted.
 
+    Every FILE is a local file, whatever its name looks like ("pipe:0",
+    "concat:a|b" and "http://..." are file names, not FFmpeg URLs); a lone
+    "-" is standard input. A WAV file is read as far as its data chunk
+    goes; one larger than 4 GiB, which its header cannot describe, is read
+    to the end of the file. Opening a file (reading its headers and finding
+    its streams) is given up after 60 s.
+
 OPTIONS
     --mode 10|11
         Analysis mode (filter parameter 10). 10, the default, also uses the
         mono/stereo changes of the sound; 11 uses the level alone and reads
-        "Pentrio.cfg" from the filter module's directory when it exists.
+        "Pentrio.cfg" from the filter module's directory when it is a
+        regular file.
     --set ID=VALUE
         Set any analyzer parameter through SetParameter; repeatable, applied
         in order after --mode. Unknown ids and refused values are ignored by
-        the analyzer.
+        the analyzer. Values that would make the filter analyse nothing are
+        refused: 9 (analysis on) only takes 1, 10 (the mode) 10 or 11; the
+        last --set 10 is the mode that runs and is reported.
     --start-offset SECONDS
-        Added to every reported time (SetStartOffset; 0.1 s resolution).
+        Added to every reported time (SetStartOffset; 0.1 s resolution,
+        from -214748364.8 to 214748364.7).
     -f, --format FORMAT
         json (default), edl, ffmetadata or csv. Several formats, separated by
         commas, need --output-dir.
     -o, --output FILE
-        Write the result to FILE instead of standard output. Nothing is
-        written when every input fails.
+        Write the result to FILE instead of standard output ("-" is standard
+        output). Nothing is written when every input fails. A regular FILE
+        is replaced whole, keeping its mode, only once the result is
+        complete; a symbolic link is followed to its target; a FIFO or
+        device (/dev/stdout) is written directly.
     --output-dir DIR
         Write one file per input and format into DIR, named after the input
         with .json, .edl, .ffmetadata or .csv appended (rec.ts -> rec.ts.edl).
+        All files of one input appear together or none does.
     --edl-action N
         Action number of EDL lines: 3 (default) marks a commercial break,
         0 cuts the segment.
@@ -86,6 +101,18 @@ OUTPUT FORMATS
                 ffmpeg -i rec.ts -i rec.ffmetadata -map_metadata 1
                        -map_chapters 1 -c copy out.mkv
     csv         input,list,start,end,length with one row per segment.
+
+    When no break is found, json has two empty lists ("programme": [],
+    "commercial": []) and the EDL is empty: the whole recording was
+    analysed and holds no commercials. ffmetadata and csv then show the
+    whole recording as one programme chapter or row.
+
+    A FILE name that is not valid UTF-8 appears in json's "input" with each
+    invalid byte replaced by U+FFFD, followed by "inputBytes": the name's
+    exact bytes in hexadecimal. csv and ffmetadata carry the replaced name.
+
+    No output may be one of the inputs, under whatever name: such a command
+    line is refused before anything is read.
 
 PROGRESS
     On a terminal, a line per running input shows the percentage done, the

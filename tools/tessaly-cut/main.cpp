@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <string_view>
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/tessaly-cut/configuration_notice.h"
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
 #include "tools/tessaly-cut/filter_backend.h"
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     return kExitSuccess;
   }
 
+  // A file size limit (ulimit -f) is a write error to report, not a reason
+  // to die with a half-written file.
+  std::signal(SIGXFSZ, SIG_IGN);
+
   // FFmpeg's own messages would interleave with ours; damage is counted and
   // reported once per input instead.
   av_log_set_level(AV_LOG_QUIET);
@@ -71,11 +77,7 @@ int main(int argc, char** argv) {
     console.Message("tessaly-cut: filter module " + backend->ModulePath().string() + " (" +
                     location->source + ")");
     if (options.mode == 11) {
-      const std::filesystem::path configuration =
-          backend->ModulePath().parent_path() / "Pentrio.cfg";
-      console.Message(
-          "tessaly-cut: mode 11 reads its settings from " + configuration.string() +
-          (std::filesystem::exists(configuration) ? "" : " (not there: built-in table)"));
+      console.Message("tessaly-cut: " + ConfigurationNotice(backend->ModulePath().parent_path()));
     }
   }
   return RunInputs(options, *backend, std::cout, console);

@@ -48,7 +48,8 @@ bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& erro
   // A full disk or closed pipe shows up here, not at exit.
   target.flush();
   if (!target) {
-    error = "cannot write the result";
+    error = options_.outputFile ? std::string("out of memory for the result")
+                                : std::string("cannot write the result to standard output");
     return false;
   }
   return true;

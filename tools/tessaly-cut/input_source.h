@@ -1,0 +1,44 @@
+// How a name from the command line reaches FFmpeg.
+//
+// FFmpeg takes names as URLs: "pipe:0" would read standard input, and
+// "concat:a|b", "subfile,,start,...:" or "http://..." other things than the
+// file named. Every name is opened as a local file ("file:" and a protocol
+// whitelist of "file" alone, which also binds whatever the demuxer opens);
+// "-" alone is standard input.
+//
+// A RIFF WAV file is read front to back without seeking and only as far as
+// its data chunk goes: its demuxer would otherwise walk whatever follows the
+// data chunk eight bytes at a time looking for more chunks, which on
+// gigabytes of zeros takes hours. A WAV file larger than a RIFF size field
+// can describe (4 GiB) is read to its end instead of to the length its
+// header claims.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace tessaly::cut {
+
+// How long opening a file (reading its headers and finding its streams) may
+// take before it is given up on. Standard input and FIFOs wait for their
+// writer instead, as long as it takes.
+inline constexpr std::chrono::seconds kOpenTimeLimit{60};
+
+struct InputSource {
+  std::string url;                   // handed to avformat_open_input
+  std::string protocolWhitelist;     // "file" or "pipe"
+  bool wavFrontToBack = false;       // a RIFF WAV file: opened without seeking
+  bool wavToEnd = false;             // and larger than its header can describe
+  unsigned long long fileBytes = 0;  // of a regular file
+  // Zero: no limit.
+  std::chrono::milliseconds openTimeLimit{0};
+};
+
+InputSource LocalInputSource(const std::string& name);
+
+// The most bytes a RIFF file can describe: its size field counts the bytes
+// after the first eight in 32 bits.
+inline constexpr unsigned long long kLargestRiffFile = 0xFFFFFFFFull + 8;
+
+}  // namespace tessaly::cut
