@@ -88,6 +88,46 @@ TEST(CutOptionsTest, SetKeepsNegativeValuesAsGiven) {
   EXPECT_EQ(parsed.options->settings.at(0).value, -1);
 }
 
+TEST(CutOptionsTest, TheLastSetOfTheModeIsTheModeThatRuns) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::int32_t mode;
+  };
+  for (const Case& c : {Case{{"a.ts"}, 10}, Case{{"--set", "10=11", "a.ts"}, 11},
+                        Case{{"--set", "10=11", "--mode", "10", "a.ts"}, 11},
+                        Case{{"--mode", "11", "--set", "10=10", "a.ts"}, 10},
+                        Case{{"--set", "10=10", "--set", "10=11", "a.ts"}, 11},
+                        Case{{"--set", "9=1", "--mode", "11", "a.ts"}, 11}}) {
+    const ParsedCommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->mode, c.mode);
+  }
+  // The settings still reach the filter in their order.
+  const ParsedCommandLine parsed = Parse({"--set", "7=1", "--set", "10=11", "a.ts"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  ASSERT_EQ(parsed.options->settings.size(), 2u);
+  EXPECT_EQ(parsed.options->settings[1].id, 10);
+}
+
+TEST(CutOptionsTest, StartOffsetsTheFilterCanHoldAreAccepted) {
+  for (const std::string_view seconds :
+       {"0", "-2.5", "214748364.7", "214748364.75", "-214748364.8", "-214748364.85"}) {
+    const ParsedCommandLine parsed = Parse({"--start-offset", seconds, "a.ts"});
+    ASSERT_TRUE(parsed.options) << seconds << ": " << parsed.error;
+  }
+  EXPECT_EQ(AppliedStartOffsetSeconds(214748364.75), 214748364.7);
+  EXPECT_EQ(AppliedStartOffsetSeconds(-214748364.85), -214748364.8);
+  EXPECT_EQ(AppliedStartOffsetSeconds(2.56), 2.5);
+  EXPECT_EQ(AppliedStartOffsetSeconds(0.0), 0.0);
+}
+
+TEST(CutOptionsTest, DashIsStandardInputAndStandardOutput) {
+  const ParsedCommandLine parsed = Parse({"-o", "out.json", "-o", "-", "-"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->inputs, std::vector<std::string>{"-"});
+  EXPECT_FALSE(parsed.options->outputFile);
+}
+
 TEST(CutOptionsTest, HelpAndVersionNeedNoInput) {
   for (const std::string_view flag : {"--help", "-h", "--version", "-V"}) {
     const ParsedCommandLine parsed = Parse({flag});
@@ -135,6 +175,37 @@ INSTANTIATE_TEST_SUITE_P(
                        "--start-offset needs a number of seconds, not 'soon'"},
         BadCommandLine{{"--start-offset", "nan", "a.ts"},
                        "--start-offset needs a number of seconds, not 'nan'"},
+        BadCommandLine{{"--start-offset", "214748365", "a.ts"},
+                       "--start-offset must be from -214748364.8 to 214748364.7 seconds, not "
+                       "'214748365'"},
+        BadCommandLine{{"--start-offset", "214748364.8", "a.ts"},
+                       "--start-offset must be from -214748364.8 to 214748364.7 seconds, not "
+                       "'214748364.8'"},
+        BadCommandLine{{"--start-offset", "-214748364.9", "a.ts"},
+                       "--start-offset must be from -214748364.8 to 214748364.7 seconds, not "
+                       "'-214748364.9'"},
+        BadCommandLine{{"--start-offset", "9e11", "a.ts"},
+                       "--start-offset must be from -214748364.8 to 214748364.7 seconds, not "
+                       "'9e11'"},
+        BadCommandLine{{"--start-offset", "-1e300", "a.ts"},
+                       "--start-offset must be from -214748364.8 to 214748364.7 seconds, not "
+                       "'-1e300'"},
+        BadCommandLine{{"--set", "9=0", "a.ts"},
+                       "--set 9=0: parameter 9 would switch the analysis off, so nothing would "
+                       "be analysed"},
+        BadCommandLine{{"--set", "9=2", "a.ts"},
+                       "--set 9=2: parameter 9 would switch the analysis off, so nothing would "
+                       "be analysed"},
+        BadCommandLine{{"--set", "10=12", "a.ts"},
+                       "--set 10=12: the mode (parameter 10) must be 10 or 11; the filter "
+                       "analyses nothing in any other"},
+        BadCommandLine{{"--set", "10=0", "a.ts"},
+                       "--set 10=0: the mode (parameter 10) must be 10 or 11; the filter "
+                       "analyses nothing in any other"},
+        BadCommandLine{{"-", "-"}, "standard input (-) can be read only once"},
+        BadCommandLine{{"--output-dir", "d", "-"},
+                       "standard input (-) has no name for result files in --output-dir; use -o "
+                       "FILE"},
         BadCommandLine{{"--format", "xml", "a.ts"},
                        "unknown format 'xml' for --format (json, edl, ffmetadata or csv)"},
         BadCommandLine{{"--edl-action", "5", "a.ts"}, "--edl-action must be 0, 1, 2 or 3, not '5'"},

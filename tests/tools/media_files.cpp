@@ -55,7 +55,7 @@ void WriteWav(const std::filesystem::path& path, std::uint32_t rate, int channel
   writer.Finish();
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& standardInput) {
   ProgramRun run;
   char outTemplate[] = "/tmp/tessaly-run-out-XXXXXX";
   char errTemplate[] = "/tmp/tessaly-run-err-XXXXXX";
@@ -68,7 +68,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, standardInput.c_str(), O_RDONLY, 0);
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));

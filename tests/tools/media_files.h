@@ -24,8 +24,10 @@ struct ProgramRun {
   std::string err;
 };
 
-// Runs `arguments` (the first is the program) and waits for it.
-ProgramRun RunProgram(const std::vector<std::string>& arguments);
+// Runs `arguments` (the first is the program) with standard input read from
+// the file `standardInput`, and waits for it.
+ProgramRun RunProgram(const std::vector<std::string>& arguments,
+                      const std::string& standardInput = "/dev/null");
 
 // The ffmpeg program, or empty when it is not installed.
 std::string FfmpegProgram();

@@ -12,6 +12,23 @@ bool ToDouble(std::string_view text, double& value) {
   return error == std::errc() && end == text.data() + text.size();
 }
 
+// "636166e9" -> "caf\xe9"; false unless every character is a hex digit.
+bool FromHex(const std::string& hex, std::string& bytes) {
+  if (hex.size() % 2 != 0) {
+    return false;
+  }
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
+    if (error != std::errc() || end != hex.data() + i + 2) {
+      return false;
+    }
+    bytes.push_back(static_cast<char>(value));
+  }
+  return true;
+}
+
 // A strict reader of exactly the JSON shape tessaly-cut writes.
 class JsonReader {
  public:
@@ -105,6 +122,15 @@ class JsonReader {
     } while (Take(','));
     return Take(']');
   }
+  // `, "name": "text"` when it comes next; otherwise nothing is read.
+  bool OptionalString(std::string_view name, std::string& out) {
+    const std::size_t start = position_;
+    if (Take(',') && Key(name) && String(out)) {
+      return true;
+    }
+    position_ = start;
+    return false;
+  }
   bool AtEnd() {
     Space();
     return position_ == text_.size();
@@ -156,7 +182,9 @@ std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line) {
   cut::AnalysisReport report;
   double sampleRate = 0.0;
   double mode = 0.0;
+  std::string inputBytes;
   if (!reader.Take('{') || !reader.Key("input") || !reader.String(report.input) ||
+      (reader.OptionalString("inputBytes", inputBytes) && !FromHex(inputBytes, report.input)) ||
       !reader.Take(',') || !reader.Key("sampleRate") || !reader.Number(sampleRate) ||
       !reader.Take(',') || !reader.Key("durationSeconds") ||
       !reader.Number(report.durationSeconds) || !reader.Take(',') || !reader.Key("mode") ||

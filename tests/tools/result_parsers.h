@@ -11,6 +11,7 @@
 namespace tessaly::test {
 
 // One line of --format json; nullopt when it is not the expected object.
+// With "inputBytes", `input` holds the exact bytes it spells.
 std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line);
 
 struct EdlLine {

@@ -78,6 +78,24 @@ TEST(JsonWriterTest, EmptyListsAndEscapedInput) {
   EXPECT_EQ(*parsed, report);
 }
 
+TEST(JsonWriterTest, ANameThatIsNotUtf8IsReplacedAndSpelledInBytes) {
+  AnalysisReport report = SampleReport();
+  report.input = "caf\xE9 \xC3\xA9.ts";
+  const std::string text = Written([&](std::ostream& out) { WriteJson(out, report); });
+  EXPECT_EQ(text.rfind("{\"input\": \"caf\xEF\xBF\xBD \xC3\xA9.ts\", "
+                       "\"inputBytes\": \"636166e920c3a92e7473\", \"sampleRate\": 48000, ",
+                       0),
+            0u)
+      << text;
+  const auto parsed = test::ParseJsonReport(text.substr(0, text.size() - 1));
+  ASSERT_TRUE(parsed) << text;
+  EXPECT_EQ(*parsed, report);
+  // A valid name has no inputBytes.
+  report.input = "caf\xC3\xA9.ts";
+  EXPECT_EQ(Written([&](std::ostream& out) { WriteJson(out, report); }).find("inputBytes"),
+            std::string::npos);
+}
+
 TEST(JsonWriterTest, ParsesBackToTheSameDoubles) {
   AnalysisReport report = SampleReport();
   report.durationSeconds = 1.0 / 3.0;
@@ -141,6 +159,50 @@ TEST(FfmetadataWriterTest, RoundsToMillisecondsAndClampsNegativeTimes) {
   EXPECT_EQ((*chapters)[0].startMs, 0);
   EXPECT_EQ((*chapters)[0].endMs, 10000);
   EXPECT_EQ((*chapters)[1].startMs, 10001);
+}
+
+// With no break found, chapters and rows show the whole recording as
+// programme (from the start offset on), while JSON and EDL keep the empty
+// lists the filter returned.
+TEST(NoBreakFoundTest, ChaptersAndRowsShowTheWholeRecordingAsProgramme) {
+  AnalysisReport report;
+  report.input = "quiet.ts";
+  report.sampleRate = 48000;
+  report.durationSeconds = 60.5;
+  for (const double offset : {0.0, 2.5}) {
+    report.startOffsetSeconds = offset;
+    const auto chapters =
+        test::ParseFfmetadata(Written([&](std::ostream& out) { WriteFfmetadata(out, report); }));
+    ASSERT_TRUE(chapters);
+    ASSERT_EQ(chapters->size(), 1u);
+    EXPECT_EQ((*chapters)[0].title, "Programme");
+    EXPECT_EQ((*chapters)[0].startMs, std::llround(offset * 1000));
+    EXPECT_EQ((*chapters)[0].endMs, std::llround((offset + 60.5) * 1000));
+
+    const auto rows = test::ParseCsv(Written([&](std::ostream& out) {
+      WriteReport(out, OutputFormat::kCsv, report, WriterSettings{});
+    }));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_EQ((*rows)[0].list, "programme");
+    EXPECT_EQ((*rows)[0].start, offset);
+    EXPECT_EQ((*rows)[0].end, offset + 60.5);
+    EXPECT_EQ((*rows)[0].length, 60.5);
+
+    const std::string json = Written([&](std::ostream& out) { WriteJson(out, report); });
+    EXPECT_NE(json.find("\"programme\": [], \"commercial\": []}"), std::string::npos) << json;
+    EXPECT_EQ(Written([&](std::ostream& out) { WriteEdl(out, report, 3); }), "");
+  }
+}
+
+TEST(CsvWriterTest, ANameThatIsNotUtf8GetsReplacementCharacters) {
+  AnalysisReport report = SampleReport();
+  report.input = "caf\xE9,.ts";
+  const auto rows = test::ParseCsv(Written(
+      [&](std::ostream& out) { WriteReport(out, OutputFormat::kCsv, report, WriterSettings{}); }));
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].input, "caf\xEF\xBF\xBD,.ts");
 }
 
 TEST(CsvWriterTest, HeaderRowsAndQuoting) {

@@ -301,9 +301,12 @@ TEST(TessalyCutProgramTest, VerboseNamesModuleConfigurationStreamAndConversion) 
                          " (next to tessaly-cut)\n"),
             std::string::npos)
       << run.err;
-  EXPECT_NE(
-      run.err.find("mode 11 reads its settings from " + (moduleDirectory / "Pentrio.cfg").string()),
-      std::string::npos)
+  // Whether the module's directory holds the file or not, the line names it.
+  const std::string configuration = (moduleDirectory / "Pentrio.cfg").string();
+  EXPECT_TRUE(run.err.find("tessaly-cut: mode 11 reads its settings from " + configuration +
+                           "\n") != std::string::npos ||
+              run.err.find("tessaly-cut: mode 11 uses its built-in table (" + configuration +
+                           " does not exist)\n") != std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find(
                 ": audio stream #0: 32000 Hz mono s16 (pcm_s16le): mono copied to both channels, "

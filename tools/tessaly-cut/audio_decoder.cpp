@@ -158,30 +158,40 @@ bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& e
   openDeadline_.Arm(source.openTimeLimit);
   AVDictionary* settings = nullptr;
   av_dict_set(&settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
+  const AVInputFormat* format = nullptr;
   if (source.wavFrontToBack) {
     av_dict_set(&settings, "seekable", "0", 0);
+    // The header says all there is to know; finding the streams must not
+    // read past a short data chunk into whatever follows it.
+    format = av_find_input_format("wav");
+    av_dict_set(&settings, "probesize", "4096", 0);
   }
   if (source.wavToEnd) {
     av_dict_set(&settings, "ignore_length", "1", 0);
   }
-  const int opened = avformat_open_input(&rawFormat, source.url.c_str(), nullptr, &settings);
+  const int opened = avformat_open_input(&rawFormat, source.url.c_str(), format, &settings);
   av_dict_free(&settings);
-  if (opened < 0) {
-    if (openDeadline_.Passed()) {
-      timedOut();
-    } else {
-      error = opened == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
-                                            : "cannot open: " + ErrorText(opened);
+  // An interrupted demuxer may also give up quietly and return what it had.
+  if (openDeadline_.Passed()) {
+    if (opened >= 0) {
+      avformat_close_input(&rawFormat);
     }
+    timedOut();
+    return false;
+  }
+  if (opened < 0) {
+    error = opened == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
+                                          : "cannot open: " + ErrorText(opened);
     return false;
   }
   format_.reset(rawFormat);
-  if (const int code = avformat_find_stream_info(format_.get(), nullptr); code < 0) {
-    if (openDeadline_.Passed()) {
-      timedOut();
-    } else {
-      error = "cannot read the streams of the file: " + ErrorText(code);
-    }
+  const int found = avformat_find_stream_info(format_.get(), nullptr);
+  if (openDeadline_.Passed()) {
+    timedOut();
+    return false;
+  }
+  if (found < 0) {
+    error = "cannot read the streams of the file: " + ErrorText(found);
     return false;
   }
   // Reading the audio itself takes as long as the recording needs.
