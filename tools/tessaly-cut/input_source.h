@@ -28,6 +28,7 @@ inline constexpr std::chrono::seconds kOpenTimeLimit{60};
 struct InputSource {
   std::string url;                   // handed to avformat_open_input
   std::string protocolWhitelist;     // "file" or "pipe"
+  std::string localPath;             // the file's name; empty for standard input
   bool wavFrontToBack = false;       // a RIFF WAV file: opened without seeking
   bool wavToEnd = false;             // and larger than its header can describe
   unsigned long long fileBytes = 0;  // of a regular file
