@@ -1,20 +1,16 @@
 #include "detection/mode10/finish_pass.h"
 
 #include <cmath>
-#include <cstddef>
 
 #include "detection/mode10/boundary_extraction.h"
 #include "detection/mode10/candidate_scoring.h"
+#include "detection/mode10/channel_states.h"
 #include "detection/mode10/segment_classification.h"
-#include "records/channel_state.h"
+#include "detection/shared/profile_scan.h"
 
 namespace tessaly::mode10 {
 namespace {
 
-// Runs of channel state must be longer than this to count.
-constexpr std::int64_t kShortestRun = 10;
-constexpr double kOtherShareForCues = 0.25;
-constexpr std::int64_t kStereoSecondsForCues = 50;
 // Boundary gaps the rhythm ratio looks at: more than 1 s, at most 62 s.
 constexpr double kShortestRhythmGap = 1.0;
 constexpr double kLongestRhythmGap = 62.0;
@@ -22,8 +18,6 @@ constexpr std::int64_t kRhythmPeriod = 15;
 // Profiles this lenient (ceiling times ten) reach the loudness of the whole
 // recording; the scan stops there.
 constexpr double kCeilingReach = 10.0;
-// Where a scan that stopped leaves its profile index.
-constexpr std::int32_t kScanStopped = 20;
 
 std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events, std::int32_t profileId) {
   std::vector<double> times;
@@ -33,70 +27,37 @@ std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events, std::i
   return times;
 }
 
-bool ProfilesRemain(const ScanState& scan, const std::vector<ProfileEntry>& profiles) {
-  return static_cast<std::uint32_t>(scan.profileIndex) < profiles.size();
-}
+// What a profile of mode 10 is tried on: the events, and the smoothed
+// channel states with their runs.
+struct TrialInputs {
+  const std::vector<SilenceEvent>& events;
+  const std::vector<std::int32_t>& channelStates;
+  const ChannelRuns& runs;
+  std::int64_t secondCount = 0;
+  bool variantFlag = false;
+};
 
-// Advances the scan to the next profile whose events give two or more
-// boundaries; false when the profiles run out first.
-bool FindNextProfile(const std::vector<SilenceEvent>& events,
-                     const std::vector<ProfileEntry>& profiles, const BoundaryInputs& inputs,
-                     ScanState& scan, std::vector<double>& boundaries,
-                     std::vector<double>& rhythmBoundaries) {
-  while (ProfilesRemain(scan, profiles)) {
-    boundaries =
-        ExtractBoundaries(EventTimesOf(events, scan.profileIndex), inputs, rhythmBoundaries);
-    if (boundaries.size() >= 2) return true;
-    ++scan.profileIndex;
-    rhythmBoundaries.clear();
-  }
-  return false;
+std::optional<detection::ProfileTrial> TryProfile(const TrialInputs& inputs,
+                                                  std::int32_t profileIndex,
+                                                  const ScanState& scan) {
+  std::vector<double> rhythmBoundaries;
+  const std::vector<double> boundaries = ExtractBoundaries(
+      EventTimesOf(inputs.events, profileIndex),
+      {inputs.runs.segments, scan.useChannelCues, inputs.variantFlag, inputs.secondCount},
+      rhythmBoundaries);
+  if (boundaries.size() < 2) return std::nullopt;
+  detection::ProfileTrial trial;
+  trial.rhythmRatio = RhythmRatio(rhythmBoundaries);
+  ClassifySegments(boundaries,
+                   {inputs.secondCount, inputs.channelStates, inputs.runs.segments,
+                    scan.useChannelCues, inputs.variantFlag},
+                   trial.programme, trial.commercial);
+  trial.segmentScore =
+      ScoreCandidate(trial.programme, trial.commercial, scan.useChannelCues, inputs.secondCount);
+  return trial;
 }
 
 }  // namespace
-
-void SmoothChannelStates(std::vector<std::int32_t>& s, std::int32_t span) {
-  const std::size_t n = s.size();
-  if (!(n > static_cast<std::uint32_t>(span))) return;
-  for (std::size_t i = 0; i + 2 < n; ++i) {
-    if (s[i] != s[i + 1] && s[i + 1] != s[i + 2]) s[i + 1] = s[i];
-  }
-  if (span <= 1) return;
-  const auto w = static_cast<std::size_t>(span);
-  for (std::size_t i = 0; i < n - w; ++i) {
-    if (s[i] == s[i + w]) {
-      for (std::size_t k = i + 1; k < i + w; ++k) s[k] = s[i];
-    }
-  }
-}
-
-ChannelRuns FindChannelRuns(const std::vector<std::int32_t>& s) {
-  ChannelRuns runs;
-  std::int32_t previous = kUndecided;
-  bool open = false;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == previous) continue;
-    if (open) {
-      const auto length = static_cast<std::int64_t>(i - start);
-      if (length > kShortestRun) {
-        runs.segments.push_back({static_cast<double>(start), static_cast<double>(i),
-                                 static_cast<double>(length), previous, 1});
-        (previous == kStereo ? runs.stereoSeconds : runs.otherSeconds) += length;
-      }
-    }
-    open = true;
-    start = i;
-    previous = s[i];
-  }
-  return runs;
-}
-
-bool ChannelCuesApply(const ChannelRuns& runs, std::int64_t secondCount) {
-  return static_cast<double>(runs.otherSeconds) >
-             kOtherShareForCues * static_cast<double>(secondCount) &&
-         runs.stereoSeconds > kStereoSecondsForCues;
-}
 
 double RhythmRatio(const std::vector<double>& list) {
   if (list.size() < 2) return 0.0;
@@ -109,16 +70,16 @@ double RhythmRatio(const std::vector<double>& list) {
     const auto phase = static_cast<std::int64_t>(std::trunc(gap)) % kRhythmPeriod;
     if (phase == 0 || phase == 1 || phase == kRhythmPeriod - 1) hits += 1.0;
   }
-  return hits / (counted + 1e-8);
+  return detection::GuardedRatio(hits, counted);
 }
 
-std::int64_t ChooseCandidate(const std::vector<Candidate>& candidates) {
-  std::int64_t chosen = -1;
+std::optional<std::size_t> ChooseCandidate(const std::vector<Candidate>& candidates) {
+  std::optional<std::size_t> chosen;
   double best = 0.0;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (candidates[i].totalScore > best) {
       best = candidates[i].totalScore;
-      chosen = static_cast<std::int64_t>(i);
+      chosen = i;
     }
   }
   return chosen;
@@ -133,49 +94,18 @@ void RunFinishPass(std::vector<std::int32_t>& channelStates, std::int64_t second
   const ChannelRuns runs = FindChannelRuns(channelStates);
   if (ChannelCuesApply(runs, secondCount)) scan.useChannelCues = true;
 
-  std::vector<Candidate> candidates;
-  std::vector<double> boundaries;
-  std::vector<double> rhythmBoundaries;
-  ResultList& programme = results.programme;
-  ResultList& commercial = results.commercial;
-  while (true) {
-    const BoundaryInputs boundaryInputs{runs.segments, scan.useChannelCues, settings.variantFlag,
-                                        secondCount};
-    if (!FindNextProfile(silenceEvents, profiles, boundaryInputs, scan, boundaries,
-                         rhythmBoundaries)) {
-      break;
-    }
-    const double rhythm = RhythmRatio(rhythmBoundaries);
-    ClassifySegments(
-        boundaries,
-        {secondCount, channelStates, runs.segments, scan.useChannelCues, settings.variantFlag},
-        programme, commercial);
-    const double score = ScoreCandidate(programme, commercial, scan.useChannelCues, secondCount);
-    if (score > 0.0) ++scan.positiveScoreCount;
-    // The rhythm alone never makes a total.
-    const double total = score != 0.0 ? score * settings.scoreWeight + rhythm : 0.0;
-    candidates.push_back(
-        {programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
-
-    if (!ProfilesRemain(scan, profiles) || scan.positiveScoreCount >= scan.candidateLimit ||
-        profiles[static_cast<std::size_t>(scan.profileIndex)].levelCeiling * kCeilingReach >=
-            peakBlockLevel) {
-      scan.profileIndex = kScanStopped;
-      break;
-    }
-    ++scan.profileIndex;
-  }
-
-  const std::int64_t chosen = ChooseCandidate(candidates);
-  results.programme.clear();
-  results.commercial.clear();
-  results.chosenProfile = -1;
-  if (chosen >= 0) {
-    const Candidate& best = candidates[static_cast<std::size_t>(chosen)];
-    results.programme = best.programme;
-    results.commercial = best.commercial;
-    results.chosenProfile = static_cast<std::int32_t>(std::trunc(best.profile));
-  }
+  const TrialInputs inputs{silenceEvents, channelStates, runs, secondCount, settings.variantFlag};
+  detection::ProfileScanRules rules;
+  rules.tryProfile = [&inputs](std::int32_t profileIndex, ScanState& state) {
+    return TryProfile(inputs, profileIndex, state);
+  };
+  rules.stopsAfter = [&](std::int32_t profileIndex) {
+    return profiles[static_cast<std::size_t>(profileIndex)].levelCeiling * kCeilingReach >=
+           peakBlockLevel;
+  };
+  rules.scoreWeight = settings.scoreWeight;
+  detection::TakeChosenCandidate(detection::ScanProfiles(profiles.size(), rules, scan),
+                                 ChooseCandidate, results);
 }
 
 }  // namespace tessaly::mode10

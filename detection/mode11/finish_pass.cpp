@@ -1,11 +1,11 @@
 #include "detection/mode11/finish_pass.h"
 
-#include <cmath>
 #include <utility>
 
 #include "detection/mode11/boundary_extraction.h"
 #include "detection/mode11/candidate_scoring.h"
 #include "detection/mode11/segment_classification.h"
+#include "detection/shared/profile_scan.h"
 
 namespace tessaly::mode11 {
 namespace {
@@ -13,69 +13,40 @@ namespace {
 constexpr double kShortestCountedGap = 0.2;
 constexpr double kLongestCountedGap = 62.0;
 constexpr double kShortestSpotGap = 13.0;
-constexpr double kDenominatorGuard = 1e-8;
 // A candidate scoring below this does not count toward the stop limit.
 constexpr double kWeakScore = 0.1;
-// The bar a first non-zero total sets for the choice lies this much below it.
+// The bar a first non-zero total sets for the choice lies this much below
+// it. Any positive margin chooses the same: the first non-zero candidate
+// always clears its own bar, so the choice is the earliest best total
+// whenever some total is non-zero. The margin is kept as the rule is
+// stated; only a margin of zero or less would change what is chosen.
 constexpr double kChoiceMargin = 0.1;
-// Where a scan that met its stop rule leaves the profile index.
-constexpr std::int32_t kScanFinished = 20;
 
-bool ProfilesLeft(const ScanState& scan, std::size_t profileCount) {
-  return static_cast<std::uint32_t>(scan.profileIndex) < profileCount;
-}
-
-void SelectEventTimes(const std::vector<SilenceEvent>& events, std::int32_t profileIndex,
-                      std::vector<double>& times) {
-  times.clear();
+std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events,
+                                 std::int32_t profileIndex) {
+  std::vector<double> times;
   for (const SilenceEvent& event : events) {
     if (event.profileId == profileIndex) times.push_back(event.timeSeconds);
   }
+  return times;
 }
 
-// Tries the profiles from scan.profileIndex on, one candidate per hit, until
-// the stop rule holds or the profiles run out.
-std::vector<Candidate> ScanProfiles(const std::vector<SilenceEvent>& events,
-                                    std::int64_t secondCount, std::size_t profileCount,
-                                    const FinishSettings& settings, ScanState& scan) {
+std::optional<detection::ProfileTrial> TryProfile(const std::vector<SilenceEvent>& events,
+                                                  std::int64_t secondCount,
+                                                  const FinishSettings& settings,
+                                                  std::int32_t profileIndex, ScanState& scan) {
+  const std::vector<double> boundaries =
+      ExtractBoundaries(EventTimesOf(events, profileIndex), secondCount, scan.denseBoundaries);
+  if (boundaries.size() < 2) return std::nullopt;
+  detection::ProfileTrial trial;
+  trial.rhythmRatio = RhythmRatio(boundaries);
+  ClassifySegments(boundaries, secondCount, settings.segmentLengthLimit, trial.programme,
+                   trial.commercial);
   const ScoringSettings scoring{settings.overrideLimitActive, settings.variantFlag11,
                                 settings.lengthClass};
-  std::vector<Candidate> candidates;
-  std::vector<double> eventTimes;
-  ResultList programme;
-  ResultList commercial;
-  while (true) {
-    std::vector<double> boundaries;
-    bool hit = false;
-    while (ProfilesLeft(scan, profileCount)) {
-      SelectEventTimes(events, scan.profileIndex, eventTimes);
-      boundaries = ExtractBoundaries(eventTimes, secondCount, scan.denseBoundaries);
-      if (boundaries.size() >= 2) {
-        hit = true;
-        break;
-      }
-      ++scan.profileIndex;
-    }
-    if (!hit) break;
-
-    const double rhythm = RhythmRatio(boundaries);
-    ClassifySegments(boundaries, secondCount, settings.segmentLengthLimit, programme, commercial);
-    const double score =
-        ScoreCandidate(programme, commercial, secondCount, scan.denseBoundaries, scoring);
-    if (score > 0.0) ++scan.positiveScoreCount;
-    // The rhythm alone never makes a total.
-    const double total = score != 0.0 ? score * settings.scoreWeight + rhythm : 0.0;
-    candidates.push_back(
-        {programme, commercial, total, static_cast<double>(scan.profileIndex), rhythm});
-    if (score < kWeakScore) ++scan.candidateLimit;
-
-    if (!ProfilesLeft(scan, profileCount) || scan.positiveScoreCount >= scan.candidateLimit) {
-      scan.profileIndex = kScanFinished;
-      break;
-    }
-    ++scan.profileIndex;
-  }
-  return candidates;
+  trial.segmentScore =
+      ScoreCandidate(trial.programme, trial.commercial, secondCount, scan.denseBoundaries, scoring);
+  return trial;
 }
 
 }  // namespace
@@ -91,7 +62,7 @@ double RhythmRatio(const std::vector<double>& boundaries) {
       if (gap > kShortestSpotGap) ++hits;
     }
   }
-  return hits / (counted + kDenominatorGuard);
+  return detection::GuardedRatio(hits, counted);
 }
 
 std::optional<std::size_t> ChooseCandidate(const std::vector<Candidate>& candidates) {
@@ -121,19 +92,15 @@ void RunFinishPass(const std::vector<SilenceEvent>& silenceEvents, std::int64_t 
   std::vector<Candidate> candidates;
   if (!silenceEvents.empty()) {
     const std::int64_t secondCount = RecordingSeconds(frameCount, settings.blockSeconds);
-    candidates = ScanProfiles(silenceEvents, secondCount, profiles.size(), settings, scan);
+    detection::ProfileScanRules rules;
+    rules.tryProfile = [&](std::int32_t profileIndex, ScanState& state) {
+      return TryProfile(silenceEvents, secondCount, settings, profileIndex, state);
+    };
+    rules.weakScore = kWeakScore;
+    rules.scoreWeight = settings.scoreWeight;
+    candidates = detection::ScanProfiles(profiles.size(), rules, scan);
   }
-  const std::optional<std::size_t> chosen = ChooseCandidate(candidates);
-
-  results.programme.clear();
-  results.commercial.clear();
-  results.chosenProfile = -1;
-  if (chosen) {
-    Candidate& best = candidates[*chosen];
-    results.programme = std::move(best.programme);
-    results.commercial = std::move(best.commercial);
-    results.chosenProfile = static_cast<std::int32_t>(std::trunc(best.profile));
-  }
+  detection::TakeChosenCandidate(std::move(candidates), ChooseCandidate, results);
 }
 
 }  // namespace tessaly::mode11

@@ -1,6 +1,8 @@
 // The outcome of one tried profile in a finish pass.
 #pragma once
 
+#include <cstdint>
+
 #include "records/result_record.h"
 
 namespace tessaly {
@@ -9,7 +11,7 @@ struct Candidate {
   ResultList programme;
   ResultList commercial;
   double totalScore = 0.0;
-  double profile = 0.0;  // index of the profile, held as a double
+  std::int32_t profileIndex = 0;  // position of the profile in the table
   double rhythmRatio = 0.0;
 };
 

@@ -61,7 +61,7 @@ TEST(Mode11ChooseCandidate, FirstNonZeroTotalSetsTheBar) {
     SCOPED_TRACE(c.name);
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < c.totals.size(); ++i) {
-      candidates.push_back({{}, {}, c.totals[i], static_cast<double>(i), 0.0});
+      candidates.push_back({{}, {}, c.totals[i], static_cast<std::int32_t>(i), 0.0});
     }
     EXPECT_EQ(ChooseCandidate(candidates), c.chosen);
   }
