@@ -191,6 +191,43 @@ TEST(Mode10BufferAnalysisTest, ChannelStateOfTypicalSignals) {
   }
 }
 
+TEST(Mode10BufferAnalysisTest, UncorrelatedMeansAMeanCorrelationBelowThreeTenths) {
+  // Constant frames have a correlation of exactly 1 (equal channels), -1
+  // (opposite channels) or 0 (silent right channel), so a second of 50 of
+  // them sets its mean correlation to the hundredth; the left channel is
+  // loud in every frame, so the second is never too quiet to judge.
+  struct Case {
+    const char* what;
+    int correlated;  // frames with correlation 1
+    int opposite;    // frames with correlation -1; the rest have 0
+    bool uncorrelated;
+  };
+  const Case cases[] = {
+      {"mean 0.28", 14, 0, true},
+      {"mean 0.28 with opposite frames", 17, 3, true},
+      {"mean exactly 0.3: not below", 15, 0, false},
+      {"mean exactly 0.3 with opposite frames", 18, 3, false},
+      {"mean 0.32", 16, 0, false},
+      {"mean 0.34", 20, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mode10Stream stream;
+    for (int frame = 0; frame < 50; ++frame) {
+      if (frame < c.correlated) {
+        stream.AnalyzeConstantFrame(9000, 9000);
+      } else if (frame < c.correlated + c.opposite) {
+        stream.AnalyzeConstantFrame(9000, -9000);
+      } else {
+        stream.AnalyzeConstantFrame(9000, 0);
+      }
+    }
+    ASSERT_EQ(stream.analysis.ChannelStates().size(), 1u);
+    EXPECT_EQ(stream.analysis.ChannelStates()[0] == kUncorrelated, c.uncorrelated)
+        << "state " << stream.analysis.ChannelStates()[0];
+  }
+}
+
 // The measures of one second of interleaved input, computed straight from
 // their definition, to place the hysteresis band exactly on a signal.
 struct SecondMeasures {

@@ -163,6 +163,45 @@ TEST_F(InPlaceGraph, TheVerySameSamplesTravelThroughUnchanged) {
   EXPECT_EQ(calls.back(), "StopStreaming");
 }
 
+TEST_F(InPlaceGraph, SamplesCarryTheStreamTimeOfTheirFirstAndPastTheirLastFrame) {
+  // 23 ms at 48 kHz is 1104 frames a sample; 2.5 samples of audio.
+  constexpr std::int64_t kFramesPerSample = 1104;
+  const auto samples = Ramp(kFramesPerSample * 5 / 2, 2);
+  AudioGraph graph({48000, 2}, BufferProducer(samples, 2), GraphOptions{.sampleDurationMs = 23});
+  ASSERT_EQ(graph.Connect(filterObject_.Get()), S_OK);
+  ASSERT_EQ(graph.Run(), S_OK);
+  ASSERT_EQ(graph.WaitForCompletion(kGuard), StreamOutcome::kEndOfStream);
+  graph.Stop();
+
+  // In 100-ns units, truncated: frame f starts at f * 10^7 / 48000.
+  using Times = CRecordingFilter::SampleTimes;
+  const std::vector<Times> expected = {
+      {true, 0, 230000}, {true, 230000, 460000}, {true, 460000, 575000},  // the short last sample
+  };
+  EXPECT_EQ(filter_->Times(), expected);
+}
+
+TEST(PcmSourceTimes, TruncatedFromTheFramePositionSoTheyNeverDrift) {
+  // At 44.1 kHz an 11 ms sample (485 frames) lasts 109977.3 units: each time
+  // is truncated from the frame position, so by the fourth sample the times
+  // are one unit later than a sum of truncated durations would make them.
+  const auto samples = Ramp(485 * 5, 2);
+  auto* filter = new CRecordingFilter(44100);
+  const ComPtr<IBaseFilter> object(filter);
+  AudioGraph graph({44100, 2}, BufferProducer(samples, 2), GraphOptions{.sampleDurationMs = 11});
+  ASSERT_EQ(graph.Connect(object.Get()), S_OK);
+  ASSERT_EQ(graph.Run(), S_OK);
+  ASSERT_EQ(graph.WaitForCompletion(kGuard), StreamOutcome::kEndOfStream);
+  graph.Stop();
+  using Times = CRecordingFilter::SampleTimes;
+  const std::vector<Times> expected = {{true, 0, 109977},
+                                       {true, 109977, 219954},
+                                       {true, 219954, 329931},
+                                       {true, 329931, 439909},
+                                       {true, 439909, 549886}};
+  EXPECT_EQ(filter->Times(), expected);
+}
+
 TEST_F(InPlaceGraph, BothPinsUseTheFiltersInputCheck) {
   const CMediaType accepted = tessaly::dshow::MakePcmMediaType(48000, 2, 16);
   const CMediaType refused = tessaly::dshow::MakePcmMediaType(44100, 2, 16);

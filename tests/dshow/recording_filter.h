@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,29 @@ class CRecordingFilter final : public CTransInPlaceFilter {
     std::lock_guard lock(mutex_);
     calls_.push_back("Transform");
     transformed_.push_back(sample);
+    SampleTimes times;
+    times.stamped = sample->GetTime(&times.start, &times.end) == S_OK;
+    times_.push_back(times);
     return S_OK;
   }
 
   std::vector<std::string> Calls() const {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // The stream times of every transformed sample, in order.
+  struct SampleTimes {
+    bool stamped = false;  // GetTime gave both times
+    REFERENCE_TIME start = 0;
+    REFERENCE_TIME end = 0;
+    friend bool operator==(const SampleTimes&, const SampleTimes&) = default;
+    friend void PrintTo(const SampleTimes& times, std::ostream* out) {
+      *out << (times.stamped ? "" : "unstamped ") << times.start << "-" << times.end;
+    }
+  };
+  std::vector<SampleTimes> Times() const {
+    std::lock_guard lock(mutex_);
+    return times_;
   }
   std::vector<const void*> Transformed() const {
     std::lock_guard lock(mutex_);
@@ -73,4 +91,5 @@ class CRecordingFilter final : public CTransInPlaceFilter {
   mutable std::mutex mutex_;
   std::vector<std::string> calls_;
   std::vector<const void*> transformed_;
+  std::vector<SampleTimes> times_;
 };

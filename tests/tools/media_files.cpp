@@ -55,7 +55,8 @@ void WriteWav(const std::filesystem::path& path, std::uint32_t rate, int channel
   writer.Finish();
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& standardInput) {
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::string& standardInput,
+                      const std::string& standardOutput) {
   ProgramRun run;
   char outTemplate[] = "/tmp/tessaly-run-out-XXXXXX";
   char errTemplate[] = "/tmp/tessaly-run-err-XXXXXX";
@@ -66,7 +67,12 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const std::stri
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  if (standardOutput.empty()) {
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, standardOutput.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, standardInput.c_str(), O_RDONLY, 0);
   std::vector<char*> argv;

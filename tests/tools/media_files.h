@@ -25,9 +25,12 @@ struct ProgramRun {
 };
 
 // Runs `arguments` (the first is the program) with standard input read from
-// the file `standardInput`, and waits for it.
+// the file `standardInput`, and waits for it. With `standardOutput`, the
+// program writes its standard output into that file (such as /dev/full) and
+// `out` stays empty.
 ProgramRun RunProgram(const std::vector<std::string>& arguments,
-                      const std::string& standardInput = "/dev/null");
+                      const std::string& standardInput = "/dev/null",
+                      const std::string& standardOutput = "");
 
 // The ffmpeg program, or empty when it is not installed.
 std::string FfmpegProgram();

@@ -81,6 +81,22 @@ TEST(TessalyCutProgramTest, HelpAndVersion) {
   EXPECT_NE(version.out.find("FFmpeg"), std::string::npos);
 }
 
+TEST(TessalyCutProgramTest, AFullStandardOutputIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TemporaryDirectory directory;
+  const auto input = directory.Path() / "short.wav";
+  test::WriteWav(input, 48000, 2, test::TestSignal(48000, 2, 48000));
+  const ProgramRun full = test::RunProgram({kCut, "-q", input.string()}, "/dev/null", "/dev/full");
+  EXPECT_EQ(full.exitCode, 2);
+  EXPECT_NE(full.err.find(input.string() + ": cannot write the result"), std::string::npos)
+      << full.err;
+  // The same run into a file that takes it succeeds.
+  const auto target = directory.Path() / "out.json";
+  const ProgramRun written =
+      test::RunProgram({kCut, "-q", input.string()}, "/dev/null", target.string());
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(test::Lines(ReadFile(target)).size(), 1u);
+}
 TEST(TessalyCutProgramTest, CommandLineErrorsExitWithTwo) {
   struct Case {
     std::vector<std::string> arguments;
