@@ -86,6 +86,20 @@ TEST(TessalyCutSafetyTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead) {
   EXPECT_FALSE(fs::exists(directory.Path() / "rec.json.json"));
 }
 
+TEST(TessalyCutSafetyTest, StandardOutputThatIsAnInputIsRefused) {
+  const TemporaryDirectory directory;
+  const fs::path recording = Tone(directory, "rec.wav", 1);
+  const std::string original = ReadFile(recording);
+  const ProgramRun run = test::RunProgram(
+      {"/bin/sh", "-c", "exec \"$0\" -q \"$1\" >> \"$1\"", kCut, recording.string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err,
+            "tessaly-cut: refusing to write the results to standard output: it is the "
+            "input " +
+                recording.string() + "\n");
+  EXPECT_EQ(ReadFile(recording), original);
+}
+
 TEST(TessalyCutSafetyTest, OutputsAreWrittenThroughLinksIntoFifosAndDevices) {
   const TemporaryDirectory directory;
   const fs::path recording = Tone(directory, "rec.wav", 1);
@@ -129,6 +143,20 @@ TEST(TessalyCutSafetyTest, OutputsAreWrittenThroughLinksIntoFifosAndDevices) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(OnlyReport(received).input, recording.string());
   EXPECT_TRUE(fs::is_fifo(fifo));
+
+  // /dev/stdout is the standard output as it is open: into a pipe, or
+  // appended to a log by the shell's ">>".
+  run = test::RunProgram(
+      {"/bin/sh", "-c", "\"$0\" -q -o /dev/stdout \"$1\" | cat", kCut, recording.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(OnlyReport(run.out).input, recording.string());
+  const fs::path log = directory.Write("log", "earlier line\n");
+  run = test::RunProgram({"/bin/sh", "-c", "exec \"$0\" -q -o /dev/stdout \"$1\" >> \"$2\"", kCut,
+                          recording.string(), log.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::string logged = ReadFile(log);
+  ASSERT_EQ(logged.rfind("earlier line\n", 0), 0u) << logged;
+  EXPECT_EQ(OnlyReport(logged.substr(13)).input, recording.string());
 
   // A device error fails the run and names the device as given.
   if (fs::is_character_file("/dev/full")) {

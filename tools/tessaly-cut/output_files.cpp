@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace tessaly::cut {
 namespace {
@@ -27,9 +29,48 @@ struct Destination {
   std::filesystem::path path;
   bool exists = false;
   struct stat status {};
+  bool writeInPlace = false;
+  int descriptor = -1;  // an open descriptor of this process the name stands for
 };
 
-bool Resolve(const std::string& name, Destination& destination, int& failure) {
+// "/proc/self/fd/N" or "/dev/fd/N" stand for this process's descriptor N:
+// the file as it is already open (appending, at its offset), as a shell's
+// redirection opened it.
+int DescriptorNamed(const std::string& path) {
+  for (const std::string_view prefix : {"/proc/self/fd/", "/dev/fd/"}) {
+    if (path.starts_with(prefix) && path.size() > prefix.size() &&
+        path.find_first_not_of("0123456789", prefix.size()) == std::string::npos &&
+        path.size() - prefix.size() < 6) {
+      return std::stoi(path.substr(prefix.size()));
+    }
+  }
+  return -1;
+}
+
+// The descriptor a name leads to through its links (/dev/stdout ->
+// /proc/self/fd/1), or -1.
+int DescriptorBehind(const std::string& name) {
+  std::filesystem::path path = name;
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    if (const int descriptor = DescriptorNamed(path.string()); descriptor >= 0) {
+      return descriptor;
+    }
+    std::error_code code;
+    if (!std::filesystem::is_symlink(path, code)) {
+      return -1;
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(path, code);
+    if (code) {
+      return -1;
+    }
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  return -1;
+}
+
+// The name a dangling link (or a plain new name) leads to, following the
+// links one by one as creating a file through them would.
+bool ResolveNewName(const std::string& name, Destination& destination, int& failure) {
   std::filesystem::path path = name;
   for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
     struct stat status {};
@@ -42,8 +83,8 @@ bool Resolve(const std::string& name, Destination& destination, int& failure) {
       return true;
     }
     if (!S_ISLNK(status.st_mode)) {
-      destination = {path, true, status};
-      return true;
+      failure = ENOENT;  // it vanished while being looked at
+      return false;
     }
     std::error_code code;
     const std::filesystem::path target = std::filesystem::read_symlink(path, code);
@@ -55,6 +96,38 @@ bool Resolve(const std::string& name, Destination& destination, int& failure) {
   }
   failure = ELOOP;
   return false;
+}
+
+bool Resolve(const std::string& name, Destination& destination, int& failure) {
+  struct stat status {};
+  if (const int descriptor = DescriptorBehind(name); descriptor >= 0) {
+    if (::fstat(descriptor, &status) != 0) {
+      failure = errno;
+      return false;
+    }
+    destination = {name, true, status, true, descriptor};
+    return true;
+  }
+  if (::stat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      failure = errno;
+      return false;
+    }
+    return ResolveNewName(name, destination, failure);
+  }
+  destination = {name, true, status};
+  if (S_ISREG(status.st_mode)) {
+    // The real file, through every link, to put the new one beside it.
+    // (Opened through a magic link such as /dev/stdout, a regular file may
+    // have no name left: then it is written in place.)
+    if (char* real = ::realpath(name.c_str(), nullptr); real != nullptr) {
+      destination.path = real;
+      std::free(real);
+    } else {
+      destination.writeInPlace = true;
+    }
+  }
+  return true;
 }
 
 bool WriteAll(int descriptor, const std::string& contents, int& failure) {
@@ -139,7 +212,11 @@ bool Stage(const std::string& name, const Destination& destination, const std::s
 }
 
 bool WriteDirectly(const Destination& destination, const std::string& contents, int& failure) {
-  const int descriptor = ::open(destination.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (destination.descriptor >= 0) {
+    return WriteAll(destination.descriptor, contents, failure);
+  }
+  const int flags = S_ISREG(destination.status.st_mode) ? O_TRUNC : 0;
+  const int descriptor = ::open(destination.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
   if (descriptor < 0) {
     failure = errno;
     return false;
@@ -177,7 +254,8 @@ bool OutputFiles::Commit(std::string& error) {
     }
   }
   const auto isRegular = [](const Destination& destination) {
-    return !destination.exists || S_ISREG(destination.status.st_mode);
+    return !destination.exists ||
+           (S_ISREG(destination.status.st_mode) && !destination.writeInPlace);
   };
 
   std::vector<Staged> staged;

@@ -6,8 +6,11 @@
 //   name, and renamed over it once every file of the commit is written; it
 //   keeps the mode and owner of the file it replaces.
 // - A symbolic link is followed: its target is written, the link stays.
-// - Anything else (a FIFO, a terminal, /dev/full, /dev/stdout) is opened and
-//   written directly, never replaced; a write error there is an error.
+// - Anything else (a FIFO, a terminal, /dev/full) is opened and written
+//   directly, never replaced; a write error there is an error.
+// - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are this
+//   process's descriptor, written as it is open (a shell's ">> log" keeps
+//   appending).
 //
 // Messages name the files as they were given.
 #pragma once
