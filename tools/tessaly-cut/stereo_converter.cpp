@@ -43,6 +43,7 @@ FrameShape ShapeOf(const AVFrame& frame) {
 StereoConverter::StereoConverter() : held_(av_frame_alloc()) {}
 
 void StereoConverter::Accept(AVFrame& frame, std::uint32_t deliveredRate) {
+  SettleUnread();
   const FrameShape shape = ShapeOf(frame);
   if (!shapeKnown_ || !(shape == shape_)) {
     // Audio converted so far at the old shape leaves the resampler first.
@@ -64,12 +65,14 @@ void StereoConverter::Accept(AVFrame& frame, std::uint32_t deliveredRate) {
 }
 
 void StereoConverter::Flush() {
+  SettleUnread();
   FlushResampler();
   PublishPending();
 }
 
 std::size_t StereoConverter::TakeFrames(std::int16_t* interleaved, std::size_t maxFrames) {
   const std::size_t count = std::min(unread_.size() / 2, maxFrames);
+  if (count == 0) return 0;  // nothing unread: there may be no buffer to copy from
   std::memcpy(interleaved, unread_.data(), count * 2 * sizeof(std::int16_t));
   unread_ = unread_.subspan(2 * count);
   if (unread_.empty()) {
@@ -170,6 +173,20 @@ void StereoConverter::AppendPlanarStereo(const std::int16_t* left, const std::in
     pending_[start + 2 * i] = left[i];
     pending_[start + 2 * i + 1] = right[i];
   }
+}
+
+void StereoConverter::SettleUnread() {
+  if (unread_.empty()) return;
+  if (!pending_.empty() && unread_.data() >= pending_.data() &&
+      unread_.data() < pending_.data() + pending_.size()) {
+    // Drop what was read, so that new audio appends behind the rest.
+    pending_.erase(pending_.begin(), pending_.begin() + (unread_.data() - pending_.data()));
+  } else {
+    // Still in the held frame, which the next frame may replace.
+    pending_.assign(unread_.begin(), unread_.end());
+    av_frame_unref(held_.get());
+  }
+  unread_ = {};
 }
 
 void StereoConverter::PublishPending() {

@@ -60,6 +60,10 @@ class StereoConverter {
   void Copy(AVFrame& frame, const FrameShape& shape);
   void AppendMonoAsStereo(const std::int16_t* mono, int frames);
   void AppendPlanarStereo(const std::int16_t* left, const std::int16_t* right, int frames);
+  // Before more audio is added: unread audio moves to the front of pending_
+  // (from the held frame, or behind what was already read), because new audio
+  // may move pending_ or replace the held frame.
+  void SettleUnread();
   // Unread audio that has just been converted becomes readable.
   void PublishPending();
 
