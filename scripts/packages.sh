@@ -13,6 +13,7 @@ TESSALY_PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   libebur128-dev espeak-ng python3  # verification loudness; corpus speech and scorer
   locales  # a comma-decimal locale for the configuration reader test
+  clang libclang-rt-14-dev  # the libFuzzer targets (fuzz preset)
 )
 
 install_missing_packages() {
