@@ -31,8 +31,19 @@ HRESULT PrintCommercialBreaks(IGraphBuilder* graph, IPin* audioOutput, IPin* ren
     hr = graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&media));
   if (SUCCEEDED(hr)) hr = graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events));
   if (SUCCEEDED(hr)) hr = media->Run();
-  long event = 0;
-  if (SUCCEEDED(hr)) hr = events->WaitForCompletion(INFINITE, &event);
+  // Wait for the end of the stream (EC_COMPLETE) or a failure, at most ten
+  // minutes; GetEvent answers E_ABORT whenever no event came in time.
+  const ULONGLONG deadline = GetTickCount64() + 600000;
+  for (long event = 0; SUCCEEDED(hr) && event != EC_COMPLETE;) {
+    LONG_PTR first = 0;
+    LONG_PTR second = 0;
+    if (events->GetEvent(&event, &first, &second, 1000) == S_OK) {
+      events->FreeEventParams(event, first, second);
+      if (event == EC_ERRORABORT || event == EC_USERABORT) hr = E_FAIL;
+    } else if (GetTickCount64() > deadline) {
+      hr = E_ABORT;
+    }
+  }
   if (media != nullptr) media->Stop();
   // After end of stream (or Stop): the count, then exactly that many records.
   std::int32_t count = 0;
