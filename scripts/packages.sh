@@ -14,6 +14,7 @@ TESSALY_PACKAGES=(
   libebur128-dev espeak-ng python3  # verification loudness; corpus speech and scorer
   locales  # a comma-decimal locale for the configuration reader test
   clang libclang-rt-14-dev  # the libFuzzer targets (fuzz preset)
+  librsvg2-bin libxml2-utils  # pictures: rendering and validation in the tests
 )
 
 install_missing_packages() {

@@ -206,8 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"--output-dir", "d", "-"},
                        "standard input (-) has no name for result files in --output-dir; use -o "
                        "FILE"},
-        BadCommandLine{{"--format", "xml", "a.ts"},
-                       "unknown format 'xml' for --format (json, edl, ffmetadata or csv)"},
+        BadCommandLine{
+            {"--format", "xml", "a.ts"},
+            "unknown format 'xml' for --format (json, edl, ffmetadata, csv, txt, marks or svg)"},
         BadCommandLine{{"--edl-action", "5", "a.ts"}, "--edl-action must be 0, 1, 2 or 3, not '5'"},
         BadCommandLine{{"-j", "0", "a.ts"}, "-j must be a whole number from 1 to 256, not '0'"},
         BadCommandLine{{"--jobs", "2x", "a.ts"},

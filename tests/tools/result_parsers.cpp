@@ -1,6 +1,8 @@
 #include "tests/tools/result_parsers.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -281,6 +283,48 @@ std::optional<std::vector<CsvRow>> ParseCsv(const std::string& text) {
     rows.push_back(row);
   }
   return rows;
+}
+
+std::optional<FrameList> ParseFrameList(const std::string& text) {
+  const std::vector<std::string> lines = Lines(text);
+  FrameList list;
+  if (lines.size() < 2 ||
+      std::sscanf(lines[0].c_str(), "FILE PROCESSING COMPLETE %lld FRAMES AT %lld", &list.frames,
+                  &list.rateHundredths) != 2 ||
+      lines[1].find_first_not_of('-') != std::string::npos || lines[1].empty()) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    long long start = 0;
+    long long end = 0;
+    char rest = 0;
+    if (std::sscanf(lines[i].c_str(), "%lld\t%lld%c", &start, &end, &rest) != 2 ||
+        lines[i].find('\t') == std::string::npos) {
+      return std::nullopt;
+    }
+    list.breaks.emplace_back(start, end);
+  }
+  return list;
+}
+
+std::optional<std::vector<long long>> ParseVdrMarks(const std::string& text,
+                                                    double framesPerSecond) {
+  std::vector<long long> marks;
+  for (const std::string& line : Lines(text)) {
+    int hours = 0;
+    int minutes = 0;
+    int seconds = 0;
+    int frame = 0;
+    int consumed = 0;
+    if (std::sscanf(line.c_str(), "%d:%2d:%2d.%2d%n", &hours, &minutes, &seconds, &frame,
+                    &consumed) != 4 ||
+        static_cast<std::size_t>(consumed) != line.size() || minutes > 59 || seconds > 59) {
+      return std::nullopt;
+    }
+    marks.push_back(std::llround((hours * 3600.0 + minutes * 60.0 + seconds) * framesPerSecond) +
+                    frame);
+  }
+  return marks;
 }
 
 }  // namespace tessaly::test

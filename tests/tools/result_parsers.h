@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/tessaly-cut/analysis_report.h"
@@ -39,6 +40,21 @@ struct CsvRow {
 };
 // Expects the header line first.
 std::optional<std::vector<CsvRow>> ParseCsv(const std::string& text);
+
+// The frame-numbered list: header frame count and rate (in hundredths),
+// then start and end frames of each break. nullopt unless it reads exactly
+// the way Kodi reads it.
+struct FrameList {
+  long long frames = 0;
+  long long rateHundredths = 0;
+  std::vector<std::pair<long long, long long>> breaks;
+};
+std::optional<FrameList> ParseFrameList(const std::string& text);
+
+// VDR marks as frame numbers at `framesPerSecond`, read as VDR reads a
+// position H:MM:SS.FF: round((H * 3600 + M * 60 + S) * rate) + FF.
+std::optional<std::vector<long long>> ParseVdrMarks(const std::string& text,
+                                                    double framesPerSecond);
 
 std::vector<std::string> Lines(const std::string& text);
 

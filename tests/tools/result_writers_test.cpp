@@ -114,7 +114,7 @@ TEST(EdlWriterTest, OneTabSeparatedLinePerCommercialInTimeOrder) {
   report.commercial = {{600.5, 700.25, 99.75}, {190.3, 309.5, 119.2}};
   for (const int action : {3, 0}) {
     const std::string text = Written([&](std::ostream& out) { WriteEdl(out, report, action); });
-    EXPECT_EQ(text, "190.3\t309.5\t" + std::to_string(action) + "\n600.5\t700.25\t" +
+    EXPECT_EQ(text, "190.30\t309.50\t" + std::to_string(action) + "\n600.50\t700.25\t" +
                         std::to_string(action) + "\n");
     const auto lines = test::ParseEdl(text);
     ASSERT_TRUE(lines);
@@ -213,9 +213,9 @@ TEST(CsvWriterTest, HeaderRowsAndQuoting) {
       Written([&](std::ostream& out) { WriteReport(out, OutputFormat::kCsv, report, settings); });
   EXPECT_EQ(text,
             "input,list,start,end,length\n"
-            "\"my, \"\"best\"\" show.ts\",programme,0,190.3,190.3\n"
-            "\"my, \"\"best\"\" show.ts\",commercial,190.3,309.5,119.2\n"
-            "\"my, \"\"best\"\" show.ts\",programme,309.5,489,179.5\n");
+            "\"my, \"\"best\"\" show.ts\",programme,0.000,190.300,190.300\n"
+            "\"my, \"\"best\"\" show.ts\",commercial,190.300,309.500,119.200\n"
+            "\"my, \"\"best\"\" show.ts\",programme,309.500,489.000,179.500\n");
   const auto rows = test::ParseCsv(text);
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 3u);

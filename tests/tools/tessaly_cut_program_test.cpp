@@ -229,8 +229,8 @@ TEST(TessalyCutProgramTest, EveryFormatReadsBackToTheSameSegments) {
   const auto edl = test::ParseEdl(ReadFile(out / (name + ".edl")));
   ASSERT_TRUE(edl);
   ASSERT_EQ(edl->size(), json->commercial.size());
-  EXPECT_EQ((*edl)[0].start, json->commercial[0].start);
-  EXPECT_EQ((*edl)[0].end, json->commercial[0].end);
+  EXPECT_NEAR((*edl)[0].start, json->commercial[0].start, 0.005);
+  EXPECT_NEAR((*edl)[0].end, json->commercial[0].end, 0.005);
   EXPECT_EQ((*edl)[0].action, 0);
 
   const auto chapters = test::ParseFfmetadata(ReadFile(out / (name + ".ffmetadata")));
@@ -244,7 +244,7 @@ TEST(TessalyCutProgramTest, EveryFormatReadsBackToTheSameSegments) {
   ASSERT_TRUE(rows);
   ASSERT_EQ(rows->size(), 3u);
   EXPECT_EQ((*rows)[1].list, "commercial");
-  EXPECT_EQ((*rows)[1].length, json->commercial[0].length);
+  EXPECT_NEAR((*rows)[1].length, json->commercial[0].length, 0.0005);
 }
 
 TEST(TessalyCutProgramTest, ChaptersAreAcceptedByFfmpeg) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/level-profile/level_profile.h"
+
 namespace tessaly::cut {
 
 // One exported result record of the filter: seconds of stream time.
@@ -34,6 +36,17 @@ struct VerificationReport {
   friend bool operator==(const VerificationReport&, const VerificationReport&) = default;
 };
 
+// The video frame rate of a recording as a fraction, for the formats that
+// count frames; recordings without video count 25 frames per second.
+struct FrameRate {
+  int numerator = 25;
+  int denominator = 1;
+  bool fromVideo = false;  // false: the default of 25, no video stream
+
+  double PerSecond() const { return static_cast<double>(numerator) / denominator; }
+  friend bool operator==(const FrameRate&, const FrameRate&) = default;
+};
+
 struct AnalysisReport {
   std::string input;
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
@@ -43,6 +56,8 @@ struct AnalysisReport {
   std::vector<Segment> programme;   // in the order the filter returned them
   std::vector<Segment> commercial;
   std::optional<VerificationReport> verification;  // with --verify only
+  FrameRate frameRate;
+  levels::LevelProfile levels;  // measured only for the picture (--format svg)
 
   friend bool operator==(const AnalysisReport&, const AnalysisReport&) = default;
 };

@@ -15,11 +15,14 @@ struct FormatEntry {
   OutputFormat format;
 };
 
-constexpr std::array<FormatEntry, 4> kFormats = {{
+constexpr std::array<FormatEntry, 7> kFormats = {{
     {"json", ".json", OutputFormat::kJson},
     {"edl", ".edl", OutputFormat::kEdl},
     {"ffmetadata", ".ffmetadata", OutputFormat::kFfmetadata},
     {"csv", ".csv", OutputFormat::kCsv},
+    {"txt", ".txt", OutputFormat::kFrameList},
+    {"marks", ".marks", OutputFormat::kVdrMarks},
+    {"svg", ".svg", OutputFormat::kSvg},
 }};
 
 template <typename Number>
@@ -68,8 +71,8 @@ bool ParseFormats(std::string_view text, std::vector<OutputFormat>& formats, std
       }
     }
     if (!known) {
-      error =
-          "unknown format '" + std::string(name) + "' for --format (json, edl, ffmetadata or csv)";
+      error = "unknown format '" + std::string(name) +
+              "' for --format (json, edl, ffmetadata, csv, txt, marks or svg)";
       return false;
     }
     if (comma == std::string_view::npos) {
@@ -291,7 +294,7 @@ std::string CheckCombination(const CutOptions& options) {
   }
   if (options.inputs.size() > 1 && !options.outputDirectory) {
     for (const OutputFormat format : options.formats) {
-      if (format == OutputFormat::kEdl || format == OutputFormat::kFfmetadata) {
+      if (format != OutputFormat::kJson && format != OutputFormat::kCsv) {
         return "--format " + std::string(FormatName(format)) +
                " with several inputs needs --output-dir (one file per input)";
       }

@@ -13,7 +13,7 @@
 
 namespace tessaly::cut {
 
-enum class OutputFormat { kJson, kEdl, kFfmetadata, kCsv };
+enum class OutputFormat { kJson, kEdl, kFfmetadata, kCsv, kFrameList, kVdrMarks, kSvg };
 enum class Verbosity { kQuiet, kNormal, kVerbose };
 
 // The file-name suffix of each format's result file in --output-dir.

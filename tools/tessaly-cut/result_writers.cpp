@@ -7,6 +7,10 @@
 #include <cstdio>
 
 #include "tools/tessaly-cut/file_name_text.h"
+#include "tools/tessaly-cut/fixed_decimal.h"
+#include "tools/tessaly-cut/frame_list_writer.h"
+#include "tools/tessaly-cut/timeline_svg_writer.h"
+#include "tools/tessaly-cut/vdr_marks_writer.h"
 
 namespace tessaly::cut {
 namespace {
@@ -185,9 +189,10 @@ void WriteEdl(std::ostream& out, const AnalysisReport& report, int action) {
   std::vector<Segment> commercial = report.commercial;
   std::stable_sort(commercial.begin(), commercial.end(),
                    [](const Segment& a, const Segment& b) { return a.start < b.start; });
+  // Players cannot start a cut before the recording does.
   for (const Segment& segment : commercial) {
-    out << FormatDouble(segment.start) << '\t' << FormatDouble(segment.end) << '\t' << action
-        << '\n';
+    out << FormatFixed(std::max(segment.start, 0.0), kEdlDecimals) << '\t'
+        << FormatFixed(std::max(segment.end, 0.0), kEdlDecimals) << '\t' << action << '\n';
   }
 }
 
@@ -211,8 +216,9 @@ void WriteCsvRows(std::ostream& out, const AnalysisReport& report) {
   for (const TimedSegment& entry : Timeline(report)) {
     WriteCsvField(out, ValidUtf8(report.input));
     out << ',' << (entry.commercial ? "commercial" : "programme") << ','
-        << FormatDouble(entry.segment.start) << ',' << FormatDouble(entry.segment.end) << ','
-        << FormatDouble(entry.segment.length) << '\n';
+        << FormatFixed(entry.segment.start, kCsvDecimals) << ','
+        << FormatFixed(entry.segment.end, kCsvDecimals) << ','
+        << FormatFixed(entry.segment.length, kCsvDecimals) << '\n';
   }
 }
 
@@ -233,6 +239,15 @@ void WriteReport(std::ostream& out, OutputFormat format, const AnalysisReport& r
         WriteCsvHeader(out);
       }
       WriteCsvRows(out, report);
+      return;
+    case OutputFormat::kFrameList:
+      WriteFrameList(out, report);
+      return;
+    case OutputFormat::kVdrMarks:
+      WriteVdrMarks(out, report);
+      return;
+    case OutputFormat::kSvg:
+      WriteTimelineSvg(out, report);
       return;
   }
 }

@@ -19,8 +19,13 @@ std::string FormatDouble(double value);
 // "inputBytes": its exact bytes in hexadecimal.
 void WriteJson(std::ostream& out, const AnalysisReport& report);
 
-// One line per commercial segment: start, end and the action, tab separated,
-// as media players read edit decision lists.
+// Decimals of the times in EDL lines and CSV rows. JSON keeps the exact
+// values instead.
+inline constexpr int kEdlDecimals = 2;
+inline constexpr int kCsvDecimals = 3;
+
+// One line per commercial segment: start, end (two decimals, never before 0)
+// and the action, tab separated, as media players read edit decision lists.
 void WriteEdl(std::ostream& out, const AnalysisReport& report, int action);
 
 // An FFmpeg metadata file with one chapter per segment, in time order,
@@ -29,8 +34,9 @@ void WriteEdl(std::ostream& out, const AnalysisReport& report, int action);
 void WriteFfmetadata(std::ostream& out, const AnalysisReport& report);
 
 // CSV rows "input,list,start,end,length" for both lists, in time order;
-// with no break found, one programme row covers the whole recording. Names
-// that are not valid UTF-8 get U+FFFD for each invalid byte.
+// with no break found, one programme row covers the whole recording. Times
+// with three decimals; names that are not valid UTF-8 get U+FFFD for each
+// invalid byte.
 void WriteCsvHeader(std::ostream& out);
 void WriteCsvRows(std::ostream& out, const AnalysisReport& report);
 
