@@ -1,5 +1,6 @@
 #include "tools/level-profile/level_profile_collector.h"
 
+#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,32 @@ TEST(LevelProfileCollectorTest, TheProfileDoesNotDependOnHowTheAudioArrives) {
   for (const std::size_t piece : {2u, 14u, 4410u * 2 + 2, 9999u * 2}) {
     EXPECT_EQ(Collect(44100, samples, piece), whole) << piece;
   }
+}
+
+// The block-wise short-term loudness agrees with libebur128's own over the
+// whole 3 s window, through silence, level steps and the first seconds.
+TEST(LevelProfileCollectorTest, ShortTermLoudnessMatchesLibebur128sWindow) {
+  const std::uint32_t rate = 48000;
+  std::vector<std::int16_t> samples = Sine(rate, 2.0, -30.0);
+  const std::vector<std::int16_t> silence(2 * rate, 0);
+  samples.insert(samples.end(), silence.begin(), silence.end());
+  const std::vector<std::int16_t> loud = Sine(rate, 4.0, -9.0);
+  samples.insert(samples.end(), loud.begin(), loud.end());
+  const LevelProfile profile = Collect(rate, samples, 4800 * 2);
+
+  ebur128_state* reference = ebur128_init(2, rate, EBUR128_MODE_S);
+  ASSERT_NE(reference, nullptr);
+  for (std::size_t block = 0; block < profile.blocks.size(); ++block) {
+    ebur128_add_frames_short(reference, samples.data() + block * 4800 * 2, 4800);
+    double lufs = 0.0;
+    ASSERT_EQ(ebur128_loudness_shortterm(reference, &lufs), EBUR128_SUCCESS);
+    if (lufs < kFloorDb) {
+      EXPECT_EQ(profile.blocks[block].shortTermLufs, kFloorDb) << block;
+    } else {
+      EXPECT_NEAR(profile.blocks[block].shortTermLufs, lufs, 0.01) << block;
+    }
+  }
+  ebur128_destroy(&reference);
 }
 
 }  // namespace

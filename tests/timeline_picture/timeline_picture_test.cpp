@@ -12,67 +12,15 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
+#include "tests/tools/rendered_picture.h"
 
 namespace tessaly::picture {
 namespace {
 
+using test::FromHex;
+using test::Installed;
+using test::RenderedPicture;
 using test::TemporaryDirectory;
-
-bool Installed(const char* program) {
-  return ::access(program, X_OK) == 0;
-}
-
-struct Rgb {
-  int r, g, b;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-void PrintTo(const Rgb& c, std::ostream* out) {
-  *out << "rgb(" << c.r << ',' << c.g << ',' << c.b << ')';
-}
-
-Rgb FromHex(const char* hex) {
-  const long value = std::strtol(hex + 1, nullptr, 16);
-  return {static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xff),
-          static_cast<int>(value & 0xff)};
-}
-
-// The picture rendered at its own size, as rows of RGB pixels.
-class RenderedPicture {
- public:
-  RenderedPicture(const std::string& svg, const TemporaryDirectory& directory, int width,
-                  int height)
-      : width_(width), height_(height) {
-    const auto svgPath = directory.Path() / "picture.svg";
-    const auto pngPath = directory.Path() / "picture.png";
-    const auto rawPath = directory.Path() / "picture.rgb";
-    std::ofstream(svgPath, std::ios::binary) << svg;
-    rendered_ = test::RunProgram({"/usr/bin/rsvg-convert", "-f", "png", "-o", pngPath.string(),
-                                  svgPath.string()})
-                        .exitCode == 0 &&
-                test::Transcode(pngPath, {"-f", "rawvideo", "-pix_fmt", "rgb24"}, rawPath);
-    std::ifstream raw(rawPath, std::ios::binary);
-    pixels_.assign(std::istreambuf_iterator<char>(raw), {});
-  }
-
-  bool Ok() const {
-    return rendered_ && pixels_.size() == static_cast<std::size_t>(3 * width_ * height_);
-  }
-
-  Rgb At(double x, double y) const {
-    const auto column = static_cast<std::size_t>(std::lround(x));
-    const auto row = static_cast<std::size_t>(std::lround(y));
-    const std::size_t at = 3 * (row * static_cast<std::size_t>(width_) + column);
-    return {static_cast<unsigned char>(pixels_[at]), static_cast<unsigned char>(pixels_[at + 1]),
-            static_cast<unsigned char>(pixels_[at + 2])};
-  }
-
- private:
-  int width_;
-  int height_;
-  bool rendered_ = false;
-  std::string pixels_;
-};
 
 levels::LevelProfile Levels(double seconds) {
   levels::LevelProfile profile;
@@ -114,7 +62,8 @@ void ExpectBandsAsSegments(const TimelineData& data) {
   }
   const TemporaryDirectory directory;
   const TimelineLayout layout = LayoutFor(data);
-  const RenderedPicture picture(RenderTimelineSvg(data), directory, layout.width, layout.height);
+  const RenderedPicture picture(RenderTimelineSvg(data), directory.Path(), layout.width,
+                                layout.height);
   ASSERT_TRUE(picture.Ok());
   const double bandMiddle = (layout.bandTop + layout.bandBottom) / 2;
   for (const Span& span : data.commercial) {

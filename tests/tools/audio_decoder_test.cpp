@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
@@ -306,6 +308,100 @@ TEST(WavDirectReadingTest, DeliversExactlyTheSamplesWhateverFollowsThem) {
   const std::vector<std::int16_t> delivered = DecodeAll(*decoder);
   ASSERT_EQ(delivered.size(), source.size() - 2 * 1001);
   EXPECT_TRUE(std::equal(delivered.begin(), delivered.end(), source.begin()));
+}
+
+// Six channels (5.1: FL FR FC LFE BL BR) with `stereo` in the fronts and the
+// other channels from `others(frame, channel)`.
+std::vector<std::int16_t> FiveOne(const std::vector<std::int16_t>& stereo,
+                                  const std::function<std::int16_t(std::size_t, int)>& others) {
+  const std::size_t frames = stereo.size() / 2;
+  std::vector<std::int16_t> six(6 * frames);
+  for (std::size_t n = 0; n < frames; ++n) {
+    six[6 * n] = stereo[2 * n];
+    six[6 * n + 1] = stereo[2 * n + 1];
+    for (int c = 2; c < 6; ++c) {
+      six[6 * n + static_cast<std::size_t>(c)] = others(n, c);
+    }
+  }
+  return six;
+}
+
+TEST(AudioDecoderDownmixTest, StereoInTheFrontsOfFiveOneArrivesUnchanged) {
+  for (const std::uint32_t rate : {48000u, 32000u}) {
+    const TemporaryDirectory directory;
+    const std::vector<std::int16_t> stereo = test::TestSignal(rate, 2, rate + 777);
+    const auto two = directory.Path() / "two.wav";
+    const auto six = directory.Path() / "six.wav";
+    test::WriteWav(two, rate, 2, stereo);
+    test::WriteWav(six, rate, 6, FiveOne(stereo, [](std::size_t, int) { return 0; }));
+    const auto fromTwo = OpenOrFail(two);
+    const auto fromSix = OpenOrFail(six);
+    ASSERT_TRUE(fromTwo && fromSix);
+    EXPECT_TRUE(fromSix->Info().downmixed);
+    EXPECT_EQ(fromSix->Info().downmix,
+              "FL>L, FR>R, FC>L+R -3 dB, LFE dropped, BL>L -3 dB, BR>R -3 dB");
+    EXPECT_NE(DescribeConversion(fromSix->Info()).find("not normalised"), std::string::npos);
+    const std::vector<std::int16_t> expected = DecodeAll(*fromTwo);
+    if (rate == 48000) {
+      EXPECT_EQ(expected, stereo);
+    }
+    EXPECT_TRUE(DecodeAll(*fromSix, 999) == expected) << rate << " Hz";
+  }
+}
+
+TEST(AudioDecoderDownmixTest, CentreAndSurroundsAtMinusThreeLfeDroppedClipped) {
+  const TemporaryDirectory directory;
+  const std::size_t frames = 4800;
+  const std::vector<std::int16_t> silent(2 * frames, 0);
+  // FC 20000, LFE full scale, BL 10000, BR -30000; fronts silent but for
+  // frame 0, where FL = 30000 pushes the left side past full scale.
+  std::vector<std::int16_t> six = FiveOne(silent, [](std::size_t, int c) -> std::int16_t {
+    return c == 2 ? 20000 : c == 3 ? 32767 : c == 4 ? 10000 : -30000;
+  });
+  six[0] = 30000;
+  const auto wav = directory.Path() / "six.wav";
+  test::WriteWav(wav, 48000, 6, six);
+  const auto decoder = OpenOrFail(wav);
+  ASSERT_TRUE(decoder);
+  const std::vector<std::int16_t> out = DecodeAll(*decoder);
+  ASSERT_EQ(out.size(), 2 * frames);
+  const double k = 1.0 / std::sqrt(2.0);
+  EXPECT_EQ(out[0], 32767) << "30000 + (20000 + 10000) / sqrt 2 clips";
+  EXPECT_EQ(out[2], static_cast<std::int16_t>(std::lround((20000 + 10000) * k)));
+  EXPECT_EQ(out[3], static_cast<std::int16_t>(std::lround((20000 - 30000) * k)));
+}
+
+TEST(AudioStreamChoiceTest, StereoMp2IsPreferredToTheFirstListedHigherRate51Ac3) {
+  if (test::FfmpegProgram().empty()) {
+    GTEST_SKIP() << "the ffmpeg program is not installed";
+  }
+  const TemporaryDirectory directory;
+  const auto wav = directory.Path() / "s.wav";
+  const auto ts = directory.Path() / "dvb.ts";
+  test::WriteWav(wav, 48000, 2, test::TestSignal(48000, 2, 48000 * 2));
+  ASSERT_TRUE(test::Transcode(
+      wav,
+      {"-filter_complex", "[0:a]pan=5.1(side)|FL=c0|FR=c1|FC<0.5*c0+0.5*c1|SL=c0|SR=c1[six]",
+       "-map", "[six]", "-map", "0:a", "-c:a:0", "ac3", "-b:a:0", "448k", "-c:a:1", "mp2", "-b:a:1",
+       "192k", "-f", "mpegts"},
+      ts));
+  const auto chosen = OpenOrFail(ts);
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->Info().streamIndex, 1);
+  EXPECT_EQ(chosen->Info().codecName.substr(0, 3), "mp2");
+  EXPECT_FALSE(chosen->Info().downmixed);
+  const std::string& reason = chosen->Info().streamChoice;
+  EXPECT_NE(reason.find("#1 (mp2, stereo, 48000 Hz) chosen: its 2 channels at 48000 Hz reach "
+                        "the filter unconverted"),
+            std::string::npos)
+      << reason;
+  EXPECT_NE(reason.find("FFmpeg's best stream would be #0 (ac3, 5.1(side), 48000 Hz)"),
+            std::string::npos)
+      << reason;
+  const auto requested = OpenOrFail(ts, 0);
+  ASSERT_TRUE(requested);
+  EXPECT_EQ(requested->Info().streamIndex, 0);
+  EXPECT_TRUE(requested->Info().downmixed) << "--audio-stream still overrides";
 }
 
 }  // namespace

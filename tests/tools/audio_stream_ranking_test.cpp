@@ -93,7 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  {Stream(4, "ac3", 6, 48000)},
                                  {},
                                  4,
-                                 "6 channels at 48000 Hz are converted to stereo"}));
+                                 "chosen: the only audio stream"},
+                      ChoiceCase{"only multichannel streams",
+                                 {Stream(4, "ac3", 6, 48000), Stream(5, "eac3", 6, 48000)},
+                                 {5, 4},
+                                 5,
+                                 "no stream has 2 channels; its 6 channels at 48000 Hz are "
+                                 "converted to stereo"}));
 
 TEST(AudioStreamChoiceTest, FfmpegIsAskedAmongTheEqualsThenAmongAll) {
   PreferenceOrder ffmpeg{{0, 2, 1}, {}};

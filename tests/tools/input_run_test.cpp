@@ -299,6 +299,9 @@ TEST_F(InputRunTest, VerboseSaysWhichStreamAndHowItIsConverted) {
   EXPECT_EQ(
       run.err,
       "tessaly-cut: " + input +
+          ": audio stream #0 (pcm_s16le, stereo, 48000 Hz) chosen: the only audio stream\n"
+          "tessaly-cut: " +
+          input +
           ": audio stream #0: 48000 Hz stereo s16 (pcm_s16le), passed to the filter bit-exact as "
           "16-bit stereo at 48000 Hz\n");
 }

@@ -3,6 +3,7 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tessaly::levels {
@@ -14,10 +15,14 @@ float ClampToFloor(double db) {
 
 }  // namespace
 
-// libebur128's state: the K-weighting filters and the last 3 s of audio.
+// The short-term loudness of EBU R 128 is the mean K-weighted energy of the
+// last 3 s. libebur128 measures each 100 ms block (summing 3 s of samples at
+// every block would cost thirty times as much); the last 30 block energies
+// are kept here and averaged, with the time before the stream counted as
+// silence as libebur128 does.
 class LevelProfileCollector::Loudness {
  public:
-  explicit Loudness(std::uint32_t rate) : state_(ebur128_init(2, rate, EBUR128_MODE_S)) {}
+  explicit Loudness(std::uint32_t rate) : state_(ebur128_init(2, rate, EBUR128_MODE_M)) {}
   ~Loudness() {
     if (state_ != nullptr) {
       ebur128_destroy(&state_);
@@ -31,16 +36,27 @@ class LevelProfileCollector::Loudness {
       ebur128_add_frames_short(state_, interleaved, frames);
     }
   }
-  float ShortTerm() {
+
+  // Closes a block of `milliseconds` and returns the short-term loudness.
+  float CloseBlock(unsigned long milliseconds) {
     double lufs = -HUGE_VAL;
-    if (state_ == nullptr || ebur128_loudness_shortterm(state_, &lufs) != EBUR128_SUCCESS) {
+    if (state_ == nullptr ||
+        ebur128_loudness_window(state_, milliseconds, &lufs) != EBUR128_SUCCESS) {
       return kFloorDb;
     }
-    return ClampToFloor(lufs);
+    energies_[next_] = std::isfinite(lufs) ? std::pow(10.0, (lufs + 0.691) / 10.0) : 0.0;
+    next_ = (next_ + 1) % energies_.size();
+    double sum = 0.0;
+    for (const double energy : energies_) {  // in a fixed order
+      sum += energy;
+    }
+    return ClampToFloor(-0.691 + 10.0 * std::log10(sum / static_cast<double>(energies_.size())));
   }
 
  private:
   ebur128_state* state_;
+  std::array<double, 30> energies_{};  // the last 3 s, 100 ms each
+  std::size_t next_ = 0;
 };
 
 LevelProfileCollector::LevelProfileCollector(std::uint32_t sampleRate)
@@ -75,7 +91,7 @@ void LevelProfileCollector::CloseBlock() {
   LevelBlock block;
   const double meanSquare = sumOfSquares_ / (2.0 * framesInBlock_);
   block.rmsDbfs = ClampToFloor(10.0 * std::log10(meanSquare / (32768.0 * 32768.0)));
-  block.shortTermLufs = loudness_->ShortTerm();
+  block.shortTermLufs = loudness_->CloseBlock(1000ul * framesInBlock_ / sampleRate_);
   profile_.blocks.push_back(block);
   framesInBlock_ = 0;
   sumOfSquares_ = 0.0;

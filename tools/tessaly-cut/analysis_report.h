@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/level-profile/level_profile.h"
+#include "tools/tessaly-cut/frame_rate.h"
 
 namespace tessaly::cut {
 
@@ -34,17 +35,6 @@ struct VerificationReport {
   std::vector<VerificationChange> changes;
 
   friend bool operator==(const VerificationReport&, const VerificationReport&) = default;
-};
-
-// The video frame rate of a recording as a fraction, for the formats that
-// count frames; recordings without video count 25 frames per second.
-struct FrameRate {
-  int numerator = 25;
-  int denominator = 1;
-  bool fromVideo = false;  // false: the default of 25, no video stream
-
-  double PerSecond() const { return static_cast<double>(numerator) / denominator; }
-  friend bool operator==(const FrameRate&, const FrameRate&) = default;
 };
 
 struct AnalysisReport {

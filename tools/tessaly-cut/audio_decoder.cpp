@@ -6,6 +6,8 @@
 #include "tools/tessaly-cut/ffmpeg_text.h"
 #include "tools/tessaly-cut/open_deadline.h"
 #include "tools/tessaly-cut/stereo_converter.h"
+#include "tools/tessaly-cut/stereo_downmix.h"
+#include "tools/tessaly-cut/video_frame_rate.h"
 #include "tools/tessaly-cut/wav_direct_reader.h"
 
 extern "C" {
@@ -49,6 +51,9 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
       IsDeliverableRate(shape.rate) ? static_cast<std::uint32_t>(shape.rate) : kResampledRate;
   info.resampled = !IsDeliverableRate(shape.rate);
   info.downmixed = shape.channels > 2;
+  if (info.downmixed) {
+    info.downmix = StereoDownmix(ChannelsOf(frame.ch_layout)).Describe();
+  }
   info.monoDuplicated = shape.channels == 1;
   info.sampleFormatConverted = format != AV_SAMPLE_FMT_S16 && format != AV_SAMPLE_FMT_S16P;
 }
@@ -206,6 +211,8 @@ bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::strin
   }
   streamIndex_ = chosen->index;
   decoder_ = FastestFaithfulDecoder(chosen->decoder);
+  info_.streamChoice = chosen->reason;
+  info_.videoFrameRate = VideoFrameRateOf(*format_);
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     format_->streams[i]->discard =

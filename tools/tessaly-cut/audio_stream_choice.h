@@ -14,10 +14,13 @@ namespace tessaly::cut {
 struct ChosenStream {
   int index = -1;
   const AVCodec* decoder = nullptr;
+  std::string reason;  // for -v
 };
 
-// The stream `requested` (its index in the file) when given, else FFmpeg's
-// best audio stream, with a decoder for it. On failure returns nothing and
+// The stream `requested` (its index in the file) when given, else the audio
+// stream that needs the least conversion on its way to the filter (see
+// audio_stream_ranking.h), FFmpeg's best stream among equals; with a decoder
+// for it. On failure returns nothing and
 // sets `error`, e.g. "no audio stream".
 std::optional<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested,
                                               std::string& error);

@@ -68,7 +68,8 @@ std::optional<AudioStreamChoice> RankAudioStreams(
 
   AudioStreamChoice choice;
   choice.index = index;
-  choice.reason = "audio stream " + Describe(chosen) + " chosen: " + WhyRank(chosen, best);
+  choice.reason = "audio stream " + Describe(chosen) + " chosen: " +
+                  (candidates.size() == 1 ? "the only audio stream" : WhyRank(chosen, best));
   if (equals.size() > 1) {
     choice.reason +=
         "; FFmpeg's choice among the " + std::to_string(equals.size()) + " streams like it";

@@ -17,7 +17,8 @@ std::string ConversionSteps(const AudioStreamInfo& info) {
     add("converted to 16-bit without dither");
   }
   if (info.downmixed) {
-    add("downmixed to stereo");
+    add("downmixed to stereo at the programme's level (" + info.downmix +
+        "; not normalised, clipped to 16 bits)");
   }
   if (info.monoDuplicated) {
     add("mono copied to both channels");

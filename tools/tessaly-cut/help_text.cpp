@@ -25,10 +25,15 @@ DESCRIPTION
     it through the Tessaly analysis filter and writes the programme and
     commercial segments it found, in seconds from the start of the audio.
 
-    The best audio stream is used (FFmpeg's choice) and video is ignored.
-    16-bit stereo at 44100 or 48000 Hz reaches the filter bit-exact; other
-    rates are resampled to 48000 Hz, mono is played on both channels and
-    other layouts are downmixed to stereo, which is said once on stderr.
+    The audio stream that needs the least conversion is used: 2 channels at
+    44100 or 48000 Hz first (they reach the filter bit-exact), then 2
+    channels at other rates, then the rest; among equals FFmpeg's best
+    stream. So a DVB recording's stereo track is preferred to its 5.1 track.
+    Video is ignored. Other rates are resampled to 48000 Hz, mono is played
+    on both channels, and more channels are downmixed keeping the level of
+    the programme (front left and right at full level, centre and surrounds
+    at -3 dB, LFE dropped, clipped to 16 bits, not normalised), which is said
+    once on stderr.
     Damaged packets in the middle of a stream are skipped and counted.
 
     Every FILE is a local file, whatever its name looks like ("pipe:0",
@@ -54,8 +59,8 @@ OPTIONS
         Added to every reported time (SetStartOffset; 0.1 s resolution,
         from -214748364.8 to 214748364.7).
     -f, --format FORMAT
-        json (default), edl, ffmetadata or csv. Several formats, separated by
-        commas, need --output-dir.
+        json (default), edl, ffmetadata, csv, txt, marks or svg. Several
+        formats, separated by commas, need --output-dir.
     -o, --output FILE
         Write the result to FILE instead of standard output ("-" is standard
         output). Nothing is written when every input fails. A regular FILE
@@ -73,7 +78,8 @@ OPTIONS
         Analyse up to N inputs at once, each with its own filter; results
         are still written in input order.
     --audio-stream N
-        Use stream N of the file (its index as ffprobe lists it).
+        Use stream N of the file (its index as ffprobe lists it) instead of
+        the stream chosen as above.
     --buffer-ms MS
         Audio per media sample handed to the filter (default 100).
     --filter-module PATH
@@ -83,7 +89,8 @@ OPTIONS
         Print nothing but the result (errors still go to stderr).
     -v, --verbose
         Also say which filter module was loaded, where "Pentrio.cfg" is
-        looked for, which audio stream was chosen and how it was converted.
+        looked for, which audio stream was chosen and why, how it was
+        converted, and at which frame rate txt and marks count.
     -h, --help
         Show this text.
     -V, --version
@@ -96,11 +103,31 @@ OUTPUT FORMATS
                  "length": S}, ...], "commercial": [...]}
                 Numbers read back to exactly the filter's values.
     edl         One line per commercial: START<TAB>END<TAB>ACTION, as media
-                players read edit decision lists.
+                players read edit decision lists; times in seconds with two
+                decimals, never before 0:  190.30<TAB>309.50<TAB>3
     ffmetadata  FFmpeg chapters titled "Programme" and "Commercial":
                 ffmpeg -i rec.ts -i rec.ffmetadata -map_metadata 1
                        -map_chapters 1 -c copy out.mkv
-    csv         input,list,start,end,length with one row per segment.
+    csv         input,list,start,end,length with one row per segment; times
+                in seconds with three decimals.
+    txt         The frame-numbered list Kodi and DVR software read as
+                NAME.txt: a header with the length in frames and the frame
+                rate in hundredths, then START<TAB>END frames per commercial:
+                    FILE PROCESSING COMPLETE 12245 FRAMES AT 2500
+                    -------------------
+                    4758<TAB>7738
+    marks       VDR editing marks: H:MM:SS.FF per line (FF: frame within the
+                second, from 0); a mark at 0:00:00.00 unless the recording
+                starts with a break, then the start and end of each break,
+                so that VDR's cutter keeps the programme between an odd and
+                the next even mark.
+    svg         A picture of the result: the timeline with programme and
+                commercial bands, the audio level (short-term loudness and
+                the range of the 100 ms RMS level), a time axis in minutes
+                and the times of every break. One self-contained file.
+    txt and marks count frames at the frame rate of the recording's video
+    stream, or at 25 per second when it has no video.
+    JSON keeps every time exactly as the filter computed it.
 
     When no break is found, json has two empty lists ("programme": [],
     "commercial": []) and the EDL is empty: the whole recording was

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/audio_decoder.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
@@ -21,13 +22,29 @@ namespace {
 // sample: enough to ride out an uneven decoder, little memory.
 constexpr std::size_t kDecodeAheadBuffers = 8;
 
+bool Wants(const CutOptions& options, OutputFormat format) {
+  return std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
+}
+
+bool CountsFrames(const CutOptions& options) {
+  return Wants(options, OutputFormat::kFrameList) || Wants(options, OutputFormat::kVdrMarks);
+}
+
 // Says how the audio is converted: in full with -v, only a resampling or
 // layout change by default, nothing with -q.
 void NoteConversion(std::size_t job, const CutOptions& options, const AudioStreamInfo& info,
                     OrderedReporter& reporter) {
   if (options.verbosity == Verbosity::kVerbose) {
+    reporter.Note(job, info.streamChoice);
     reporter.Note(
         job, "audio stream #" + std::to_string(info.streamIndex) + ": " + DescribeConversion(info));
+    if (CountsFrames(options)) {
+      const FrameRate& rate = info.videoFrameRate;
+      reporter.Note(job, rate.fromVideo
+                             ? "frames counted at the video's " + std::to_string(rate.numerator) +
+                                   "/" + std::to_string(rate.denominator) + " per second"
+                             : std::string("no video stream: frames counted at 25 per second"));
+    }
   } else if (options.verbosity == Verbosity::kNormal) {
     if (const std::string notice = ConversionNotice(info); !notice.empty()) {
       reporter.Note(job, notice);
@@ -61,7 +78,8 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // verification's level measurements.
 bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
                     AudioDecoder& decoder, Console& console, BreakVerification* verification,
-                    AnalysisLists& lists, std::string& error) {
+                    levels::LevelProfileCollector* levels, AnalysisLists& lists,
+                    std::string& error) {
   const std::string& input = options.inputs[job];
   const AudioStreamInfo& info = decoder.Info();
   const double rate = info.deliveredRate;
@@ -75,6 +93,9 @@ bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBa
     const std::int64_t frames = decodeAhead.Read(interleaved);
     if (verification != nullptr && frames > 0) {
       verification->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
+    }
+    if (levels != nullptr && frames > 0) {
+      levels->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
     }
     framesAnalysed += std::max<std::int64_t>(frames, 0);
     console.UpdateProgress(job, static_cast<double>(framesAnalysed) / rate);
@@ -115,6 +136,7 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
       static_cast<double>(decoder.FramesDelivered()) / static_cast<double>(info.deliveredRate);
   report.mode = options.mode;
   report.startOffsetSeconds = AppliedStartOffsetSeconds(options.startOffsetSeconds.value_or(0.0));
+  report.frameRate = info.videoFrameRate;
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);
   return report;
@@ -140,8 +162,14 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
     verification.emplace(decoder->Info().deliveredRate, options.verifyWithout);
   }
   AnalysisLists lists;
+  // The level profile is measured only for the picture.
+  std::optional<levels::LevelProfileCollector> levels;
+  if (Wants(options, OutputFormat::kSvg)) {
+    levels.emplace(decoder->Info().deliveredRate);
+  }
   if (!AnalyseDecoded(job, options, backend, *decoder, console,
-                      verification ? &*verification : nullptr, lists, error)) {
+                      verification ? &*verification : nullptr, levels ? &*levels : nullptr, lists,
+                      error)) {
     outcome.error = "analysis failed: " + error;
     return outcome;
   }
@@ -150,6 +178,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   outcome.report = ReportOf(input, options, *decoder, std::move(lists));
   if (verification) {
     verification->Apply(outcome.report);
+  }
+  if (levels) {
+    outcome.report.levels = levels->Finish();
   }
   return outcome;
 }

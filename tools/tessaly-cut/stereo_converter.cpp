@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/tessaly-cut/decoded_samples.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/samplefmt.h>
@@ -48,7 +50,7 @@ void StereoConverter::Accept(AVFrame& frame, std::uint32_t deliveredRate) {
   if (!shapeKnown_ || !(shape == shape_)) {
     // Audio converted so far at the old shape leaves the resampler first.
     FlushResampler();
-    if (!Rebuild(shape, deliveredRate)) {
+    if (!Rebuild(shape, frame.ch_layout, deliveredRate)) {
       ++failures_;
       PublishPending();
       return;
@@ -56,7 +58,9 @@ void StereoConverter::Accept(AVFrame& frame, std::uint32_t deliveredRate) {
     shape_ = shape;
     shapeKnown_ = true;
   }
-  if (resampler_) {
+  if (downmix_) {
+    Downmix(frame);
+  } else if (resampler_) {
     Convert(frame.extended_data, frame.nb_samples);
   } else {
     Copy(frame, shape);
@@ -81,13 +85,31 @@ std::size_t StereoConverter::TakeFrames(std::int16_t* interleaved, std::size_t m
   return count;
 }
 
-bool StereoConverter::Rebuild(const FrameShape& shape, std::uint32_t deliveredRate) {
+bool StereoConverter::Rebuild(const FrameShape& shape, const AVChannelLayout& layout,
+                              std::uint32_t deliveredRate) {
   resampler_.reset();
+  downmix_.reset();
   const auto format = static_cast<AVSampleFormat>(shape.format);
   const bool keepsRate = static_cast<std::uint32_t>(shape.rate) == deliveredRate;
-  if (keepsRate && IsSixteenBit(format) && (shape.channels == 1 || shape.channels == 2)) {
+  if (shape.channels > 2) {
+    downmix_.emplace(ChannelsOf(layout));
+    if (keepsRate) {
+      return true;  // the mix is already what the filter takes
+    }
+    // The mixed 16-bit stereo is resampled.
+    FrameShape mixed = shape;
+    mixed.channels = 2;
+    mixed.format = AV_SAMPLE_FMT_S16;
+    return BuildResampler(mixed, deliveredRate);
+  }
+  if (keepsRate && IsSixteenBit(format)) {
     return true;  // copied directly, no resampler
   }
+  return BuildResampler(shape, deliveredRate);
+}
+
+bool StereoConverter::BuildResampler(const FrameShape& shape, std::uint32_t deliveredRate) {
+  const auto format = static_cast<AVSampleFormat>(shape.format);
   AVChannelLayout input = InputLayout(shape);
   converterChannels_ = shape.channels == 1 ? 1 : 2;
   AVChannelLayout output{};
@@ -127,6 +149,27 @@ void StereoConverter::Convert(const std::uint8_t* const* planes, int frames) {
     pending_.insert(pending_.end(), scratch_.begin(),
                     scratch_.begin() + 2 * static_cast<std::ptrdiff_t>(produced));
   }
+}
+
+void StereoConverter::Downmix(const AVFrame& frame) {
+  if (!ReadSamplesAsDouble(frame, channelSamples_)) {
+    ++failures_;
+    return;
+  }
+  std::vector<const double*> planes;
+  planes.reserve(channelSamples_.size());
+  for (const std::vector<double>& channel : channelSamples_) {
+    planes.push_back(channel.data());
+  }
+  const auto frames = static_cast<std::size_t>(frame.nb_samples);
+  if (!resampler_) {
+    downmix_->Mix(planes, frames, pending_);
+    return;
+  }
+  mixed_.clear();
+  downmix_->Mix(planes, frames, mixed_);
+  const auto* interleaved = reinterpret_cast<const std::uint8_t*>(mixed_.data());
+  Convert(&interleaved, frame.nb_samples);
 }
 
 void StereoConverter::FlushResampler() {

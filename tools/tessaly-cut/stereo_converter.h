@@ -3,18 +3,22 @@
 // read.
 //
 // 16-bit mono or stereo at the delivered rate is copied (stereo that is
-// already interleaved is even read straight from the decoded frame); all else
-// goes through libswresample, without dither. Mono stays mono through the
-// resampler and is then copied to both channels. A change of shape mid-stream
+// already interleaved is even read straight from the decoded frame); other
+// mono and stereo goes through libswresample, without dither. Mono stays mono
+// through the resampler and is then copied to both channels. More channels
+// are folded to 16-bit stereo by StereoDownmix, keeping the programme's level,
+// and then resampled when the rate needs it. A change of shape mid-stream
 // flushes the old resampler and builds a new one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "tools/tessaly-cut/ffmpeg_handles.h"
+#include "tools/tessaly-cut/stereo_downmix.h"
 
 namespace tessaly::cut {
 
@@ -54,7 +58,9 @@ class StereoConverter {
   std::size_t TakeFrames(std::int16_t* interleaved, std::size_t maxFrames);
 
  private:
-  bool Rebuild(const FrameShape& shape, std::uint32_t deliveredRate);
+  bool Rebuild(const FrameShape& shape, const AVChannelLayout& layout, std::uint32_t deliveredRate);
+  bool BuildResampler(const FrameShape& shape, std::uint32_t deliveredRate);
+  void Downmix(const AVFrame& frame);
   void Convert(const std::uint8_t* const* planes, int frames);
   void FlushResampler();
   void Copy(AVFrame& frame, const FrameShape& shape);
@@ -68,6 +74,9 @@ class StereoConverter {
   void PublishPending();
 
   ResamplerHandle resampler_;
+  std::optional<StereoDownmix> downmix_;  // for more than two channels
+  std::vector<std::vector<double>> channelSamples_;
+  std::vector<std::int16_t> mixed_;
   bool shapeKnown_ = false;
   FrameShape shape_;
   int converterChannels_ = 2;  // channels coming out of the resampler

@@ -70,6 +70,21 @@ StereoGains DownmixGains(AVChannel channel) {
   }
 }
 
+std::vector<AVChannel> ChannelsOf(const AVChannelLayout& layout) {
+  AVChannelLayout named{};
+  if (layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+    av_channel_layout_default(&named, layout.nb_channels);
+  } else if (av_channel_layout_copy(&named, &layout) < 0) {
+    av_channel_layout_default(&named, layout.nb_channels);
+  }
+  std::vector<AVChannel> channels;
+  for (int i = 0; i < layout.nb_channels; ++i) {
+    channels.push_back(av_channel_layout_channel_from_index(&named, static_cast<unsigned>(i)));
+  }
+  av_channel_layout_uninit(&named);
+  return channels;
+}
+
 StereoDownmix::StereoDownmix(std::vector<AVChannel> channels) : channels_(std::move(channels)) {
   for (const AVChannel channel : channels_) {
     gains_.push_back(DownmixGains(channel));

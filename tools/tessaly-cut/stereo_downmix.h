@@ -28,6 +28,10 @@ struct StereoGains {
 // The gains of one input channel.
 StereoGains DownmixGains(AVChannel channel);
 
+// The channels of `layout` in order; a layout that does not say which
+// channels it holds (a plain WAV) has FFmpeg's default for its count.
+std::vector<AVChannel> ChannelsOf(const AVChannelLayout& layout);
+
 class StereoDownmix {
  public:
   // `channels` in the order of the decoded frame's channels.
