@@ -221,13 +221,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"-q", "-v", "a.ts"}, "-q and -v cannot be used together"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
-        BadCommandLine{{"--format", "json,csv", "a.ts"},
-                       "several formats need --output-dir (one file per input and format)"},
+        BadCommandLine{
+            {"--format", "json,csv", "a.ts"},
+            "several formats need --output-dir or --sidecar (one file per input and format)"},
+        BadCommandLine{{"--sidecar", "-o", "x.edl", "a.ts"},
+                       "--sidecar cannot be used with -o or --output-dir"},
+        BadCommandLine{{"--sidecar", "--output-dir", "d", "a.ts"},
+                       "--sidecar cannot be used with -o or --output-dir"},
+        BadCommandLine{{"--force", "a.ts"}, "--force only applies to --sidecar"},
+        BadCommandLine{{"--sidecar", "-"},
+                       "--sidecar needs recordings in files, not standard input"},
         BadCommandLine{{"--format", "edl", "a.ts", "b.ts"},
                        "--format edl with several inputs needs --output-dir (one file per input)"},
         BadCommandLine{
             {"--format", "ffmetadata", "-o", "c.txt", "a.ts", "b.ts"},
             "--format ffmetadata with several inputs needs --output-dir (one file per input)"}));
+
+TEST(CutOptionsTest, SidecarWritesEditListsUnlessToldOtherwise) {
+  const std::vector<std::string_view> plain = {"--sidecar", "a.ts", "b.mkv"};
+  const ParsedCommandLine parsed = ParseCommandLine(plain);
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.options->sidecar);
+  EXPECT_FALSE(parsed.options->force);
+  EXPECT_EQ(parsed.options->formats, std::vector<OutputFormat>{OutputFormat::kEdl});
+
+  const std::vector<std::string_view> chosen = {"--format", "txt,svg", "--sidecar", "--force",
+                                                "a.ts"};
+  const ParsedCommandLine withFormats = ParseCommandLine(chosen);
+  ASSERT_TRUE(withFormats.options) << withFormats.error;
+  EXPECT_TRUE(withFormats.options->force);
+  EXPECT_EQ(withFormats.options->formats,
+            (std::vector<OutputFormat>{OutputFormat::kFrameList, OutputFormat::kSvg}));
+}
 
 }  // namespace
 }  // namespace tessaly::cut

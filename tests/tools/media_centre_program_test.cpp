@@ -2,7 +2,9 @@
 // tracks or only 5.1 sound, the frame-counting formats and the picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/cut_program.h"
@@ -163,6 +165,60 @@ TEST(MediaCentreProgramTest, SvgOfTheDemoShowsItsBreakWhereItIs) {
   EXPECT_EQ(rendered.At(layout.XAt(inBreak), band), test::FromHex(picture::kCommercialColour));
   EXPECT_EQ(rendered.At(layout.XAt(100.0), band), test::FromHex(picture::kProgrammeColour));
   EXPECT_EQ(rendered.At(layout.XAt(400.0), band), test::FromHex(picture::kProgrammeColour));
+}
+
+std::vector<std::string> FilesIn(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MediaCentreProgramTest, SidecarsBesideTheRecordingReplaceOnlyTheirOwn) {
+  const TemporaryDirectory directory;
+  const auto recording = directory.Path() / "The Matrix.wav";
+  std::filesystem::create_symlink(std::filesystem::absolute(DemoRecording()), recording);
+  const auto edl = directory.Path() / "The Matrix.edl";
+  const auto txt = directory.Path() / "The Matrix.txt";
+
+  const ProgramRun first = Cut({"-q", "--sidecar", recording.string()});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_EQ(first.out, "");
+  const auto lines = test::ParseEdl(ReadFile(edl));
+  ASSERT_TRUE(lines);
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0].action, 3);
+  EXPECT_NEAR((*lines)[0].start, DemoBreak().startSeconds, 1.0);
+
+  // Its own edit list is replaced; someone else's frame list is not, and
+  // then nothing of that input is written.
+  const std::string foreign = "FILE PROCESSING COMPLETE 10 FRAMES AT 2500\n---\n1\t2\n";
+  std::ofstream(txt, std::ios::binary) << foreign;
+  std::filesystem::remove(edl);
+  const ProgramRun refused =
+      Cut({"-q", "--sidecar", "--format", "edl,txt", "--edl-action", "0", recording.string()});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_TRUE(Contains(refused.err, txt.string() + " exists and was not written by tessaly-cut "
+                                                   "(--force replaces it)"))
+      << refused.err;
+  EXPECT_EQ(ReadFile(txt), foreign);
+  EXPECT_FALSE(std::filesystem::exists(edl)) << "all of an input's sidecars or none";
+
+  const ProgramRun forced = Cut({"-q", "--sidecar", "--force", "--format", "edl,txt,marks,svg",
+                                 "--edl-action", "0", recording.string()});
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_TRUE(test::ParseFrameList(ReadFile(txt)));
+  EXPECT_EQ(test::ParseEdl(ReadFile(edl)).value().at(0).action, 0);
+  const ProgramRun again =
+      Cut({"-q", "--sidecar", "--format", "edl,txt,marks,svg", recording.string()});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(
+      FilesIn(directory.Path()),
+      (std::vector<std::string>{".tessaly-cut-sidecars", "The Matrix.breaks.svg", "The Matrix.edl",
+                                "The Matrix.marks", "The Matrix.txt", "The Matrix.wav"}))
+      << "no partial files left behind";
 }
 
 }  // namespace

@@ -289,8 +289,22 @@ std::string CheckCombination(const CutOptions& options) {
   if (options.outputFile && options.outputDirectory) {
     return "-o and --output-dir cannot be used together";
   }
+  if (options.sidecar && (options.outputFile || options.outputDirectory)) {
+    return "--sidecar cannot be used with -o or --output-dir";
+  }
+  if (options.force && !options.sidecar) {
+    return "--force only applies to --sidecar";
+  }
+  if (options.sidecar) {
+    for (const std::string& input : options.inputs) {
+      if (input == "-") {
+        return "--sidecar needs recordings in files, not standard input";
+      }
+    }
+    return {};
+  }
   if (options.formats.size() > 1 && !options.outputDirectory) {
-    return "several formats need --output-dir (one file per input and format)";
+    return "several formats need --output-dir or --sidecar (one file per input and format)";
   }
   if (options.inputs.size() > 1 && !options.outputDirectory) {
     for (const OutputFormat format : options.formats) {
@@ -336,6 +350,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   bool quiet = false;
   bool verbose = false;
   bool onlyInputs = false;
+  bool formatGiven = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
     if (onlyInputs || argument.empty() || argument == "-" || argument.front() != '-') {
@@ -354,6 +369,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       verbose = true;
     } else if (argument == "--verify") {
       options.verify = true;
+    } else if (argument == "--sidecar") {
+      options.sidecar = true;
+    } else if (argument == "--force") {
+      options.force = true;
     } else {
       // "--name=value" or "--name value"; short options also as "-j4".
       std::string_view name = argument;
@@ -380,6 +399,7 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
       if (!ApplyValue(option->option, name, *value, options, error)) {
         return {std::nullopt, error};
       }
+      formatGiven = formatGiven || option->option == ValueOption::kFormat;
     }
   }
   if (quiet && verbose) {
@@ -390,6 +410,10 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
                                 : Verbosity::kNormal;
   if (options.showHelp || options.showVersion) {
     return {options, {}};
+  }
+  // Beside a recording the edit list is what players look for.
+  if (options.sidecar && !formatGiven) {
+    options.formats = {OutputFormat::kEdl};
   }
   if (std::string error = CheckCombination(options); !error.empty()) {
     return {std::nullopt, error};

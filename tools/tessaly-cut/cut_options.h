@@ -43,6 +43,8 @@ struct CutOptions {
   std::vector<OutputFormat> formats{OutputFormat::kJson};
   std::optional<std::string> outputFile;
   std::optional<std::string> outputDirectory;
+  bool sidecar = false;  // results beside each recording (sidecar_paths.h)
+  bool force = false;    // --sidecar may replace files tessaly-cut did not write
   int edlAction = 3;
   int jobs = 1;
   Verbosity verbosity = Verbosity::kNormal;

@@ -60,7 +60,7 @@ OPTIONS
         from -214748364.8 to 214748364.7).
     -f, --format FORMAT
         json (default), edl, ffmetadata, csv, txt, marks or svg. Several
-        formats, separated by commas, need --output-dir.
+        formats, separated by commas, need --output-dir or --sidecar.
     -o, --output FILE
         Write the result to FILE instead of standard output ("-" is standard
         output). Nothing is written when every input fails. A regular FILE
@@ -71,6 +71,17 @@ OPTIONS
         Write one file per input and format into DIR, named after the input
         with .json, .edl, .ffmetadata or .csv appended (rec.ts -> rec.ts.edl).
         All files of one input appear together or none does.
+    --sidecar
+        Write the results of each FILE beside it, under the names players
+        look for: NAME.edl (Kodi, MPlayer, mpv; the extension replaced), and
+        with --format also NAME.txt (txt), marks in a VDR recording folder
+        or NAME.marks (marks), NAME.chapters.txt (ffmetadata) and
+        NAME.breaks.json, .breaks.csv, .breaks.svg. Without --format: edl.
+        A file that tessaly-cut did not write, or that was changed since,
+        is not replaced: its input fails with a message. What tessaly-cut
+        wrote is noted in a hidden file .tessaly-cut-sidecars in the folder.
+    --force
+        With --sidecar: replace such files too.
     --edl-action N
         Action number of EDL lines: 3 (default) marks a commercial break,
         0 cuts the segment.
@@ -154,6 +165,7 @@ EXAMPLES
     tessaly-cut recording.ts
     tessaly-cut -f ffmetadata -o chapters.txt recording.ts
     tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
+    tessaly-cut --sidecar -f edl,txt,svg "/srv/tv/The Matrix.ts"
 )";
 }
 

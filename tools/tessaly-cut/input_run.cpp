@@ -11,6 +11,8 @@
 #include "tools/tessaly-cut/ordered_reporter.h"
 #include "tools/tessaly-cut/overwrite_check.h"
 #include "tools/tessaly-cut/result_paths.h"
+#include "tools/tessaly-cut/sidecar_ledger.h"
+#include "tools/tessaly-cut/sidecar_paths.h"
 
 namespace tessaly::cut {
 namespace {
@@ -44,6 +46,25 @@ InputOutcome AnalyseCaught(std::size_t job, const CutOptions& options,
   return outcome;
 }
 
+// Sidecars that may not be replaced fail their input before it is analysed
+// (and are checked once more when they are written).
+std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
+  std::map<std::size_t, std::string> refused;
+  if (!options.sidecar || options.force) {
+    return refused;
+  }
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    for (const OutputFormat format : options.formats) {
+      std::string error;
+      if (!SidecarLedger::MayReplace(SidecarPath(options.inputs[i], format), error)) {
+        refused[i] = error;
+        break;
+      }
+    }
+  }
+  return refused;
+}
+
 }  // namespace
 
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
@@ -59,7 +80,9 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
   if (options.outputDirectory && !CreateOutputDirectory(*options.outputDirectory, console)) {
     return kExitFailed;
   }
-  const std::map<std::size_t, std::string> collisions = CollidingInputs(options);
+  std::map<std::size_t, std::string> collisions = CollidingInputs(options);
+  collisions.merge(CollidingSidecars(options));
+  collisions.merge(RefusedSidecars(options));
   OrderedReporter reporter(options, out, console);
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
     if (const auto collision = collisions.find(job); collision != collisions.end()) {

@@ -1,9 +1,14 @@
 #include "tools/tessaly-cut/result_output.h"
 
+#include <utility>
+#include <vector>
+
 #include "tools/tessaly-cut/atomic_file_write.h"
 #include "tools/tessaly-cut/output_files.h"
 #include "tools/tessaly-cut/result_paths.h"
 #include "tools/tessaly-cut/result_writers.h"
+#include "tools/tessaly-cut/sidecar_ledger.h"
+#include "tools/tessaly-cut/sidecar_paths.h"
 
 namespace tessaly::cut {
 
@@ -11,8 +16,9 @@ ResultOutput::ResultOutput(const CutOptions& options, std::ostream& out)
     : options_(options), out_(out) {}
 
 bool ResultOutput::Write(const AnalysisReport& report, std::string& error) {
-  const bool written =
-      options_.outputDirectory ? WriteFiles(report, error) : WriteToStream(report, error);
+  const bool written = options_.sidecar           ? WriteSidecars(report, error)
+                       : options_.outputDirectory ? WriteFiles(report, error)
+                                                  : WriteToStream(report, error);
   if (written) {
     ++written_;
   }
@@ -37,6 +43,34 @@ bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) 
     files.Add(ResultPath(*options_.outputDirectory, report.input, format).string(), text.str());
   }
   return files.Commit(error);
+}
+
+// Every sidecar of the input is checked before any is written, so a refusal
+// leaves the folder as it was.
+bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& error) const {
+  WriterSettings settings;
+  settings.edlAction = options_.edlAction;
+  std::vector<std::pair<std::filesystem::path, std::string>> files;
+  for (const OutputFormat format : options_.formats) {
+    std::ostringstream text;
+    WriteReport(text, format, report, settings);
+    files.emplace_back(SidecarPath(report.input, format), text.str());
+  }
+  if (!options_.force) {
+    for (const auto& [path, contents] : files) {
+      if (!SidecarLedger::MayReplace(path, error)) {
+        return false;
+      }
+    }
+  }
+  for (const auto& [path, contents] : files) {
+    if (!WriteFileAtomically(path, contents, error)) {
+      return false;
+    }
+    std::string ledgerError;
+    SidecarLedger::Record(path, contents, ledgerError);
+  }
+  return true;
 }
 
 bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& error) {

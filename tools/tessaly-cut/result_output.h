@@ -1,6 +1,6 @@
 // Puts the results where the command line says: one file per input and
-// format with --output-dir, else every result in turn into one stream, which
-// is the -o file (committed once at the end) or standard output.
+// format with --output-dir, or beside each recording with --sidecar, else every result in turn into
+// one stream, which is the -o file (committed once at the end) or standard output.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +27,7 @@ class ResultOutput {
 
  private:
   bool WriteFiles(const AnalysisReport& report, std::string& error) const;
+  bool WriteSidecars(const AnalysisReport& report, std::string& error) const;
   bool WriteToStream(const AnalysisReport& report, std::string& error);
 
   const CutOptions& options_;
