@@ -63,11 +63,16 @@ bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& erro
       }
     }
   }
+  // All sidecars of one input appear together or none does.
+  OutputFiles output;
   for (const auto& [path, contents] : files) {
-    if (!WriteFileAtomically(path, contents, error)) {
-      return false;
-    }
-    std::string ledgerError;
+    output.Add(path.string(), contents);
+  }
+  if (!output.Commit(error)) {
+    return false;
+  }
+  for (const auto& [path, contents] : files) {
+    std::string ledgerError;  // costs only a --force next time
     SidecarLedger::Record(path, contents, ledgerError);
   }
   return true;

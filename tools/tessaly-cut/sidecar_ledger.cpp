@@ -8,7 +8,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "tools/tessaly-cut/atomic_file_write.h"
+#include "tools/tessaly-cut/output_files.h"
 
 namespace tessaly::cut {
 namespace {
@@ -105,7 +105,9 @@ bool SidecarLedger::Record(const std::filesystem::path& path, std::string_view c
     std::snprintf(prefix, sizeof prefix, "%016" PRIx64 " %" PRIu64 " ", entry.digest, entry.size);
     text += prefix + name + '\n';
   }
-  return WriteFileAtomically(ledger, text, error);
+  OutputFiles output;
+  output.Add(ledger.string(), text);
+  return output.Commit(error);
 }
 
 }  // namespace tessaly::cut
