@@ -68,6 +68,21 @@ TEST(OutputFilesTest, ReplacedFileKeepsItsMode) {
   EXPECT_TRUE(S_ISREG(ModeOf(target)));
 }
 
+TEST(OutputFilesTest, ReplacedFileKeepsItsOwnerWhenWeMay) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "only root can give a file to another owner";
+  }
+  const TemporaryDirectory directory;
+  const fs::path target = directory.Write("x.json", "old\n");
+  ASSERT_EQ(::chown(target.c_str(), 12345, 23456), 0);
+  std::string error;
+  ASSERT_TRUE(WriteOne(target, "new\n", error)) << error;
+  struct stat status {};
+  ASSERT_EQ(::stat(target.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 12345u);
+  EXPECT_EQ(status.st_gid, 23456u);
+}
+
 TEST(OutputFilesTest, SymbolicLinksAreFollowedToTheirTarget) {
   const TemporaryDirectory directory;
   const fs::path target = directory.Write("target.json", "old\n");

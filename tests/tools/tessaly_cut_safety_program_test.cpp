@@ -74,6 +74,13 @@ TEST(TessalyCutSafetyTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead) {
                          recording.string() + "\n");
   EXPECT_EQ(ReadFile(recording), original);
 
+  // Standard input redirected from the file that -o names.
+  run = Cut({"-o", recording.string(), "-"}, recording.string());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "tessaly-cut: refusing to write " + recording.string() +
+                         ": it is the input standard input\n");
+  EXPECT_EQ(ReadFile(recording), original);
+
   // rec's result file would be the recording rec.json.
   const fs::path rec = Tone(directory, "rec", 1);
   const fs::path named = directory.Path() / "rec.json";
