@@ -91,6 +91,15 @@ TEST(TessalyCutSafetyTest, AnOutputThatIsAnInputIsRefusedBeforeAnythingIsRead) {
                          named.string() + "\n");
   EXPECT_EQ(ReadFile(named), original);
   EXPECT_FALSE(fs::exists(directory.Path() / "rec.json.json"));
+
+  // The sidecar of rec.wav would be the recording rec.edl, even when forced.
+  const fs::path edl = directory.Path() / "rec.edl";
+  fs::copy_file(recording, edl);
+  run = Cut({"--sidecar", "--force", "-f", "edl", recording.string(), edl.string()});
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "tessaly-cut: refusing to write " + edl.string() + ": it is the input " +
+                         edl.string() + "\n");
+  EXPECT_EQ(ReadFile(edl), original);
 }
 
 TEST(TessalyCutSafetyTest, StandardOutputThatIsAnInputIsRefused) {

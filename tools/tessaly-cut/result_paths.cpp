@@ -1,5 +1,7 @@
 #include "tools/tessaly-cut/result_paths.h"
 
+#include "tools/tessaly-cut/sidecar_paths.h"
+
 namespace tessaly::cut {
 
 std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input,
@@ -18,6 +20,13 @@ std::vector<std::string> PlannedOutputFiles(const CutOptions& options) {
     for (const std::string& input : options.inputs) {
       for (const OutputFormat format : options.formats) {
         files.push_back(ResultPath(*options.outputDirectory, input, format).string());
+      }
+    }
+  }
+  if (options.sidecar) {
+    for (const std::string& input : options.inputs) {
+      for (const OutputFormat format : options.formats) {
+        files.push_back(SidecarPath(input, format).string());
       }
     }
   }

@@ -16,8 +16,9 @@ namespace tessaly::cut {
 std::filesystem::path ResultPath(const std::filesystem::path& directory, const std::string& input,
                                  OutputFormat format);
 
-// Every file the command line would write, named as the user would name
-// it; empty when the results go to standard output.
+// Every file the command line would write (-o, --output-dir, --sidecar),
+// named as the user would name it; empty when the results go to standard
+// output.
 std::vector<std::string> PlannedOutputFiles(const CutOptions& options);
 
 // Inputs of --output-dir whose result files would have the same names as
