@@ -11,7 +11,7 @@ TESSALY_PACKAGES=(
   man-db lintian dpkg-dev file
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
-  libebur128-dev espeak-ng python3  # verification loudness; corpus speech and scorer
+  espeak-ng python3  # the labelled corpus: speech and the scorer
   locales  # a comma-decimal locale for the configuration reader test
   clang libclang-rt-14-dev  # the libFuzzer targets (fuzz preset)
   librsvg2-bin libxml2-utils  # pictures: rendering and validation in the tests

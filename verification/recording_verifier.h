@@ -12,7 +12,7 @@ namespace tessaly::verification {
 
 struct RecordingEvidence {
   std::vector<BlockLevels> blocks;
-  double loudnessLufs = -200.0;
+  double loudnessDb = -200.0;
   double durationSeconds = 0.0;
 };
 

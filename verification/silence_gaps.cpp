@@ -21,10 +21,10 @@ float MedianLevel(const std::vector<BlockLevels>& blocks, std::size_t first, std
 
 }  // namespace
 
-std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessLufs,
+std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessDb,
                                         const GapRules& rules) {
   std::vector<SilenceGap> gaps;
-  const double threshold = loudnessLufs - rules.belowLoudnessDb;
+  const double threshold = loudnessDb - rules.belowLoudnessDb;
   std::size_t i = 0;
   while (i < blocks.size()) {
     if (blocks[i].levelDb >= threshold) {

@@ -25,9 +25,9 @@ struct GapRules {
 };
 
 // The runs of quiet blocks no longer than `rules.longestSeconds` and deep
-// enough below their surroundings, in time order. `loudnessLufs` is the recording's integrated
+// enough below their surroundings, in time order. `loudnessDb` is the recording's integrated
 // loudness.
-std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessLufs,
+std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessDb,
                                         const GapRules& rules);
 
 }  // namespace tessaly::verification

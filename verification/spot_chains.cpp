@@ -1,6 +1,7 @@
 #include "verification/spot_chains.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tessaly::verification {
 namespace {
@@ -39,12 +40,25 @@ std::vector<SpotChain> FindSpotChains(const std::vector<SilenceGap>& gaps, const
     }
     std::size_t first = i;
     if (spots >= fewestSpots) {
-      // An ident may open or close the break, but only next to real spots.
-      if (first > 0 && IsIdentLength(gaps[first].Centre() - gaps[first - 1].Centre(), rhythm)) {
+      // A station ident may open or close the break, next to real spots. It
+      // is a lone short piece: where the sound beyond it is broken by
+      // another gap within an ident's length, it is the pauses of a
+      // programme instead.
+      // `inner` is the gap against the spots, `outer` the ident's far gap.
+      const auto loneIdent = [&](std::size_t inner, std::size_t outer,
+                                 std::optional<std::size_t> beyond) {
+        const double length = std::fabs(gaps[outer].Centre() - gaps[inner].Centre());
+        return IsIdentLength(length, rhythm) &&
+               (!beyond ||
+                std::fabs(gaps[*beyond].Centre() - gaps[outer].Centre()) > rhythm.longestIdent);
+      };
+      if (first > 0 &&
+          loneIdent(first, first - 1, first >= 2 ? std::optional(first - 2) : std::nullopt)) {
         --first;
       }
       if (last + 1 < gaps.size() &&
-          IsIdentLength(gaps[last + 1].Centre() - gaps[last].Centre(), rhythm)) {
+          loneIdent(last, last + 1,
+                    last + 2 < gaps.size() ? std::optional(last + 2) : std::nullopt)) {
         ++last;
       }
       chains.push_back({gaps[first].Centre(), gaps[last].Centre(), spots});

@@ -27,6 +27,22 @@ TEST(CutOptionsTest, DefaultsForOneInput) {
   EXPECT_FALSE(options.audioStream);
   EXPECT_FALSE(options.outputFile);
   EXPECT_FALSE(options.outputDirectory);
+  EXPECT_FALSE(options.verify);
+}
+
+TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string> without;
+  };
+  for (const Case& c :
+       {Case{{"--verify", "a.ts"}, {}}, Case{{"--verify-without", "snap", "a.ts"}, {"snap"}},
+        Case{{"--verify-without=drop,add,edges", "a.ts"}, {"drop", "add", "edges"}}}) {
+    const ParsedCommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_TRUE(parsed.options->verify);
+    EXPECT_EQ(parsed.options->verifyWithout, c.without);
+  }
 }
 
 TEST(CutOptionsTest, EveryOptionInBothSpellings) {
@@ -219,6 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
             {"--buffer-ms", "0", "a.ts"},
             "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not '0'"},
         BadCommandLine{{"-q", "-v", "a.ts"}, "-q and -v cannot be used together"},
+        BadCommandLine{{"--verify-without", "snap,", "a.ts"},
+                       "--verify-without takes rules from drop, snap, add, edges, not 'snap,'"},
+        BadCommandLine{{"--verify-without", "loud", "a.ts"},
+                       "--verify-without takes rules from drop, snap, add, edges, not 'loud'"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
         BadCommandLine{

@@ -9,7 +9,7 @@
 namespace tessaly::verification {
 namespace {
 
-std::vector<std::int16_t> Sine(std::uint32_t rate, double seconds, double peakDb, bool opposite) {
+std::vector<std::int16_t> Sine(std::uint32_t rate, double seconds, double peakDb, bool inverted) {
   const auto frames = static_cast<std::size_t>(seconds * rate);
   std::vector<std::int16_t> pcm(2 * frames);
   const double amplitude = 32767.0 * std::pow(10.0, peakDb / 20.0);
@@ -17,7 +17,7 @@ std::vector<std::int16_t> Sine(std::uint32_t rate, double seconds, double peakDb
     const auto v = static_cast<std::int16_t>(
         std::lround(amplitude * std::sin(2.0 * std::numbers::pi * 997.0 * i / rate)));
     pcm[2 * i] = v;
-    pcm[2 * i + 1] = static_cast<std::int16_t>(opposite ? -v : v);
+    pcm[2 * i + 1] = static_cast<std::int16_t>(inverted ? -v : v);
   }
   return pcm;
 }
@@ -35,30 +35,53 @@ TEST(LevelFeatures, BlocksOfATenthOfASecondAndAHalfBlockAtTheEnd) {
   }
 }
 
-TEST(LevelFeatures, LevelSideAndLoudnessOfKnownSignals) {
+TEST(LevelFeatures, LevelsAndLoudnessOfKnownSignals) {
   LevelFeatureCollector same(48000);
   same.Add(Sine(48000, 3.0, -20.0, false));
   same.Finish();
   ASSERT_EQ(same.Blocks().size(), 30u);
-  // A sine's mean square is half its peak squared: 3 dB below the peak.
+  // A sine's mean square is half its peak squared: 3 dB below the peak; two
+  // such channels together are 3 dB more.
   EXPECT_NEAR(same.Blocks()[5].levelDb, -23.0, 0.05);
-  EXPECT_LE(same.Blocks()[5].sideDb, -100.0f);  // the same in both channels
-  // 997 Hz at -20 dBFS peak in both channels reads -20 LUFS.
-  EXPECT_NEAR(same.IntegratedLoudness(), -20.0, 0.3);
-  EXPECT_NEAR(same.Blocks()[20].loudnessLufs, -20.0, 0.3);
+  EXPECT_NEAR(same.Blocks()[5].powerDb, -20.0, 0.05);
+  EXPECT_NEAR(GatedLoudnessDb(same.Blocks()), -20.0, 0.05);
 
-  LevelFeatureCollector opposite(44100);
-  opposite.Add(Sine(44100, 1.0, -20.0, true));
-  opposite.Finish();
-  EXPECT_NEAR(opposite.Blocks()[3].levelDb, -23.0, 0.05);
-  EXPECT_EQ(opposite.Blocks()[3].sideDb, 0.0f);  // nothing in common
+  LevelFeatureCollector oneSide(44100);
+  std::vector<std::int16_t> pcm = Sine(44100, 1.0, -20.0, false);
+  for (std::size_t i = 1; i < pcm.size(); i += 2) {
+    pcm[i] = 0;
+  }
+  oneSide.Add(pcm);
+  oneSide.Finish();
+  EXPECT_NEAR(oneSide.Blocks()[3].levelDb, -23.0, 0.05);  // the louder channel
+  EXPECT_NEAR(oneSide.Blocks()[3].powerDb, -23.0, 0.05);
 
   LevelFeatureCollector silent(48000);
   silent.Add(std::vector<std::int16_t>(9600, 0));
   silent.Finish();
   ASSERT_EQ(silent.Blocks().size(), 1u);
   EXPECT_EQ(silent.Blocks()[0].levelDb, -200.0f);
-  EXPECT_EQ(silent.IntegratedLoudness(), -200.0);
+  EXPECT_EQ(GatedLoudnessDb(silent.Blocks()), -200.0);
+}
+
+TEST(LevelFeatures, LoudnessGatesOutSilenceAndQuietStretches) {
+  const auto block = [](float db) { return BlockLevels{db, db}; };
+  std::vector<BlockLevels> blocks(100, block(-20.0f));
+  const double steady = GatedLoudnessDb(blocks);
+  EXPECT_NEAR(steady, -20.0, 1e-9);
+  // Adding digital silence (absolute gate) or a stretch 25 dB quieter
+  // (relative gate) leaves the loudness where it was, but for the few
+  // windows that straddle the change.
+  std::vector<BlockLevels> withSilence = blocks;
+  withSilence.insert(withSilence.end(), 300, block(-200.0f));
+  EXPECT_NEAR(GatedLoudnessDb(withSilence), steady, 0.1);
+  std::vector<BlockLevels> withQuiet = blocks;
+  withQuiet.insert(withQuiet.end(), 100, block(-45.0f));
+  EXPECT_NEAR(GatedLoudnessDb(withQuiet), steady, 0.1);
+  // Six dB quieter is six dB quieter.
+  std::vector<BlockLevels> quieter(100, block(-26.0f));
+  EXPECT_NEAR(GatedLoudnessDb(quieter), steady - 6.0, 1e-9);
+  EXPECT_EQ(GatedLoudnessDb({}), -200.0);
 }
 
 TEST(LevelFeatures, ChunkingDoesNotChangeTheBlocks) {
@@ -75,7 +98,7 @@ TEST(LevelFeatures, ChunkingDoesNotChangeTheBlocks) {
     ASSERT_EQ(pieces.Blocks().size(), whole.Blocks().size());
     for (std::size_t i = 0; i < whole.Blocks().size(); ++i) {
       EXPECT_EQ(pieces.Blocks()[i].levelDb, whole.Blocks()[i].levelDb) << chunk << " " << i;
-      EXPECT_EQ(pieces.Blocks()[i].sideDb, whole.Blocks()[i].sideDb);
+      EXPECT_EQ(pieces.Blocks()[i].powerDb, whole.Blocks()[i].powerDb);
     }
   }
 }

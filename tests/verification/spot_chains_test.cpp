@@ -37,6 +37,20 @@ TEST(SpotChains, RunsOfSpotSpacingsWithIdentsOnlyAtTheEnds) {
   EXPECT_EQ(chains[0].spots, 3);
 }
 
+TEST(SpotChains, AnIdentNextToFurtherPausesIsProgramme) {
+  const SpotRhythm rhythm;
+  // After the last spot (at 150.2) a 5 s piece, then more gaps every few
+  // seconds: a programme's pauses, not an ident.
+  const auto chains = FindSpotChains(GapsAt({100, 130.1, 150.2, 155.2, 159.0, 164.5}), rhythm, 2);
+  ASSERT_EQ(chains.size(), 1u);
+  EXPECT_DOUBLE_EQ(chains[0].start, 100.0);
+  EXPECT_DOUBLE_EQ(chains[0].end, 150.2);
+  // The same piece with the programme running on for 20 s is an ident.
+  const auto ident = FindSpotChains(GapsAt({100, 130.1, 150.2, 155.2, 175.0}), rhythm, 2);
+  ASSERT_EQ(ident.size(), 1u);
+  EXPECT_DOUBLE_EQ(ident[0].end, 155.2);
+}
+
 TEST(SpotChains, TooFewSpotsOrAnIdentInTheMiddleSplitTheRun) {
   const SpotRhythm rhythm;
   EXPECT_TRUE(FindSpotChains(GapsAt({0, 30.1}), rhythm, 2).empty());

@@ -31,7 +31,7 @@ struct VerificationChange {
 };
 
 struct VerificationReport {
-  double loudnessLufs = 0.0;  // the recording's integrated loudness
+  double loudnessDb = 0.0;  // the recording's gated loudness, dB
   std::vector<VerificationChange> changes;
 
   friend bool operator==(const VerificationReport&, const VerificationReport&) = default;

@@ -41,7 +41,7 @@ void BreakVerification::Apply(AnalysisReport& report) {
   levels_.Finish();
   verification::RecordingEvidence evidence;
   evidence.blocks = levels_.Blocks();
-  evidence.loudnessLufs = levels_.IntegratedLoudness();
+  evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
   evidence.durationSeconds = report.durationSeconds;
   std::vector<verification::TimeSpan> commercial;
   for (const Segment& segment : report.commercial) {
@@ -53,7 +53,7 @@ void BreakVerification::Apply(AnalysisReport& report) {
       verification::VerifyRecording(commercial, evidence, gapRules_, rules_);
 
   VerificationReport summary;
-  summary.loudnessLufs = evidence.loudnessLufs;
+  summary.loudnessDb = evidence.loudnessDb;
   for (const verification::SegmentChange& change : verified.changes) {
     VerificationChange out;
     out.change = ChangeName(change.kind);

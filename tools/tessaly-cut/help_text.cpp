@@ -96,6 +96,16 @@ OPTIONS
     --filter-module PATH
         Load the filter from PATH instead of the module installed next to
         tessaly-cut.
+    --verify
+        Check the filter's commercial breaks against the audio itself: a
+        break must show the rhythm of spots (short silences, measured
+        against the recording's own loudness, 10 to 60 s apart). Breaks
+        without it are dropped, the others put on their silences, a clear
+        run of spots the filter missed is added. The JSON then carries a
+        "verification" object listing each change and its reasons.
+    --verify-without RULES
+        --verify with some rules off (drop, snap, add, edges; separated by
+        commas), to see what each contributes.
     -q, --quiet
         Print nothing but the result (errors still go to stderr).
     -v, --verbose

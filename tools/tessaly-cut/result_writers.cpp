@@ -147,8 +147,8 @@ void WriteJsonSegment(std::ostream& out, const std::optional<Segment>& segment) 
 
 // What --verify did: each changed segment as it was and as it is, and why.
 void WriteJsonVerification(std::ostream& out, const VerificationReport& verification) {
-  out << ", \"verification\": {\"applied\": true, \"loudnessLufs\": "
-      << FormatDouble(verification.loudnessLufs) << ", \"changes\": [";
+  out << ", \"verification\": {\"applied\": true, \"loudnessDb\": "
+      << FormatDouble(verification.loudnessDb) << ", \"changes\": [";
   for (std::size_t i = 0; i < verification.changes.size(); ++i) {
     const VerificationChange& change = verification.changes[i];
     out << (i == 0 ? "" : ", ") << "{\"change\": ";

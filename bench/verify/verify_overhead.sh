@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# What --verify adds to tessaly-cut's wall time on a one-hour WAV, and how its
+# peak memory grows from one hour to two.
+#
+#   bench/verify/verify_overhead.sh BUILD_DIR [WORK_DIR] [RUNS]
+#
+# The hour is made of 48 kHz corpus recordings put end to end (the design set
+# is made when WORK_DIR does not have it yet). Plain and verified runs
+# alternate, so both see the same machine load; the medians are compared.
+set -euo pipefail
+
+build=${1:?build directory, e.g. build/release}
+work=${2:-/tmp/tessaly-corpus}
+runs=${3:-7}
+bin=$build/bin
+corpus=$work/design
+if [[ ! -f $corpus/drama.wav ]]; then
+  "$bin/make-corpus" --set design "$corpus" >/dev/null
+fi
+hour=$work/one-hour.wav
+two=$work/two-hours.wav
+if [[ ! -f $two ]]; then
+  parts=()
+  for name in drama documentary-nobreak roomtone level-changes break-at-start music-nobreak news; do
+    parts+=("$corpus/$name.wav")
+  done
+  sox "${parts[@]}" "$hour.tmp.wav" trim 0 3600
+  mv "$hour.tmp.wav" "$hour"
+  sox "$hour" "$hour" "$two"
+fi
+
+seconds() { # wall seconds of one run
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
+
+plain=()
+verified=()
+for ((i = 0; i < runs; ++i)); do
+  plain+=("$(seconds "$bin/tessaly-cut" -q "$hour")")
+  verified+=("$(seconds "$bin/tessaly-cut" -q --verify "$hour")")
+done
+p=$(printf '%s\n' "${plain[@]}" | median)
+v=$(printf '%s\n' "${verified[@]}" | median)
+printf 'one hour, %d runs each: plain %.3f s, --verify %.3f s (median), added %.1f %%\n' \
+  "$runs" "$p" "$v" "$(echo "($v - $p) * 100 / $p" | bc -l)"
+echo "plain runs: ${plain[*]}"
+echo "verified runs: ${verified[*]}"
+
+if [[ -x /usr/bin/time ]]; then
+  for file in "$hour" "$two"; do
+    for option in "" "--verify"; do
+      kb=$( { /usr/bin/time -f %M "$bin/tessaly-cut" -q $option "$file" >/dev/null; } 2>&1 | tail -1)
+      echo "peak memory $(basename "$file") ${option:-plain}: $kb kB"
+    done
+  done
+fi
