@@ -52,7 +52,8 @@ def main(truth_dir, results_dir):
         verified, plain = scores["mode10-verified"], scores["mode10"]
         worst = min(((score.recording_f1(verified[n]) or 0) - (score.recording_f1(plain[n]) or 0), n)
                     for n in verified if score.recording_f1(verified[n]) is not None)
-        print(f"  largest F1 drop against plain mode 10: {-worst[0]:+.3f} ({worst[1]})")
+        print(f"  smallest per-recording F1 change against plain mode 10: {worst[0]:+.3f} "
+              f"({worst[1]}; the target is no drop larger than 0.02)")
         for copy in sorted(verified):
             for suffix in ("-6db", "-5.1"):
                 if suffix in copy:
