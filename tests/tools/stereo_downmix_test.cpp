@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "tools/tessaly-cut/decoded_samples.h"
 
@@ -82,6 +83,22 @@ TEST(StereoDownmixTest, KeepsLevelRoundsAndClipsWithoutNormalising) {
                                               -32768, -7171};
   EXPECT_EQ(out, expected);
   EXPECT_EQ(clipped, 2);
+}
+
+TEST(StereoDownmixTest, NonFiniteSamplesGiveSilenceRatherThanUndefinedConversions) {
+  // Float streams can carry any bit pattern. An infinity meets a zero gain
+  // on its way to the other channel, which makes both sums NaN.
+  const StereoDownmix downmix(kFiveOneSide);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> fl = {nan, inf, 0};
+  const std::vector<double> fr = {0, -inf, nan};
+  const std::vector<double> none = {0, 0, 0};
+  std::int64_t clipped = 0;
+  const std::vector<std::int16_t> out =
+      MixRows(downmix, {fl, fr, none, none, none, none}, &clipped);
+  EXPECT_EQ(out, (std::vector<std::int16_t>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(clipped, 0);
 }
 
 TEST(StereoDownmixTest, DescribesWhatIsDone) {

@@ -10,6 +10,7 @@ namespace {
 const double kMinusThreeDb = 1.0 / std::sqrt(2.0);
 
 std::int16_t RoundAndClip(double value, std::int64_t& clipped) {
+  if (std::isnan(value)) return 0;  // a float stream can carry NaNs; they have no level
   const double rounded = std::nearbyint(value);
   if (rounded > 32767.0) {
     ++clipped;
