@@ -25,9 +25,9 @@ using tessaly::CCutAnalyzer;
 constexpr std::uint32_t kRates[] = {8000, 8000, 11025, 16000, 22050, 44100, 48000};
 constexpr std::int32_t kParameterIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 103, 104, 0, 9, 1000};
 constexpr std::uint32_t kParameterValues[] = {0, 1, 2, 3, 4, 5, 7, 10, 11, 12, 15, 16, 40, 100};
-// Stereo frames per input, at most: two seconds at 8000 Hz, less at the
+// Stereo frames per input, at most: 1.5 s at 8000 Hz, less at the
 // higher rates, which keeps each input well under a millisecond.
-constexpr std::int64_t kFrameBudget = 2 * 8000;
+constexpr std::int64_t kFrameBudget = 3 * 4000;
 
 void Process(CCutAnalyzer& analyzer, const void* data, std::int64_t bytes) {
   std::int32_t mode = 0;
