@@ -310,7 +310,30 @@ class OwnAllocatorPin final : public CBaseInputPin {
     return S_OK;
   }
 
+  STDMETHODIMP BeginFlush() override {
+    Note("BeginFlush");
+    return CBaseInputPin::BeginFlush();
+  }
+  STDMETHODIMP EndFlush() override {
+    Note("EndFlush");
+    return CBaseInputPin::EndFlush();
+  }
+  STDMETHODIMP NewSegment(REFERENCE_TIME start, REFERENCE_TIME stop, double rate) override {
+    Note("NewSegment " + std::to_string(start) + " " + std::to_string(stop) + " " +
+         std::to_string(rate));
+    return S_OK;
+  }
+  STDMETHODIMP EndOfStream() override {
+    Note("EndOfStream");
+    return S_OK;
+  }
+  void Note(const std::string& call) {
+    std::lock_guard lock(mutex);
+    notifications.push_back(call);
+  }
+
   std::mutex mutex;
+  std::vector<std::string> notifications;
   std::vector<const void*> samples;
   std::vector<std::uint8_t> bytes;
   std::vector<REFERENCE_TIME> times;
@@ -374,6 +397,48 @@ TEST_F(HostInterfaces, SamplesAreCopiedWhenTheDownstreamPinKeepsItsOwnAllocator)
   Pin(L"Output")->Disconnect();
   renderer->InputPin().Disconnect();
   Pin(L"Input")->Disconnect();
+  graph.SourcePin()->Disconnect();
+}
+
+TEST_F(HostInterfaces, FlushingNewSegmentAndEndOfStreamGoDownstream) {
+  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
+  auto* renderer = new OwnAllocatorRenderer();
+  ComPtr<IBaseFilter> rendererObject(renderer);
+  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
+  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
+  ASSERT_EQ(renderer->Pause(), S_OK);
+  ASSERT_EQ(object_->Pause(), S_OK);
+
+  const auto input = Pin(L"Input");
+  ComPtr<IMemInputPin> memInput;
+  ASSERT_EQ(input.As(IID_IMemInputPin, memInput), S_OK);
+  ASSERT_EQ(input->NewSegment(10'000'000, 50'000'000, 1.0), S_OK);
+  ASSERT_EQ(input->BeginFlush(), S_OK);
+  // While flushing, samples are refused without being transformed.
+  IMediaSample* sample = nullptr;
+  ComPtr<IMemAllocator> allocator;
+  ASSERT_EQ(memInput->GetAllocator(allocator.Receive()), S_OK);
+  ASSERT_EQ(allocator->Commit(), S_OK);
+  ASSERT_EQ(allocator->GetBuffer(&sample, nullptr, nullptr, 0), S_OK);
+  EXPECT_EQ(memInput->Receive(sample), S_FALSE);
+  EXPECT_TRUE(filter_->Transformed().empty());
+  ASSERT_EQ(input->EndFlush(), S_OK);
+  EXPECT_EQ(memInput->Receive(sample), S_OK);
+  EXPECT_EQ(filter_->Transformed().size(), 1u);
+  sample->Release();
+  ASSERT_EQ(input->EndOfStream(), S_OK);
+
+  object_->Stop();
+  renderer->Stop();
+  {
+    std::lock_guard lock(renderer->InputPin().mutex);
+    EXPECT_EQ(renderer->InputPin().notifications,
+              (std::vector<std::string>{"NewSegment 10000000 50000000 1.000000", "BeginFlush",
+                                        "EndFlush", "EndOfStream"}));
+  }
+  Pin(L"Output")->Disconnect();
+  renderer->InputPin().Disconnect();
+  input->Disconnect();
   graph.SourcePin()->Disconnect();
 }
 
