@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/tools/fifo_reader.h"
 
 namespace tessaly::cut {
 namespace {
@@ -127,23 +127,10 @@ TEST(OutputFilesTest, AFifoIsWrittenDirectlyAndStaysAFifo) {
   const TemporaryDirectory directory;
   const fs::path fifo = directory.Path() / "results";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] {
-    const int descriptor = ::open(fifo.c_str(), O_RDONLY);
-    char buffer[256];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-  });
+  test::FifoReader reader(fifo);
   std::string error;
   const bool written = WriteOne(fifo, "through the pipe\n", error);
-  // Should the writer never have opened the FIFO, this lets the reader go.
-  if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0) {
-    ::close(unblock);
-  }
-  reader.join();
+  const std::string received = reader.Finish();
   EXPECT_TRUE(written) << error;
   EXPECT_EQ(received, "through the pipe\n");
   EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));

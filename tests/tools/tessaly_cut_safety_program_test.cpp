@@ -9,9 +9,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/tools/fifo_reader.h"
 #include "tests/tools/media_files.h"
 #include "tests/tools/result_parsers.h"
 #include "tools/tessaly-cut/file_name_text.h"
@@ -141,21 +141,9 @@ TEST(TessalyCutSafetyTest, OutputsAreWrittenThroughLinksIntoFifosAndDevices) {
   // A FIFO's reader gets the result, and the FIFO stays.
   const fs::path fifo = directory.Path() / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] {
-    const int descriptor = ::open(fifo.c_str(), O_RDONLY);
-    char buffer[512];
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, buffer, sizeof buffer)) > 0) {
-      received.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-  });
+  test::FifoReader reader(fifo);
   run = Cut({"-q", "-o", fifo.string(), recording.string()});
-  if (const int unblock = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); unblock >= 0) {
-    ::close(unblock);  // lets the reader go should the program never have opened it
-  }
-  reader.join();
+  const std::string received = reader.Finish();
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(OnlyReport(received).input, recording.string());
   EXPECT_TRUE(fs::is_fifo(fifo));
