@@ -25,8 +25,8 @@ struct GapRules {
 };
 
 // The runs of quiet blocks no longer than `rules.longestSeconds` and deep
-// enough below their surroundings, in time order. `loudnessDb` is the recording's integrated
-// loudness.
+// enough below their surroundings, in time order. `loudnessDb` is the
+// recording's gated loudness (GatedLoudnessDb).
 std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessDb,
                                         const GapRules& rules);
 
