@@ -4,6 +4,7 @@ TESSALY_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  libebur128-dev  # loudness of the level profile
   # The Windows filter module, and Wine's DirectShow graph to test it in
   # (64-bit Wine only; Wine's WAVE Parser needs GStreamer's wavparse).
   mingw-w64 g++-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-good
