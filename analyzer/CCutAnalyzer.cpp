@@ -6,6 +6,7 @@
 
 #include "analyzer/configuration_file.h"
 #include "analyzer/frame_geometry.h"
+#include "analyzer/parameter_ids.h"
 #include "analyzer/profiles.h"
 #include "analyzer/start_offsets.h"
 #include "detection/mode10/finish_pass.h"
@@ -30,6 +31,15 @@ void SetBlocks(AnalyzerSettings& settings, const BlockGeometry& blocks) {
   settings.blockFrames = blocks.frames;
   settings.blockShift = blocks.shift;
   settings.blockSeconds = blocks.seconds;
+}
+
+// Mode 10's variant 4 weighs the segment score by this instead of a
+// configured weight.
+constexpr std::int32_t kWeightOfVariantFour = 5;
+
+bool HasPreset(std::int32_t mode, Variant variant) {
+  if (variant == Variant::kAlternativeRules || variant == Variant::kStandardRules) return true;
+  return mode == 10 && variant == Variant::kAlternativeRulesWeightFive;
 }
 
 double LimitOfLengthClass(const AnalyzerSettings& settings) {
@@ -103,7 +113,7 @@ std::int32_t CCutAnalyzer::Reset() {
 void CCutAnalyzer::Finish10() {
   mode10::RunFinishPass(
       mode10_.ChannelStates(), mode10_.SecondCount(), silenceEvents_, mode10_.PeakBlockLevel(),
-      profiles_, {settings_.stateSmoothingSpan, settings_.scoreWeight, settings_.variantFlag},
+      profiles_, {settings_.stateSmoothingSpan, settings_.scoreWeight, settings_.rhythmRules},
       scan_, results_);
   ApplyResultTimeAdjustment();
 }
@@ -112,7 +122,7 @@ void CCutAnalyzer::Finish11() {
   mode11::RunFinishPass(
       silenceEvents_, mode11_.FrameCount(), profiles_,
       {settings_.scoreWeight, settings_.segmentLengthLimit, settings_.overrideLimitActive,
-       settings_.variantFlag11, settings_.lengthClass, settings_.blockSeconds},
+       settings_.longPieceRule, settings_.lengthClass, settings_.blockSeconds},
       scan_, results_);
   ApplyResultTimeAdjustment();
 }
@@ -140,78 +150,76 @@ void CCutAnalyzer::LoadProfiles() {
   }
 }
 
-void CCutAnalyzer::ApplyModePresets(std::int32_t mode, std::int32_t variant) {
+void CCutAnalyzer::ApplyModePresets(std::int32_t mode, Variant variant) {
   // The copies of the configured weights and limits happen before a profile
   // reload of the same call; a configuration file read by that reload takes
   // effect at the next call that copies them.
   if (mode == 10) {
     SetBlocks(settings_, kMode10Blocks);
-    if (variant == 2) {
-      settings_.variantFlag = false;
+    if (variant == Variant::kStandardRules) {
+      settings_.rhythmRules = false;
       settings_.scoreWeight = settings_.config.scoreWeightA;
-    } else if (variant == 1) {
-      settings_.variantFlag = true;
+    } else if (variant == Variant::kAlternativeRules) {
+      settings_.rhythmRules = true;
       settings_.scoreWeight = settings_.config.scoreWeightB;
-    } else if (variant == 4) {
-      settings_.variantFlag = true;
-      settings_.scoreWeight = 5;
+    } else if (variant == Variant::kAlternativeRulesWeightFive) {
+      settings_.rhythmRules = true;
+      settings_.scoreWeight = kWeightOfVariantFour;
     }
   } else {
     SetBlocks(settings_, kMode11Blocks);
-    settings_.variantFlag = variant == 1;
-    settings_.variantFlag11 = variant == 1;
+    settings_.rhythmRules = variant == Variant::kAlternativeRules;
+    settings_.longPieceRule = variant == Variant::kAlternativeRules;
     settings_.segmentLengthLimit = LimitOfLengthClass(settings_);
     settings_.scoreWeight = settings_.config.scoreWeightA;
   }
 }
 
 std::int32_t CCutAnalyzer::SetParameter(std::int32_t id, std::uint32_t value) {
-  switch (id) {
-    case 1:
+  switch (static_cast<ParameterId>(id)) {
+    case ParameterId::kStateSmoothingSpan:
       settings_.stateSmoothingSpan = static_cast<std::int32_t>(std::clamp(value, 5u, 15u));
       break;
-    case 2:
-      settings_.setting2 = ClampToDouble(value, 5, 15);
+    case ParameterId::kStoredOnly2:
+      settings_.storedOnly2 = ClampToDouble(value, 5, 15);
       break;
-    case 3: {
+    case ParameterId::kBlockLength: {
       const double frames = value == 1 ? 40.0 : value == 3 ? 10.0 : 20.0;
       settings_.blockFrames = frames;
       settings_.blockSeconds = frames / 50;
       settings_.blockShift = static_cast<double>(static_cast<std::int32_t>(frames) / 2);
       break;
     }
-    case 4:
+    case ParameterId::kRatioCentre:
       settings_.ratioCentre = ClampToDouble(value, 10, 18);
       break;
-    case 5:
-      if (value <= 2) settings_.setting5 = static_cast<std::int32_t>(value);
+    case ParameterId::kStoredOnly5:
+      if (value <= 2) settings_.storedOnly5 = static_cast<std::int32_t>(value);
       break;
-    case 6:
-      settings_.setting6 = ClampToDouble(value, 7, 12);
+    case ParameterId::kStoredOnly6:
+      settings_.storedOnly6 = ClampToDouble(value, 7, 12);
       break;
-    case 7: {
-      const auto variant = static_cast<std::int32_t>(value);
-      settings_.variant = variant;
-      const bool hasPreset = settings_.mode == 10 ? (variant == 1 || variant == 2 || variant == 4)
-                                                  : (variant == 1 || variant == 2);
-      if (hasPreset) ApplyModePresets(settings_.mode, variant);
+    case ParameterId::kVariant: {
+      settings_.variant = static_cast<std::int32_t>(value);
+      const auto variant = static_cast<Variant>(settings_.variant);
+      if (HasPreset(settings_.mode, variant)) ApplyModePresets(settings_.mode, variant);
       break;
     }
-    case 10:
+    case ParameterId::kMode:
       if (value == 10 || value == 11) {
         const auto mode = static_cast<std::int32_t>(value);
-        ApplyModePresets(mode, /*variant=*/2);
+        ApplyModePresets(mode, Variant::kStandardRules);
         settings_.mode = mode;
         LoadProfiles();
       }
       break;
-    case 103:
+    case ParameterId::kLengthClass:
       if (value == 16 || value == 15) {
         settings_.lengthClass = static_cast<std::int32_t>(value);
         settings_.segmentLengthLimit = LimitOfLengthClass(settings_);
       }
       break;
-    case 104:
+    case ParameterId::kLengthLimitOverride:
       if (value == 1) {
         settings_.segmentLengthLimit = settings_.config.lengthLimitOverride;
         settings_.overrideLimitActive = true;
@@ -220,7 +228,9 @@ std::int32_t CCutAnalyzer::SetParameter(std::int32_t id, std::uint32_t value) {
         settings_.overrideLimitActive = false;
       }
       break;
-    default:
+    case ParameterId::kFixedSeven:
+    case ParameterId::kAnalysisEnabled:
+    default:  // not settable here, or unknown
       break;
   }
   return kStatusOk;
@@ -229,38 +239,40 @@ std::int32_t CCutAnalyzer::SetParameter(std::int32_t id, std::uint32_t value) {
 std::int32_t CCutAnalyzer::GetParameter(std::int32_t id, std::int32_t* value) const {
   if (value == nullptr) return kStatusOk;
   const auto truncated = [](double x) { return static_cast<std::int32_t>(x); };
-  switch (id) {
-    case 1:
+  switch (static_cast<ParameterId>(id)) {
+    case ParameterId::kStateSmoothingSpan:
       *value = settings_.stateSmoothingSpan;
       break;
-    case 2:
-      *value = truncated(settings_.setting2);
+    case ParameterId::kStoredOnly2:
+      *value = truncated(settings_.storedOnly2);
       break;
-    case 3:
+    case ParameterId::kBlockLength:
       *value = settings_.blockFrames == 40.0 ? 1 : settings_.blockFrames == 10.0 ? 3 : 2;
       break;
-    case 4:
+    case ParameterId::kRatioCentre:
       *value = truncated(settings_.ratioCentre);
       break;
-    case 5:
-      *value = settings_.setting5;
+    case ParameterId::kStoredOnly5:
+      *value = settings_.storedOnly5;
       break;
-    case 6:
-      *value = truncated(settings_.setting6);
+    case ParameterId::kStoredOnly6:
+      *value = truncated(settings_.storedOnly6);
       break;
-    case 7:
+    case ParameterId::kVariant:
       *value = settings_.variant;
       break;
-    case 8:
+    case ParameterId::kFixedSeven:
       *value = 7;
       break;
-    case 10:
+    case ParameterId::kMode:
       *value = settings_.mode;
       break;
-    case 103:
+    case ParameterId::kLengthClass:
       *value = settings_.lengthClass;
       break;
-    default:  // 104 is not readable; unknown ids read 0
+    case ParameterId::kLengthLimitOverride:  // not readable
+    case ParameterId::kAnalysisEnabled:      // the host's
+    default:                                 // unknown ids read 0
       *value = 0;
       break;
   }

@@ -13,6 +13,7 @@
 #include "analysis/mode11_buffer_analysis.h"
 #include "analyzer/ICutAnalyzer.h"
 #include "analyzer/analyzer_settings.h"
+#include "analyzer/parameter_ids.h"
 #include "detection/shared/analysis_results.h"
 #include "detection/shared/scan_state.h"
 #include "platform/platform.h"
@@ -58,7 +59,7 @@ class CCutAnalyzer final : public ICutAnalyzer {
 
  private:
   void LoadProfiles();
-  void ApplyModePresets(std::int32_t mode, std::int32_t variant);
+  void ApplyModePresets(std::int32_t mode, Variant variant);
   void ApplyResultTimeAdjustment();
 
   platform::ModuleHandle module_;

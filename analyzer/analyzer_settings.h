@@ -23,17 +23,21 @@ struct AnalyzerSettings {
   double segmentLengthLimit = 109.0;
   bool overrideLimitActive = false;
   std::int32_t scoreWeight = 9;
-  std::int32_t variant = 0;
-  bool variantFlag = false;
-  bool variantFlag11 = false;
+  std::int32_t variant = 0;  // the last value given to ParameterId::kVariant
+  // Mode 10 (and set with mode 11's long-piece rule): boundaries only on the
+  // rhythm of spots, no shortest commercial piece, a longer longest one.
+  bool rhythmRules = false;
+  // Mode 11: commercial blocks of long pieces become programme.
+  bool longPieceRule = false;
   double blockFrames = 10.0;
   double blockShift = 5.0;
   double blockSeconds = 0.2;
   double ratioCentre = 12.0;
   std::int32_t stateSmoothingSpan = 7;
-  double setting2 = 5.0;
-  std::int32_t setting5 = 1;
-  double setting6 = 10.0;
+  // Kept and read back only; no analysis step uses them.
+  double storedOnly2 = 5.0;
+  std::int32_t storedOnly5 = 1;
+  double storedOnly6 = 10.0;
 };
 
 }  // namespace tessaly

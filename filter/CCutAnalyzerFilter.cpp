@@ -4,8 +4,32 @@
 #include <new>
 
 #include "analyzer/CCutAnalyzer.h"
+#include "analyzer/parameter_ids.h"
 
 namespace {
+
+// The filter hands the host's parameter ids and values to the analyzer as
+// they are: the public names must mean the analyzer's ids.
+constexpr bool SameId(std::int32_t hostId, tessaly::ParameterId id) {
+  return hostId == static_cast<std::int32_t>(id);
+}
+static_assert(SameId(kParameterStateSmoothingSpan, tessaly::ParameterId::kStateSmoothingSpan));
+static_assert(SameId(kParameterStoredOnly2, tessaly::ParameterId::kStoredOnly2));
+static_assert(SameId(kParameterBlockLength, tessaly::ParameterId::kBlockLength));
+static_assert(SameId(kParameterRatioCentre, tessaly::ParameterId::kRatioCentre));
+static_assert(SameId(kParameterStoredOnly5, tessaly::ParameterId::kStoredOnly5));
+static_assert(SameId(kParameterStoredOnly6, tessaly::ParameterId::kStoredOnly6));
+static_assert(SameId(kParameterVariant, tessaly::ParameterId::kVariant));
+static_assert(SameId(kParameterFixedSeven, tessaly::ParameterId::kFixedSeven));
+static_assert(SameId(kParameterAnalysisEnabled, tessaly::ParameterId::kAnalysisEnabled));
+static_assert(SameId(kParameterMode, tessaly::ParameterId::kMode));
+static_assert(SameId(kParameterLengthClass, tessaly::ParameterId::kLengthClass));
+static_assert(SameId(kParameterLengthLimitOverride, tessaly::ParameterId::kLengthLimitOverride));
+static_assert(kVariantAlternativeRules ==
+              static_cast<std::int32_t>(tessaly::Variant::kAlternativeRules));
+static_assert(kVariantStandardRules == static_cast<std::int32_t>(tessaly::Variant::kStandardRules));
+static_assert(kVariantAlternativeRulesWeightFive ==
+              static_cast<std::int32_t>(tessaly::Variant::kAlternativeRulesWeightFive));
 
 std::unique_ptr<tessaly::ICutAnalyzer> NewAnalyzer() {
   try {

@@ -7,13 +7,16 @@
 
 namespace tessaly {
 
-// `end` is exclusive.
+// Times in seconds; `end` is exclusive.
 struct ResultRecord {
   double start = 0.0;
   double end = 0.0;
   double length = 0.0;
-  std::int32_t label = 0;
-  std::int32_t flag = 0;
+  // What the segment is: the channel state of a run of mode 10, or a mark a
+  // step of a finish pass gives its pieces (moved, inside a stretch...).
+  std::int32_t kind = 0;
+  // How many pieces of a finish pass the segment was joined from.
+  std::int32_t pieceCount = 0;
 
   friend bool operator==(const ResultRecord&, const ResultRecord&) = default;
 };

@@ -14,14 +14,17 @@
 #include <memory>
 
 #include "analyzer/ICutAnalyzer.h"
+#include "analyzer/parameter_ids.h"
 
 namespace tessaly {
 
 class AnalysisSession {
  public:
   // The ids the session keeps itself; every other id belongs to the analyzer.
-  static constexpr std::int32_t kEnableParameter = 9;  // 1 enables, anything else disables
-  static constexpr std::int32_t kModeParameter = 10;   // the mode the host drives
+  // 1 enables, anything else disables
+  static constexpr auto kEnableParameter = static_cast<std::int32_t>(ParameterId::kAnalysisEnabled);
+  // the mode the host drives
+  static constexpr auto kModeParameter = static_cast<std::int32_t>(ParameterId::kMode);
   // The modes with a buffer analysis and a finish pass.
   static constexpr std::int32_t kLevelAndChannelMode = 10;
   static constexpr std::int32_t kLevelMode = 11;

@@ -17,7 +17,7 @@ constexpr std::int64_t kRhythmPeriod = 15;
 constexpr std::int64_t kShortestRhythmDistance = 10;
 
 bool IsLongNonStereo(const ResultRecord& segment) {
-  return segment.label != kStereo && segment.length > kLongNonStereo;
+  return segment.kind != kStereo && segment.length > kLongNonStereo;
 }
 
 void AddUnlessPresent(std::vector<double>& points, double value) {
@@ -37,15 +37,15 @@ std::vector<double> ChannelEdgePoints(const ResultList& segments) {
   std::vector<double> points;
   const std::size_t n = segments.size();
   if (n < 2) return points;
-  if (segments[0].label == kStereo && IsLongNonStereo(segments[1])) {
+  if (segments[0].kind == kStereo && IsLongNonStereo(segments[1])) {
     AddUnlessPresent(points, segments[0].end);
   }
   for (std::size_t i = 1; i + 1 < n; ++i) {
-    if (segments[i].label != kStereo) continue;
+    if (segments[i].kind != kStereo) continue;
     if (IsLongNonStereo(segments[i - 1])) AddUnlessPresent(points, segments[i].start);
     if (IsLongNonStereo(segments[i + 1])) AddUnlessPresent(points, segments[i].end);
   }
-  if (segments[n - 1].label == kStereo && IsLongNonStereo(segments[n - 2])) {
+  if (segments[n - 1].kind == kStereo && IsLongNonStereo(segments[n - 2])) {
     points.push_back(segments[n - 1].start);
   }
   return points;
@@ -84,7 +84,7 @@ std::vector<double> ExtractBoundaries(const std::vector<double>& eventTimes,
   if (clusters.size() < 2) return clusters;
 
   rhythmBoundaries = detection::DensityFilter(clusters);
-  if (inputs.variantFlag) clusters = RhythmSelection(clusters);
+  if (inputs.rhythmRules) clusters = RhythmSelection(clusters);
   return detection::DensityFilter(clusters);
 }
 

@@ -21,7 +21,7 @@ std::vector<double> RhythmSelection(const std::vector<double>& boundaries);
 struct BoundaryInputs {
   const ResultList& stateSegments;
   bool useChannelCues = false;
-  bool variantFlag = false;
+  bool rhythmRules = false;
   std::int64_t secondCount = 0;  // the end of the recording, in seconds
 };
 

@@ -34,7 +34,7 @@ struct TrialInputs {
   const std::vector<std::int32_t>& channelStates;
   const ChannelRuns& runs;
   std::int64_t secondCount = 0;
-  bool variantFlag = false;
+  bool rhythmRules = false;
 };
 
 std::optional<detection::ProfileTrial> TryProfile(const TrialInputs& inputs,
@@ -43,14 +43,14 @@ std::optional<detection::ProfileTrial> TryProfile(const TrialInputs& inputs,
   std::vector<double> rhythmBoundaries;
   const std::vector<double> boundaries = ExtractBoundaries(
       EventTimesOf(inputs.events, profileIndex),
-      {inputs.runs.segments, scan.useChannelCues, inputs.variantFlag, inputs.secondCount},
+      {inputs.runs.segments, scan.useChannelCues, inputs.rhythmRules, inputs.secondCount},
       rhythmBoundaries);
   if (boundaries.size() < 2) return std::nullopt;
   detection::ProfileTrial trial;
   trial.rhythmRatio = RhythmRatio(rhythmBoundaries);
   ClassifySegments(boundaries,
                    {inputs.secondCount, inputs.channelStates, inputs.runs.segments,
-                    scan.useChannelCues, inputs.variantFlag},
+                    scan.useChannelCues, inputs.rhythmRules},
                    trial.programme, trial.commercial);
   trial.segmentScore =
       ScoreCandidate(trial.programme, trial.commercial, scan.useChannelCues, inputs.secondCount);
@@ -94,7 +94,7 @@ void RunFinishPass(std::vector<std::int32_t>& channelStates, std::int64_t second
   const ChannelRuns runs = FindChannelRuns(channelStates);
   if (ChannelCuesApply(runs, secondCount)) scan.useChannelCues = true;
 
-  const TrialInputs inputs{silenceEvents, channelStates, runs, secondCount, settings.variantFlag};
+  const TrialInputs inputs{silenceEvents, channelStates, runs, secondCount, settings.rhythmRules};
   detection::ProfileScanRules rules;
   rules.tryProfile = [&inputs](std::int32_t profileIndex, ScanState& state) {
     return TryProfile(inputs, profileIndex, state);

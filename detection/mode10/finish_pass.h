@@ -18,7 +18,7 @@ namespace tessaly::mode10 {
 struct FinishSettings {
   std::int32_t stateSmoothingSpan = 7;
   std::int32_t scoreWeight = 9;
-  bool variantFlag = false;
+  bool rhythmRules = false;
 };
 
 // Smooths `channelStates` in place and appends the end marker to it, then

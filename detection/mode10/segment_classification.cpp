@@ -12,8 +12,8 @@ constexpr double kShortPiece = 10.0;
 constexpr double kLongestCommercial = 79.0;
 constexpr double kLongestCommercialWithCues = 129.0;
 
-ResultRecord Piece(double start, double end, std::int32_t label) {
-  return {start, end, std::abs(end - start), label, 1};
+ResultRecord Piece(double start, double end, std::int32_t kind) {
+  return {start, end, std::abs(end - start), kind, 1};
 }
 
 bool MiddleIsStereo(const ResultRecord& piece, const std::vector<std::int32_t>& states) {
@@ -25,10 +25,10 @@ bool MiddleIsStereo(const ResultRecord& piece, const std::vector<std::int32_t>& 
 bool IsCommercial(const ResultRecord& piece, const ClassificationInputs& inputs) {
   const double length = piece.length;
   if (!inputs.useChannelCues) {
-    const double shortest = inputs.variantFlag ? 0.0 : kShortPiece;
+    const double shortest = inputs.rhythmRules ? 0.0 : kShortPiece;
     return !(length > kLongestCommercial) && !(length < shortest);
   }
-  const double longest = inputs.variantFlag ? kLongestCommercial : kLongestCommercialWithCues;
+  const double longest = inputs.rhythmRules ? kLongestCommercial : kLongestCommercialWithCues;
   if (length > longest) return false;
   if (length < kShortPiece) return MiddleIsStereo(piece, inputs.channelStates);
   return true;
@@ -41,15 +41,15 @@ ResultList CutIntoPieces(const std::vector<double>& boundaries, std::int64_t sec
   ResultList pieces;
   const std::size_t n = boundaries.size();
   if (n < 3) {
-    pieces.push_back(Piece(0.0, end, kPieceLabel));
+    pieces.push_back(Piece(0.0, end, kPieceKind));
     return pieces;
   }
-  if (boundaries[0] > 0.0) pieces.push_back(Piece(0.0, boundaries[0], kPieceLabel));
+  if (boundaries[0] > 0.0) pieces.push_back(Piece(0.0, boundaries[0], kPieceKind));
   for (std::size_t i = 0; i + 1 < n; ++i) {
-    if (boundaries[i] > 0.0) pieces.push_back(Piece(boundaries[i], boundaries[i + 1], kPieceLabel));
+    if (boundaries[i] > 0.0) pieces.push_back(Piece(boundaries[i], boundaries[i + 1], kPieceKind));
   }
   if (end > boundaries[n - 1] && boundaries[n - 1] > 0.0) {
-    pieces.push_back(Piece(boundaries[n - 1], end, kPieceLabel));
+    pieces.push_back(Piece(boundaries[n - 1], end, kPieceKind));
   }
   return pieces;
 }
@@ -57,31 +57,29 @@ ResultList CutIntoPieces(const std::vector<double>& boundaries, std::int64_t sec
 void CutOutNonStereoStretches(const ResultList& stateSegments, ResultList& pieces,
                               ResultList& programme) {
   for (const ResultRecord& stretch : stateSegments) {
-    if (stretch.label != kMono && stretch.label != kUncorrelated) continue;
+    if (stretch.kind != kMono && stretch.kind != kUncorrelated) continue;
     // Index walk: a split inserts the remainder right after the piece, and the
     // walk reaches it next.
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       ResultRecord& piece = pieces[i];
       if (stretch.start <= piece.start && piece.end <= stretch.end) {
-        piece.label = kInsideStretchLabel;
+        piece.kind = kInsideStretchKind;
         programme.push_back(piece);
       } else if (piece.start < stretch.start && stretch.end < piece.end) {
         const ResultRecord remainder{stretch.end, piece.end, piece.end - stretch.end,
-                                     kAfterStretchLabel, 1};
+                                     kAfterStretchKind, 1};
         piece.end = stretch.start;
         piece.length = stretch.start - piece.start;
         programme.push_back(stretch);
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(i) + 1, remainder);
       } else if (stretch.start <= piece.start && piece.start < stretch.end &&
                  stretch.end < piece.end) {
-        programme.push_back(
-            {piece.start, stretch.end, stretch.end - piece.start, stretch.label, 1});
+        programme.push_back({piece.start, stretch.end, stretch.end - piece.start, stretch.kind, 1});
         piece.start = stretch.end;
         piece.length = piece.end - stretch.end;
       } else if (piece.start < stretch.start && stretch.start < piece.end &&
                  piece.end <= stretch.end) {
-        programme.push_back(
-            {stretch.start, piece.end, piece.end - stretch.start, stretch.label, 1});
+        programme.push_back({stretch.start, piece.end, piece.end - stretch.start, stretch.kind, 1});
         piece.end = stretch.start;
         piece.length = stretch.start - piece.start;
       }
@@ -110,7 +108,7 @@ void ClassifySegments(const std::vector<double>& boundaries, const Classificatio
   CutOutNonStereoStretches(inputs.stateSegments, work, programme);
   detection::SortByStart(programme);
   for (const ResultRecord& piece : work) {
-    if (piece.label != kInsideStretchLabel && piece.start < piece.end && piece.start > 0.0) {
+    if (piece.kind != kInsideStretchKind && piece.start < piece.end && piece.start > 0.0) {
       commercial.push_back(piece);
     }
   }

@@ -11,26 +11,26 @@
 namespace tessaly::mode10 {
 
 // Labels of the records made here.
-inline constexpr std::int32_t kPieceLabel = 5;
-inline constexpr std::int32_t kInsideStretchLabel = 6;
-inline constexpr std::int32_t kAfterStretchLabel = 1;
+inline constexpr std::int32_t kPieceKind = 5;
+inline constexpr std::int32_t kInsideStretchKind = 6;
+inline constexpr std::int32_t kAfterStretchKind = 1;
 
 struct ClassificationInputs {
   std::int64_t secondCount = 0;                    // the end of the recording, in seconds
   const std::vector<std::int32_t>& channelStates;  // one smoothed state per second
   const ResultList& stateSegments;
   bool useChannelCues = false;
-  bool variantFlag = false;
+  bool rhythmRules = false;
 };
 
 // The pieces between consecutive boundaries (and from the start and to the
-// end of the recording), all label 5. Two boundaries or fewer give one piece
+// end of the recording), all of kind 5. Two boundaries or fewer give one piece
 // covering the whole recording.
 ResultList CutIntoPieces(const std::vector<double>& boundaries, std::int64_t secondCount);
 
 // Takes the Mono and Uncorrelated stretches of `stateSegments` out of the
 // commercial pieces in `pieces`: what lies inside such a stretch goes to
-// `programme`. `pieces` is changed in place (cut, relabelled, split).
+// `programme`. `pieces` is changed in place (cut, given another kind, split).
 void CutOutNonStereoStretches(const ResultList& stateSegments, ResultList& pieces,
                               ResultList& programme);
 

@@ -28,7 +28,7 @@ constexpr double kEdgeDistance = 180.0;
 constexpr double kDampingLength = 1800.0;
 
 double AveragePiece(const ResultRecord& record) {
-  return record.length / record.flag;
+  return record.length / record.pieceCount;
 }
 
 void CleanUpProgramme(ResultList& programme, ResultList& commercial) {
@@ -46,16 +46,17 @@ void MoveLongBlockNeighbours(ResultList& commercial, ResultList& programme) {
   const std::size_t count = commercial.size();
   for (std::size_t p = 1; p + 1 < count; ++p) {
     const ResultRecord& block = commercial[p];
-    if (!(block.length > kLongBlock && block.flag >= kLongBlockPieces) || IsMoved(block)) continue;
+    if (!(block.length > kLongBlock && block.pieceCount >= kLongBlockPieces) || IsMoved(block))
+      continue;
     ResultRecord& before = commercial[p - 1];
     if (block.start - before.end < kNeighbourReach && AveragePiece(before) > kLongestAveragePiece &&
         !IsMoved(before)) {
-      MoveRecord(before, programme, before.flag);
+      MoveRecord(before, programme, before.pieceCount);
     }
     ResultRecord& after = commercial[p + 1];
     if (after.start - block.end < kNeighbourReach && AveragePiece(after) > kLongestAveragePiece &&
         !IsMoved(after)) {
-      MoveRecord(after, programme, after.flag);
+      MoveRecord(after, programme, after.pieceCount);
     }
   }
 }
@@ -67,11 +68,11 @@ void CleanUpCommercial(ResultList& commercial, ResultList& programme,
     JoinTouching(commercial, PieceCounting::kCountPieces);
     if (!settings.overrideLimitActive) {
       for (ResultRecord& record : commercial) {
-        if (record.length < kShortestBlock) MoveRecord(record, programme, record.flag);
+        if (record.length < kShortestBlock) MoveRecord(record, programme, record.pieceCount);
       }
       for (ResultRecord& record : commercial) {
         if (record.length > kLongestBlock && !IsMoved(record)) {
-          MoveRecord(record, programme, record.flag);
+          MoveRecord(record, programme, record.pieceCount);
         }
       }
     }
@@ -91,11 +92,11 @@ void CleanUpCommercial(ResultList& commercial, ResultList& programme,
 void FinalPass(ResultList& programme, ResultList& commercial, double recordingLength,
                const ScoringSettings& settings) {
   if (programme.size() <= 2) return;
-  if (settings.variantFlag11) {
+  if (settings.longPieceRule) {
     for (ResultRecord& record : commercial) {
       if (record.length < kLongBlock && AveragePiece(record) > kLongestAveragePiece &&
           (record.start > kEdgeDistance || recordingLength - record.start > kEdgeDistance)) {
-        MoveRecord(record, programme, record.flag);
+        MoveRecord(record, programme, record.pieceCount);
       }
     }
   }

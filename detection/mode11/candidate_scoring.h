@@ -10,11 +10,11 @@ namespace tessaly::mode11 {
 
 struct ScoringSettings {
   bool overrideLimitActive = false;  // skips the short-block and long-block rules
-  bool variantFlag11 = false;        // commercial blocks of long pieces become programme
+  bool longPieceRule = false;        // commercial blocks of long pieces become programme
   std::int32_t lengthClass = 15;     // with 16 a dense boundary structure costs a point
 };
 
-// Rewrites both lists in place (the flag of each record counts its pieces)
+// Rewrites both lists in place (the piece count of each record counts its pieces)
 // and returns the segment score: the commercial share of the recording of
 // `secondCount` seconds, damped when the share is implausibly large. A
 // recording without a whole second scores 0.

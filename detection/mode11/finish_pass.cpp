@@ -42,7 +42,7 @@ std::optional<detection::ProfileTrial> TryProfile(const std::vector<SilenceEvent
   trial.rhythmRatio = RhythmRatio(boundaries);
   ClassifySegments(boundaries, secondCount, settings.segmentLengthLimit, trial.programme,
                    trial.commercial);
-  const ScoringSettings scoring{settings.overrideLimitActive, settings.variantFlag11,
+  const ScoringSettings scoring{settings.overrideLimitActive, settings.longPieceRule,
                                 settings.lengthClass};
   trial.segmentScore =
       ScoreCandidate(trial.programme, trial.commercial, secondCount, scan.denseBoundaries, scoring);

@@ -19,7 +19,7 @@ struct FinishSettings {
   std::int32_t scoreWeight = 9;
   double segmentLengthLimit = 115.0;
   bool overrideLimitActive = false;
-  bool variantFlag11 = false;
+  bool longPieceRule = false;
   std::int32_t lengthClass = 15;
   double blockSeconds = 0.02;
 };

@@ -8,11 +8,11 @@
 namespace tessaly::mode11 {
 namespace {
 
-constexpr std::int32_t kSegmentLabel = 5;
+constexpr std::int32_t kSegmentKind = 5;
 constexpr std::int32_t kOnePiece = 1;
 
 ResultRecord Segment(double start, double end) {
-  return {start, end, std::abs(end - start), kSegmentLabel, kOnePiece};
+  return {start, end, std::abs(end - start), kSegmentKind, kOnePiece};
 }
 
 }  // namespace

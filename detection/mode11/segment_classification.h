@@ -10,7 +10,7 @@
 namespace tessaly::mode11 {
 
 // Refills both lists with the segments between consecutive boundaries
-// (label 5, one piece each). A lone segment is programme whatever its length;
+// (kind 5, one piece each). A lone segment is programme whatever its length;
 // otherwise segments longer than `segmentLengthLimit` are programme and the
 // rest commercial. The programme list comes out sorted by start, the
 // commercial list in segment order.

@@ -20,7 +20,7 @@ void JoinTouching(ResultList& records, PieceCounting counting) {
     if (current.end == records[i].start) {
       current.end = records[i].end;
       current.length = current.end - current.start;
-      if (counting == PieceCounting::kCountPieces) ++current.flag;
+      if (counting == PieceCounting::kCountPieces) ++current.pieceCount;
     } else {
       joined.push_back(records[i]);
     }
@@ -28,10 +28,10 @@ void JoinTouching(ResultList& records, PieceCounting counting) {
   records = std::move(joined);
 }
 
-void MoveRecord(ResultRecord& record, ResultList& other, std::int32_t flag) {
+void MoveRecord(ResultRecord& record, ResultList& other, std::int32_t pieceCount) {
   other.push_back(
-      {record.start, record.end, std::abs(record.end - record.start), record.label, flag});
-  record.label = kMovedLabel;
+      {record.start, record.end, std::abs(record.end - record.start), record.kind, pieceCount});
+  record.kind = kMovedKind;
 }
 
 void RemoveMoved(ResultList& records) {

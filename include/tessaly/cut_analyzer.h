@@ -34,6 +34,24 @@ inline constexpr std::uint8_t kCommercialSegments = 1;
 inline constexpr std::int32_t kParameterAnalysisEnabled = 9;  // 1 enables, anything else disables
 inline constexpr std::int32_t kParameterMode = 10;            // 10 (default) or 11
 
+// The analyzer's parameters. Out-of-range values of the spans and the ratio
+// centre are clamped; other refused values change nothing.
+inline constexpr std::int32_t kParameterStateSmoothingSpan = 1;  // seconds, 5..15 (default 7)
+inline constexpr std::int32_t kParameterStoredOnly2 = 2;         // 5..15, kept and read back only
+inline constexpr std::int32_t kParameterBlockLength = 3;    // 1: 40 frames, 3: 10 frames, else 20
+inline constexpr std::int32_t kParameterRatioCentre = 4;    // 10..18 (default 12)
+inline constexpr std::int32_t kParameterStoredOnly5 = 5;    // 0, 1 or 2, kept and read back only
+inline constexpr std::int32_t kParameterStoredOnly6 = 6;    // 7..12, kept and read back only
+inline constexpr std::int32_t kParameterVariant = 7;        // a kVariant... value below
+inline constexpr std::int32_t kParameterFixedSeven = 8;     // reads 7, not settable
+inline constexpr std::int32_t kParameterLengthClass = 103;  // mode 11: 15 or 16
+inline constexpr std::int32_t kParameterLengthLimitOverride = 104;  // mode 11: 1 on, 0 off
+
+// Values of kParameterVariant that come with presets.
+inline constexpr std::int32_t kVariantAlternativeRules = 1;
+inline constexpr std::int32_t kVariantStandardRules = 2;
+inline constexpr std::int32_t kVariantAlternativeRulesWeightFive = 4;  // mode 10 only
+
 // The methods are called by position: their order is fixed.
 struct ICutAnalyzerControl : public IUnknown {
   // E_POINTER without `value`.

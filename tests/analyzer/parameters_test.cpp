@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "analyzer/CCutAnalyzer.h"
+#include "analyzer/parameter_ids.h"
 #include "tests/support/fake_platform.h"
 
 namespace tessaly {
@@ -10,6 +11,10 @@ namespace {
 
 CCutAnalyzer MakeAnalyzer() {
   return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
+}
+
+constexpr std::int32_t Id(ParameterId id) {
+  return static_cast<std::int32_t>(id);
 }
 
 std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
@@ -21,8 +26,21 @@ std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
 TEST(ParametersTest, FreshAnalyzerReportsItsDefaults) {
   const auto analyzer = MakeAnalyzer();
   const std::pair<std::int32_t, std::int32_t> expected[] = {
-      {1, 7}, {2, 5},   {3, 3},    {4, 12},  {5, 1}, {6, 10}, {7, 0},  {8, 7},
-      {9, 0}, {10, 10}, {103, 15}, {104, 0}, {0, 0}, {-1, 0}, {999, 0}};
+      {Id(ParameterId::kStateSmoothingSpan), 7},
+      {Id(ParameterId::kStoredOnly2), 5},
+      {Id(ParameterId::kBlockLength), 3},
+      {Id(ParameterId::kRatioCentre), 12},
+      {Id(ParameterId::kStoredOnly5), 1},
+      {Id(ParameterId::kStoredOnly6), 10},
+      {Id(ParameterId::kVariant), 0},
+      {Id(ParameterId::kFixedSeven), 7},
+      {Id(ParameterId::kAnalysisEnabled), 0},
+      {Id(ParameterId::kMode), 10},
+      {Id(ParameterId::kLengthClass), 15},
+      {Id(ParameterId::kLengthLimitOverride), 0},
+      {0, 0},
+      {-1, 0},
+      {999, 0}};
   for (const auto& [id, value] : expected) {
     SCOPED_TRACE(id);
     EXPECT_EQ(Get(analyzer, id), value);
@@ -42,27 +60,27 @@ TEST(ParametersTest, ClampsOnTheUnsignedValueAndRefusesWhatItMust) {
     std::int32_t readBack;
   };
   const Case cases[] = {
-      {1, 3, 5},
-      {1, 40, 15},
-      {1, 9, 9},
-      {1, static_cast<std::uint32_t>(-1), 15},
-      {2, 0, 5},
-      {2, 99, 15},
-      {2, 11, 11},
-      {4, 0, 10},
-      {4, 19, 18},
-      {4, 14, 14},
-      {4, static_cast<std::uint32_t>(-3), 18},
-      {6, 100, 12},
-      {6, 1, 7},
-      {5, 3, 1},
-      {5, 0, 0},
-      {5, 2, 2},
-      {5, static_cast<std::uint32_t>(-1), 1},
-      {8, 3, 7},
-      {103, 14, 15},
-      {103, 16, 16},
-      {104, 1, 0},
+      {Id(ParameterId::kStateSmoothingSpan), 3, 5},
+      {Id(ParameterId::kStateSmoothingSpan), 40, 15},
+      {Id(ParameterId::kStateSmoothingSpan), 9, 9},
+      {Id(ParameterId::kStateSmoothingSpan), static_cast<std::uint32_t>(-1), 15},
+      {Id(ParameterId::kStoredOnly2), 0, 5},
+      {Id(ParameterId::kStoredOnly2), 99, 15},
+      {Id(ParameterId::kStoredOnly2), 11, 11},
+      {Id(ParameterId::kRatioCentre), 0, 10},
+      {Id(ParameterId::kRatioCentre), 19, 18},
+      {Id(ParameterId::kRatioCentre), 14, 14},
+      {Id(ParameterId::kRatioCentre), static_cast<std::uint32_t>(-3), 18},
+      {Id(ParameterId::kStoredOnly6), 100, 12},
+      {Id(ParameterId::kStoredOnly6), 1, 7},
+      {Id(ParameterId::kStoredOnly5), 3, 1},
+      {Id(ParameterId::kStoredOnly5), 0, 0},
+      {Id(ParameterId::kStoredOnly5), 2, 2},
+      {Id(ParameterId::kStoredOnly5), static_cast<std::uint32_t>(-1), 1},
+      {Id(ParameterId::kFixedSeven), 3, 7},
+      {Id(ParameterId::kLengthClass), 14, 15},
+      {Id(ParameterId::kLengthClass), 16, 16},
+      {Id(ParameterId::kLengthLimitOverride), 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
@@ -86,19 +104,19 @@ TEST(ParametersTest, BlockLengthSelectsFramesShiftAndSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     auto analyzer = MakeAnalyzer();
-    analyzer.SetParameter(3, c.value);
+    analyzer.SetParameter(Id(ParameterId::kBlockLength), c.value);
     EXPECT_EQ(analyzer.Settings().blockFrames, c.frames);
     EXPECT_EQ(analyzer.Settings().blockShift, c.shift);
     EXPECT_EQ(analyzer.Settings().blockSeconds, c.seconds);
-    EXPECT_EQ(Get(analyzer, 3), c.readBack);
+    EXPECT_EQ(Get(analyzer, Id(ParameterId::kBlockLength)), c.readBack);
   }
 }
 
 TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
   auto analyzer = MakeAnalyzer();
-  analyzer.SetParameter(3, 1);
-  analyzer.SetParameter(10, 11);
-  EXPECT_EQ(Get(analyzer, 10), 11);
+  analyzer.SetParameter(Id(ParameterId::kBlockLength), 1);
+  analyzer.SetParameter(Id(ParameterId::kMode), 11);
+  EXPECT_EQ(Get(analyzer, Id(ParameterId::kMode)), 11);
   EXPECT_EQ(analyzer.Settings().blockFrames, 2.0);
   EXPECT_EQ(analyzer.Settings().blockShift, 1.0);
   EXPECT_EQ(analyzer.Settings().blockSeconds, 0.02);
@@ -106,11 +124,11 @@ TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
   EXPECT_EQ(analyzer.Profiles().size(), 5u);                 // no file: built-in rows
   EXPECT_EQ(analyzer.Profiles()[4].levelCeiling, 5.0);
 
-  analyzer.SetParameter(10, 12);  // refused
-  EXPECT_EQ(Get(analyzer, 10), 11);
+  analyzer.SetParameter(Id(ParameterId::kMode), 12);  // refused
+  EXPECT_EQ(Get(analyzer, Id(ParameterId::kMode)), 11);
   EXPECT_EQ(analyzer.Profiles().size(), 5u);
 
-  analyzer.SetParameter(10, 10);
+  analyzer.SetParameter(Id(ParameterId::kMode), 10);
   EXPECT_EQ(analyzer.Settings().blockFrames, 10.0);
   EXPECT_EQ(analyzer.Settings().blockSeconds, 0.2);
   EXPECT_EQ(analyzer.Profiles().size(), 9u);
@@ -119,19 +137,19 @@ TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
 
 TEST(ParametersTest, OverrideLimitSurvivesTheModeSwitchButTheLimitGoesBack) {
   auto analyzer = MakeAnalyzer();
-  analyzer.SetParameter(104, 1);
+  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 1);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 125.0);
   EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(10, 11);
+  analyzer.SetParameter(Id(ParameterId::kMode), 11);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 115.0);
   EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(103, 16);
+  analyzer.SetParameter(Id(ParameterId::kLengthClass), 16);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
-  analyzer.SetParameter(104, 1);
-  analyzer.SetParameter(104, 0);
+  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 1);
+  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 0);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
   EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(104, 2);  // refused
+  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 2);  // refused
   EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
 }
 
@@ -139,7 +157,7 @@ TEST(ParametersTest, VariantPresetsDependOnTheMode) {
   struct Case {
     std::int32_t mode;
     std::uint32_t variant;
-    bool variantFlag, variantFlag11;
+    bool rhythmRules, longPieceRule;
     std::int32_t scoreWeight;
     double blockFrames;
   };
@@ -153,12 +171,12 @@ TEST(ParametersTest, VariantPresetsDependOnTheMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " variant " << c.variant);
     auto analyzer = MakeAnalyzer();
-    analyzer.SetParameter(10, static_cast<std::uint32_t>(c.mode));
-    analyzer.SetParameter(3, 1);
-    analyzer.SetParameter(7, c.variant);
-    EXPECT_EQ(Get(analyzer, 7), static_cast<std::int32_t>(c.variant));
-    EXPECT_EQ(analyzer.Settings().variantFlag, c.variantFlag);
-    EXPECT_EQ(analyzer.Settings().variantFlag11, c.variantFlag11);
+    analyzer.SetParameter(Id(ParameterId::kMode), static_cast<std::uint32_t>(c.mode));
+    analyzer.SetParameter(Id(ParameterId::kBlockLength), 1);
+    analyzer.SetParameter(Id(ParameterId::kVariant), c.variant);
+    EXPECT_EQ(Get(analyzer, Id(ParameterId::kVariant)), static_cast<std::int32_t>(c.variant));
+    EXPECT_EQ(analyzer.Settings().rhythmRules, c.rhythmRules);
+    EXPECT_EQ(analyzer.Settings().longPieceRule, c.longPieceRule);
     EXPECT_EQ(analyzer.Settings().scoreWeight, c.scoreWeight);
     EXPECT_EQ(analyzer.Settings().blockFrames, c.blockFrames);
   }
@@ -166,7 +184,7 @@ TEST(ParametersTest, VariantPresetsDependOnTheMode) {
 
 TEST(ParametersTest, GetParameterIgnoresANullOutPointer) {
   const auto analyzer = MakeAnalyzer();
-  EXPECT_EQ(analyzer.GetParameter(10, nullptr), kStatusOk);
+  EXPECT_EQ(analyzer.GetParameter(Id(ParameterId::kMode), nullptr), kStatusOk);
 }
 
 }  // namespace

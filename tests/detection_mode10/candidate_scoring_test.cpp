@@ -5,8 +5,8 @@
 namespace tessaly::mode10 {
 namespace {
 
-ResultRecord Rec(double start, double end, std::int32_t label = 5, std::int32_t flag = 1) {
-  return {start, end, end - start, label, flag};
+ResultRecord Rec(double start, double end, std::int32_t kind = 5, std::int32_t pieces = 1) {
+  return {start, end, end - start, kind, pieces};
 }
 
 TEST(CandidateScoringTest, TidiesTheListsAndScoresTheCommercialShare) {
@@ -86,7 +86,7 @@ TEST(CandidateScoringTest, TidiesTheListsAndScoresTheCommercialShare) {
        {Rec(0, 100), Rec(200, 240), Rec(400, 1000)},
        {Rec(100, 200), Rec(240, 400)},
        0.26 * 0.001},
-      {"touching programme records join with the first one's label",
+      {"touching programme records join with the first one's kind",
        {Rec(0, 100, 2, 1), Rec(100, 180, 5, 1)},
        {},
        false,

@@ -11,8 +11,8 @@ namespace {
 
 using Times = std::vector<double>;
 
-ResultRecord Rec(double start, double end, std::int32_t label = kPieceLabel) {
-  return {start, end, end - start, label, 1};
+ResultRecord Rec(double start, double end, std::int32_t kind = kPieceKind) {
+  return {start, end, end - start, kind, 1};
 }
 
 struct Lists {
@@ -100,12 +100,12 @@ TEST(SegmentClassificationTest, WithCuesMonoStretchesAreCutOutOfCommercials) {
   const Lists lists =
       Classify({60, 300, 360, 400, 470, 490, 500, 530}, 1000, states, stateSegments, true, false);
   EXPECT_EQ(lists.commercial,
-            (ResultList{Rec(300, 320), Rec(330, 360, kAfterStretchLabel), Rec(360, 400),
+            (ResultList{Rec(300, 320), Rec(330, 360, kAfterStretchKind), Rec(360, 400),
                         Rec(400, 470), Rec(470, 480), Rec(520, 530)}));
-  EXPECT_EQ(lists.programme,
-            (ResultList{Rec(60, 300), Rec(320, 330, kMono), Rec(480, 490, kUncorrelated),
-                        Rec(490, 500, kInsideStretchLabel), Rec(500, 520, kUncorrelated),
-                        Rec(530, 1000)}))
+  EXPECT_EQ(
+      lists.programme,
+      (ResultList{Rec(60, 300), Rec(320, 330, kMono), Rec(480, 490, kUncorrelated),
+                  Rec(490, 500, kInsideStretchKind), Rec(500, 520, kUncorrelated), Rec(530, 1000)}))
       << "the leading commercial-length piece [0,60] leaves both lists";
 }
 

@@ -8,8 +8,8 @@ namespace {
 TEST(RecordListsTest, SortByStartKeepsTheOrderOfEqualStarts) {
   ResultList records{{30, 40, 10, 1, 1}, {10, 20, 10, 2, 1}, {30, 35, 5, 3, 1}, {10, 12, 2, 4, 1}};
   SortByStart(records);
-  const std::int32_t labels[] = {2, 4, 1, 3};
-  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].label, labels[i]);
+  const std::int32_t kinds[] = {2, 4, 1, 3};
+  for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].kind, kinds[i]);
 }
 
 TEST(RecordListsTest, JoinTouchingKeepsOrCountsPieces) {

@@ -119,9 +119,9 @@ TEST(Mode11Analyzer, FindsTheBreakOfASyntheticRecording) {
   EXPECT_EQ(commercial[0].start, programme[0].end);
   EXPECT_EQ(commercial[0].end, programme[1].start);
   EXPECT_EQ(commercial[0].length, commercial[0].end - commercial[0].start);
-  EXPECT_EQ(commercial[0].flag, kSpots);
-  for (const ResultRecord& record : programme) EXPECT_EQ(record.label, 5);
-  EXPECT_EQ(commercial[0].label, 5);
+  EXPECT_EQ(commercial[0].pieceCount, kSpots);
+  for (const ResultRecord& record : programme) EXPECT_EQ(record.kind, 5);
+  EXPECT_EQ(commercial[0].kind, 5);
 }
 
 TEST(Mode11Analyzer, ASecondStreamGivesTheResultsOfAFreshAnalyzer) {
