@@ -45,17 +45,19 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
     window.Build(n);
     struct Signal {
       const char* what;
-      int low, high;  // sample range
+      int low, high;      // sample range
+      bool extremesOnly;  // every sample pushed to -32768 or 32767, keeping its sign
     };
-    for (const Signal& signal : {Signal{"full range", -32768, 32767},
-                                 Signal{"extremes", -32768, 32767}, Signal{"quiet", -30, 30}}) {
+    for (const Signal& signal :
+         {Signal{"full range", -32768, 32767, false}, Signal{"extremes", -32768, 32767, true},
+          Signal{"quiet", -30, 30, false}}) {
       SCOPED_TRACE(testing::Message() << "n = " << n << ", " << signal.what);
       std::uniform_int_distribution<int> sample(signal.low, signal.high);
       std::vector<std::int16_t> left(static_cast<std::size_t>(n)), right(left.size());
       for (std::size_t i = 0; i < left.size(); ++i) {
         left[i] = static_cast<std::int16_t>(sample(random));
         right[i] = static_cast<std::int16_t>(sample(random));
-        if (signal.what[0] == 'e') {  // only the largest magnitudes, any signs
+        if (signal.extremesOnly) {
           left[i] = left[i] < 0 ? -32768 : 32767;
           right[i] = right[i] < 0 ? -32768 : 32767;
         }

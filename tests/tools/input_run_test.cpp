@@ -19,8 +19,9 @@ namespace {
 
 using test::TemporaryDirectory;
 
-// Stands in for the filter: reads the whole stream and reports one programme
-// segment as long as the audio, and the request it was given.
+// Stands in for the filter: reads the whole stream, reports one programme
+// segment as long as the audio and one commercial second, and keeps every
+// request it was given.
 class MeasuringBackend : public AnalysisBackend {
  public:
   bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
@@ -42,12 +43,20 @@ class MeasuringBackend : public AnalysisBackend {
     }
     const double seconds = static_cast<double>(frames) / request.sampleRate;
     results.programme = {{0.0, seconds, seconds}};
-    results.commercial = {{request.startOffsetSeconds.value_or(0.0),
-                           static_cast<double>(request.mode),
-                           static_cast<double>(request.settings.size())}};
+    results.commercial = {{1.0, 2.0, 1.0}};
+    const std::lock_guard lock(requestsMutex_);
+    requests_.push_back(request);
     return true;
   }
+  std::vector<AnalysisRequest> Requests() const {
+    const std::lock_guard lock(requestsMutex_);
+    return requests_;
+  }
   std::optional<std::string> failFor;
+
+ private:
+  mutable std::mutex requestsMutex_;
+  mutable std::vector<AnalysisRequest> requests_;
 };
 
 // Holds the analysis of the first input back until every other input has
@@ -129,8 +138,17 @@ TEST_F(InputRunTest, ReportCarriesTheDeliveredAudioAndTheRequest) {
   EXPECT_EQ(report->mode, 11);
   ASSERT_EQ(report->programme.size(), 1u);
   EXPECT_EQ(report->programme[0].end, 2.01);
-  ASSERT_EQ(report->commercial.size(), 1u);
-  EXPECT_EQ(report->commercial[0], (Segment{1.5, 11.0, 2.0}));
+  EXPECT_EQ(report->commercial, (std::vector<Segment>{{1.0, 2.0, 1.0}}));
+
+  const std::vector<AnalysisRequest> requests = backend_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].mode, 11);
+  ASSERT_EQ(requests[0].settings.size(), 2u);
+  EXPECT_EQ(requests[0].settings[1].id, 2);
+  EXPECT_EQ(requests[0].settings[1].value, 6);
+  EXPECT_EQ(requests[0].startOffsetSeconds, 1.5);
+  EXPECT_EQ(requests[0].sampleRate, 44100u);
+  EXPECT_EQ(requests[0].fileName, input);
 }
 
 TEST_F(InputRunTest, ResultsFollowInputOrderWhateverOrderTheyFinishIn) {
