@@ -88,6 +88,24 @@ TEST(CutOptionsTest, EveryOptionInBothSpellings) {
   EXPECT_EQ(options.inputs, (std::vector<std::string>{"a.ts", "-odd-name.ts"}));
 }
 
+// Unless given, each input is decoded on its share of the cores.
+TEST(CutOptionsTest, DecodeThreadsAreTheCoresSharedAmongTheJobs) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    unsigned cores;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{{"a.ts"}, 8, 8}, Case{{"-j", "2", "a.ts", "b.ts"}, 8, 4},
+        Case{{"-j", "4", "a.ts", "b.ts"}, 8, 4},  // two jobs run, not four
+        Case{{"-j", "3", "a.ts", "b.ts", "c.ts"}, 8, 2}, Case{{"-j", "16", "a.ts", "b.ts"}, 1, 1},
+        Case{{"--decode-threads", "3", "-j", "4", "a.ts"}, 64, 3}}) {
+    const ParsedCommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(DecodeThreadsPerInput(*parsed.options, c.cores), c.expected) << c.arguments.size();
+  }
+}
+
 TEST(CutOptionsTest, SeveralFormatsWithOutputDirectory) {
   const ParsedCommandLine parsed =
       Parse({"--format", "json,edl,json,ffmetadata", "--output-dir", "out", "a.ts", "b.ts"});
@@ -229,6 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"-j", "0", "a.ts"}, "-j must be a whole number from 1 to 256, not '0'"},
         BadCommandLine{{"--jobs", "2x", "a.ts"},
                        "--jobs must be a whole number from 1 to 256, not '2x'"},
+        BadCommandLine{{"--decode-threads", "0", "a.ts"},
+                       "--decode-threads must be a whole number from 1 to 256, not '0'"},
         BadCommandLine{{"--audio-stream", "-1", "a.ts"},
                        "--audio-stream needs a stream index (0, 1, ...), not '-1'"},
         BadCommandLine{

@@ -1,6 +1,7 @@
 #include "tools/tessaly-cut/audio_decoder.h"
 
 #include "tools/tessaly-cut/audio_stream_choice.h"
+#include "tools/tessaly-cut/chunked_decoder.h"
 #include "tools/tessaly-cut/decoder_choice.h"
 #include "tools/tessaly-cut/ffmpeg_handles.h"
 #include "tools/tessaly-cut/ffmpeg_text.h"
@@ -62,13 +63,18 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
 
 class AudioDecoder::Impl {
  public:
-  bool Open(const InputSource& source, std::optional<int> audioStream, std::string& error);
+  bool Open(const InputSource& source, std::optional<int> audioStream, std::string& error,
+            int decodeThreads);
   std::size_t Read(std::span<std::int16_t> interleaved);
 
   const AudioStreamInfo& Info() const { return info_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
-  std::int64_t DecodeErrors() const { return decodeErrors_ + converter_.Failures(); }
-  const std::string& ReadError() const { return direct_ ? direct_->ReadError() : readError_; }
+  std::int64_t DecodeErrors() const {
+    return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
+  }
+  const std::string& ReadError() const {
+    return direct_ ? direct_->ReadError() : chunked_ ? chunked_->ReadError() : readError_;
+  }
 
  private:
   // The steps of Open, in order.
@@ -105,10 +111,11 @@ class AudioDecoder::Impl {
   int consecutiveFailures_ = 0;
   StereoConverter converter_;
   std::unique_ptr<WavDirectReader> direct_;
+  std::unique_ptr<ChunkedDecoder> chunked_;
 };
 
 bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audioStream,
-                              std::string& error) {
+                              std::string& error, int decodeThreads) {
   if (!OpenContainer(source, error) || !SelectStream(audioStream, error) || !OpenCodec(error) ||
       !(OpenDirect(source) || DecodeFirstFrame(error))) {
     return false;
@@ -124,6 +131,13 @@ bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audi
              format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
     // A length from the header itself, not guessed from the file's size.
     declaredEnd_ = (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0) + stream.duration;
+  }
+  // The first frame told the shape; the chunks decode the stream afresh from
+  // its start, from the file opened again (so not from standard input).
+  if (!direct_ && decodeThreads > 1 && !source.localPath.empty() && !source.wavFrontToBack &&
+      ChunkedDecoder::DecodesExactlyInChunks(*decoder_, info_.inputRate, info_.deliveredRate)) {
+    chunked_ = ChunkedDecoder::Open(source.localPath, streamIndex_, *decoder_, info_.deliveredRate,
+                                    decodeThreads);
   }
   return true;
 }
@@ -235,7 +249,7 @@ bool AudioDecoder::Impl::OpenCodec(std::string& error) {
     return false;
   }
   codec_->pkt_timebase = stream->time_base;
-  if (const int code = avcodec_open2(codec_.get(), decoder_, nullptr); code < 0) {
+  if (const int code = OpenDecoder(*codec_, *decoder_); code < 0) {
     error = "cannot open the " + std::string(decoder_->name) + " decoder: " + ErrorText(code);
     return false;
   }
@@ -327,8 +341,8 @@ void AudioDecoder::Impl::Finish() {
 }
 
 std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
-  if (direct_) {
-    const std::size_t frames = direct_->Read(interleaved);
+  if (direct_ || chunked_) {
+    const std::size_t frames = direct_ ? direct_->Read(interleaved) : chunked_->Read(interleaved);
     framesDelivered_ += static_cast<std::int64_t>(frames);
     return frames;
   }
@@ -351,16 +365,16 @@ AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) 
 AudioDecoder::~AudioDecoder() = default;
 
 std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& name,
-                                                 std::optional<int> audioStream,
-                                                 std::string& error) {
-  return Open(LocalInputSource(name), audioStream, error);
+                                                 std::optional<int> audioStream, std::string& error,
+                                                 int decodeThreads) {
+  return Open(LocalInputSource(name), audioStream, error, decodeThreads);
 }
 
 std::unique_ptr<AudioDecoder> AudioDecoder::Open(const InputSource& source,
-                                                 std::optional<int> audioStream,
-                                                 std::string& error) {
+                                                 std::optional<int> audioStream, std::string& error,
+                                                 int decodeThreads) {
   auto impl = std::make_unique<Impl>();
-  if (!impl->Open(source, audioStream, error)) {
+  if (!impl->Open(source, audioStream, error, decodeThreads)) {
     return nullptr;
   }
   return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));

@@ -4,7 +4,8 @@
 // 16-bit stereo PCM at 44100 or 48000 Hz passes bit-exact. Mono is copied to
 // both channels; other layouts are downmixed to stereo and other rates are
 // resampled to 48000 Hz with libswresample (no dither). Packets that do not
-// decode are skipped and counted, as media players do.
+// decode are skipped and counted, as media players do. A WAV of 16-bit
+// stereo at those rates is read straight from the file.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +24,15 @@ class AudioDecoder {
   // Opens the file named `name` on the command line as a local file, "-"
   // being standard input (see InputSource); on failure returns null and sets
   // `error` to the reason, e.g. "no audio stream". `audioStream` selects a
-  // stream by its index in the file.
+  // stream by its index in the file. With `decodeThreads` above 1, a local
+  // file whose decoder gives the same audio when decoded in pieces (MP2,
+  // AC-3, without resampling) is decoded in chunks on that many threads; the
+  // audio delivered is the same either way.
   static std::unique_ptr<AudioDecoder> Open(const std::string& name, std::optional<int> audioStream,
-                                            std::string& error);
+                                            std::string& error, int decodeThreads = 1);
   static std::unique_ptr<AudioDecoder> Open(const InputSource& source,
-                                            std::optional<int> audioStream, std::string& error);
+                                            std::optional<int> audioStream, std::string& error,
+                                            int decodeThreads = 1);
 
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;

@@ -117,6 +117,7 @@ enum class ValueOption {
   kOutputDir,
   kEdlAction,
   kJobs,
+  kDecodeThreads,
   kAudioStream,
   kBufferMs,
   kFilterModule,
@@ -128,7 +129,7 @@ struct ValueOptionName {
   ValueOption option;
 };
 
-constexpr std::array<ValueOptionName, 15> kValueOptions = {{
+constexpr std::array<ValueOptionName, 16> kValueOptions = {{
     {"--mode", ValueOption::kMode},
     {"--set", ValueOption::kSet},
     {"--start-offset", ValueOption::kStartOffset},
@@ -140,6 +141,7 @@ constexpr std::array<ValueOptionName, 15> kValueOptions = {{
     {"--edl-action", ValueOption::kEdlAction},
     {"--jobs", ValueOption::kJobs},
     {"-j", ValueOption::kJobs},
+    {"--decode-threads", ValueOption::kDecodeThreads},
     {"--audio-stream", ValueOption::kAudioStream},
     {"--buffer-ms", ValueOption::kBufferMs},
     {"--filter-module", ValueOption::kFilterModule},
@@ -220,6 +222,15 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
         return false;
       }
       return true;
+    case ValueOption::kDecodeThreads: {
+      int threads = 0;
+      if (!ParseIntegerIn(value, 1, 256, threads)) {
+        error = "--decode-threads must be a whole number from 1 to 256, not " + quoted;
+        return false;
+      }
+      options.decodeThreads = threads;
+      return true;
+    }
     case ValueOption::kAudioStream: {
       int stream = 0;
       if (!ParseIntegerIn(value, 0, std::numeric_limits<int>::max(), stream)) {
@@ -425,6 +436,12 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
     }
   }
   return {options, {}};
+}
+
+int DecodeThreadsPerInput(const CutOptions& options, unsigned cores) {
+  if (options.decodeThreads) return *options.decodeThreads;
+  const int jobs = std::max(1, std::min(options.jobs, static_cast<int>(options.inputs.size())));
+  return std::max(1, static_cast<int>(cores) / jobs);
 }
 
 }  // namespace tessaly::cut

@@ -47,6 +47,9 @@ struct CutOptions {
   bool force = false;    // --sidecar may replace files tessaly-cut did not write
   int edlAction = 3;
   int jobs = 1;
+  // Threads that decode one input; unset: the cores available, divided
+  // among the jobs.
+  std::optional<int> decodeThreads;
   Verbosity verbosity = Verbosity::kNormal;
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
@@ -60,6 +63,10 @@ struct CutOptions {
 // The verification rules that --verify-without can switch off.
 inline constexpr std::array<std::string_view, 4> kVerificationRuleNames = {"drop", "snap", "add",
                                                                            "edges"};
+
+// The threads each input is decoded with: --decode-threads, or else the
+// `cores` available divided among the jobs (at least one).
+int DecodeThreadsPerInput(const CutOptions& options, unsigned cores);
 
 // Either options or one line saying what is wrong with the command line.
 struct ParsedCommandLine {

@@ -23,3 +23,15 @@ const AVCodec* FastestFaithfulDecoder(const AVCodec* standard) {
 }
 
 }  // namespace tessaly::cut
+
+namespace tessaly::cut {
+
+int OpenDecoder(AVCodecContext& codec, const AVCodec& decoder) {
+  AVDictionary* options = nullptr;
+  if (decoder.id == AV_CODEC_ID_AC3) av_dict_set(&options, "cons_noisegen", "1", 0);
+  const int code = avcodec_open2(&codec, &decoder, &options);
+  av_dict_free(&options);
+  return code;
+}
+
+}  // namespace tessaly::cut

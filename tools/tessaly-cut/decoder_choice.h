@@ -18,3 +18,14 @@ namespace tessaly::cut {
 const AVCodec* FastestFaithfulDecoder(const AVCodec* standard);
 
 }  // namespace tessaly::cut
+
+namespace tessaly::cut {
+
+// Opens `codec` (allocated for `decoder`) with the options tessaly-cut
+// decodes with: AC-3 with consistent noise generation, which seeds the
+// dither of each frame from the frame itself rather than from a generator
+// running through the stream (the dither is as faithful either way, but then
+// the audio of a frame no longer depends on where decoding began).
+int OpenDecoder(AVCodecContext& codec, const AVCodec& decoder);
+
+}  // namespace tessaly::cut

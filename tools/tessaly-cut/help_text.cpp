@@ -88,6 +88,11 @@ OPTIONS
     -j, --jobs N
         Analyse up to N inputs at once, each with its own filter; results
         are still written in input order.
+    --decode-threads N
+        Decode each input on N threads (default: the processors available,
+        shared among the jobs). Used for MP2 and AC-3 audio, whose pieces
+        decode to exactly the audio of one sequential decode; other audio
+        is decoded on one thread.
     --audio-stream N
         Use stream N of the file (its index as ffprobe lists it) instead of
         the stream chosen as above.

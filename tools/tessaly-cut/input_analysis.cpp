@@ -8,6 +8,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/audio_decoder.h"
@@ -17,6 +22,18 @@
 
 namespace tessaly::cut {
 namespace {
+
+// The processors this process may run on (so `taskset` is honoured).
+unsigned AvailableCores() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  }
+#endif
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Buffers the decoder may run ahead of the analysis, each of one media
 // sample: enough to ride out an uneven decoder, little memory.
@@ -150,8 +167,8 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
   std::string error;
-  const std::unique_ptr<AudioDecoder> decoder =
-      AudioDecoder::Open(input, options.audioStream, error);
+  const std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(
+      input, options.audioStream, error, DecodeThreadsPerInput(options, AvailableCores()));
   if (!decoder) {
     outcome.error = error;
     return outcome;

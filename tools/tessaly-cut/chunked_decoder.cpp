@@ -1,0 +1,504 @@
+#include "tools/tessaly-cut/chunked_decoder.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tools/tessaly-cut/decoder_choice.h"
+#include "tools/tessaly-cut/ffmpeg_handles.h"
+#include "tools/tessaly-cut/ffmpeg_text.h"
+#include "tools/tessaly-cut/stereo_converter.h"
+
+extern "C" {
+#include <libavutil/crc.h>
+}
+
+namespace tessaly::cut {
+namespace {
+
+// Chunks in flight per thread: enough to keep every thread busy.
+constexpr std::size_t kChunksPerThread = 2;
+// Packets decoded before each chunk and thrown away. One clean frame sets
+// the decoders' state; the second covers a damaged frame before it, whose
+// concealment leans on the frames before it.
+constexpr std::size_t kWarmupPackets = 2;
+// Frames taken from the converter at a time.
+constexpr std::size_t kTakeFrames = 4096;
+
+// One decoder with its converter: the state that a sequential decode carries
+// from packet to packet.
+struct DecoderState {
+  CodecHandle codec;
+  StereoConverter converter;
+  FrameHandle frame{av_frame_alloc()};
+};
+
+struct Chunk {
+  // packets[0 .. warmup-1] are the warm-up packets (the previous chunk's
+  // last), none for the first chunk.
+  std::vector<PacketHandle> packets;
+  std::size_t warmup = 0;
+  bool last = false;  // the decoder is drained after the packets
+
+  std::vector<std::int16_t> pcm;
+  std::int64_t errors = 0;
+  bool warmupClean = true;
+  bool damaged = false;  // some packet of its own did not decode cleanly
+  bool done = false;
+  std::unique_ptr<DecoderState> state;
+};
+
+// Decodes one packet (or drains the decoder for a null packet) as the
+// sequential decode does; returns the frames it produced through `onFrame`
+// and counts failures. True when the packet decoded cleanly into audio, with
+// no damage reported or concealed.
+template <typename OnFrame>
+bool DecodePacket(DecoderState& state, const AVPacket* packet, std::int64_t& errors,
+                  OnFrame&& onFrame) {
+  bool clean = true;
+  const int sent = avcodec_send_packet(state.codec.get(), packet);
+  if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+    ++errors;
+    clean = false;
+  }
+  int frames = 0;
+  // A decoder answers every receive with a frame, "again", the end or an
+  // error; the bound only guards against one that keeps failing.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const int code = avcodec_receive_frame(state.codec.get(), state.frame.get());
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) break;
+    if (code < 0) {
+      ++errors;
+      clean = false;
+      continue;
+    }
+    ++frames;
+    AVFrame& frame = *state.frame;
+    if (frame.nb_samples <= 0 || frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
+      ++errors;
+      clean = false;
+    } else {
+      // A frame the decoder concealed damage in may lean on the frames
+      // before it: audio, but not a clean start.
+      if (frame.decode_error_flags != 0 || (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0) {
+        clean = false;
+      }
+      onFrame(frame);
+    }
+    av_frame_unref(state.frame.get());
+  }
+  return clean && frames > 0;
+}
+
+// Whether a packet arrived intact, where the codec can tell: an AC-3 frame
+// carries a CRC over all of it, which the decoder only checks when asked to
+// (it decodes a damaged frame as best it can, partly from the frames before).
+bool ArrivedIntact(const AVCodec& decoder, const AVPacket& packet) {
+  if (decoder.id != AV_CODEC_ID_AC3) return true;
+  return packet.size > 4 && av_crc(av_crc_get_table(AV_CRC_16_ANSI), 0, packet.data + 2,
+                                   static_cast<std::size_t>(packet.size - 2)) == 0;
+}
+
+void TakeAll(StereoConverter& converter, std::vector<std::int16_t>& pcm) {
+  while (converter.HasUnread()) {
+    const std::size_t start = pcm.size();
+    pcm.resize(start + 2 * kTakeFrames);
+    const std::size_t taken = converter.TakeFrames(pcm.data() + start, kTakeFrames);
+    pcm.resize(start + 2 * taken);
+  }
+}
+
+}  // namespace
+
+class ChunkedDecoder::Impl {
+ public:
+  Impl(const AVCodec& decoder, std::uint32_t deliveredRate, std::size_t chunkPackets)
+      : decoder_(decoder),
+        rate_(deliveredRate),
+        chunkPackets_(std::max<std::size_t>(1, chunkPackets)) {}
+  ~Impl();
+
+  bool Open(const std::string& path, int streamIndex, int threads);
+  std::size_t Read(std::span<std::int16_t> interleaved);
+  std::int64_t DecodeErrors() const { return errors_; }
+  const std::string& ReadError() const { return readError_; }
+
+ private:
+  std::unique_ptr<DecoderState> NewState();
+  // Decodes the chunk's own packets with `state`, appending to its PCM.
+  void DecodeOwnPackets(Chunk& chunk, DecoderState& state);
+  void DecodeChunk(Chunk& chunk);
+  void Work();
+  // Reads the packets of the next chunk; false at the end of the stream.
+  bool ReadChunk(Chunk& chunk);
+  void FillPipeline();
+  bool NextChunk();
+
+  const AVCodec& decoder_;
+  const std::uint32_t rate_;
+  const std::size_t chunkPackets_;
+  FormatHandle format_;
+  int streamIndex_ = -1;
+  // The stream's parameters as opened, for the workers' decoders (the
+  // demuxer may update its own copy while they start).
+  std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> parameters_{
+      nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
+  AVRational timeBase_{1, 1};
+  std::size_t threadCount_ = 0;
+  std::deque<PacketHandle> carried_;  // the last packets read, the next chunk's warm-up
+  bool demuxEnded_ = false;
+  std::string readError_;
+  std::int64_t errors_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::shared_ptr<Chunk>> todo_;     // for the workers
+  std::deque<std::shared_ptr<Chunk>> inOrder_;  // submitted, not yet read
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+
+  std::shared_ptr<Chunk> current_;  // being read
+  std::size_t readOffset_ = 0;      // in current_->pcm
+  std::int64_t deliveredFrames_ = 0;
+
+  // Damage in an AC-3 stream can lean on decoder state that no warm-up
+  // restores (state that clean frames leave alone), so from the first
+  // damaged chunk on, one sequential decode from the start of the stream
+  // takes over; it skips the audio already delivered.
+  bool TakeOverSequentially();
+  bool DecodeSequentially();
+  std::size_t ReadSequential(std::span<std::int16_t> interleaved);
+  std::string path_;
+  bool sequential_ = false;
+  FormatHandle sequentialFormat_;
+  std::unique_ptr<DecoderState> sequentialState_;
+  std::vector<std::int16_t> sequentialPcm_;
+  std::size_t sequentialOffset_ = 0;
+  std::int64_t framesToSkip_ = 0;
+  bool sequentialEnded_ = false;
+};
+
+ChunkedDecoder::Impl::~Impl() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+bool ChunkedDecoder::Impl::Open(const std::string& path, int streamIndex, int threads) {
+  path_ = path;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return false;
+  format_.reset(raw);
+  if (avformat_find_stream_info(format_.get(), nullptr) < 0 || streamIndex < 0 ||
+      static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
+    return false;
+  }
+  streamIndex_ = streamIndex;
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    format_->streams[i]->discard =
+        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  parameters_.reset(avcodec_parameters_alloc());
+  if (!parameters_ ||
+      avcodec_parameters_copy(parameters_.get(), format_->streams[streamIndex_]->codecpar) < 0) {
+    return false;
+  }
+  timeBase_ = format_->streams[streamIndex_]->time_base;
+  if (!NewState()) return false;
+  threadCount_ = static_cast<std::size_t>(threads);
+  for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
+  return true;
+}
+
+std::unique_ptr<DecoderState> ChunkedDecoder::Impl::NewState() {
+  auto state = std::make_unique<DecoderState>();
+  state->codec.reset(avcodec_alloc_context3(&decoder_));
+  if (!state->codec || !state->frame || !state->converter.Allocated()) return nullptr;
+  if (avcodec_parameters_to_context(state->codec.get(), parameters_.get()) < 0) return nullptr;
+  state->codec->pkt_timebase = timeBase_;
+  if (OpenDecoder(*state->codec, decoder_) < 0) return nullptr;
+  return state;
+}
+
+void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
+  const auto deliver = [&](AVFrame& frame) {
+    state.converter.Accept(frame, rate_);
+    TakeAll(state.converter, chunk.pcm);
+  };
+  const std::int64_t failuresBefore = state.converter.Failures();
+  for (std::size_t i = chunk.warmup; i < chunk.packets.size(); ++i) {
+    if (!DecodePacket(state, chunk.packets[i].get(), chunk.errors, deliver) ||
+        !ArrivedIntact(decoder_, *chunk.packets[i])) {
+      chunk.damaged = true;
+    }
+  }
+  if (chunk.last) {
+    DecodePacket(state, nullptr, chunk.errors, deliver);
+    state.converter.Flush();
+    TakeAll(state.converter, chunk.pcm);
+  }
+  chunk.errors += state.converter.Failures() - failuresBefore;
+}
+
+void ChunkedDecoder::Impl::DecodeChunk(Chunk& chunk) {
+  chunk.state = NewState();
+  if (!chunk.state) {
+    chunk.warmupClean = false;  // decoded by continuing the previous chunk instead
+    return;
+  }
+  // Every warm-up packet must decode cleanly for the state to be the
+  // sequential one.
+  for (std::size_t i = 0; i < chunk.warmup && chunk.warmupClean; ++i) {
+    std::int64_t ignored = 0;
+    chunk.warmupClean =
+        DecodePacket(*chunk.state, chunk.packets[i].get(), ignored, [](AVFrame&) {}) &&
+        ArrivedIntact(decoder_, *chunk.packets[i]);
+  }
+  if (!chunk.warmupClean) return;
+  DecodeOwnPackets(chunk, *chunk.state);
+}
+
+void ChunkedDecoder::Impl::Work() {
+  for (;;) {
+    std::shared_ptr<Chunk> chunk;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
+      if (stopping_) return;
+      chunk = std::move(todo_.front());
+      todo_.pop_front();
+    }
+    DecodeChunk(*chunk);
+    {
+      std::lock_guard lock(mutex_);
+      chunk->done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
+  if (demuxEnded_) return false;
+  for (const PacketHandle& carried : carried_) {
+    chunk.packets.push_back(PacketHandle(av_packet_clone(carried.get())));
+    if (!chunk.packets.back()) {
+      chunk.packets.clear();
+      break;
+    }
+  }
+  chunk.warmup = chunk.packets.size();
+  std::size_t own = 0;
+  while (own < chunkPackets_) {
+    PacketHandle packet(av_packet_alloc());
+    if (!packet) {
+      readError_ = "out of memory";
+      demuxEnded_ = true;
+      break;
+    }
+    const int code = av_read_frame(format_.get(), packet.get());
+    if (code < 0) {
+      if (code != AVERROR_EOF) readError_ = "reading stopped early: " + ErrorText(code);
+      demuxEnded_ = true;
+      break;
+    }
+    if (packet->stream_index != streamIndex_) continue;
+    carried_.push_back(PacketHandle(av_packet_clone(packet.get())));
+    if (carried_.size() > kWarmupPackets) carried_.pop_front();
+    chunk.packets.push_back(std::move(packet));
+    ++own;
+  }
+  chunk.last = demuxEnded_;
+  return own > 0 || chunk.last;
+}
+
+void ChunkedDecoder::Impl::FillPipeline() {
+  while (!demuxEnded_ && inOrder_.size() < kChunksPerThread * threadCount_) {
+    auto chunk = std::make_shared<Chunk>();
+    if (!ReadChunk(*chunk)) break;
+    {
+      std::lock_guard lock(mutex_);
+      todo_.push_back(chunk);
+    }
+    inOrder_.push_back(std::move(chunk));
+    changed_.notify_all();
+  }
+}
+
+bool ChunkedDecoder::Impl::NextChunk() {
+  FillPipeline();
+  if (inOrder_.empty()) return false;
+  std::shared_ptr<Chunk> next = inOrder_.front();
+  inOrder_.pop_front();
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return next->done; });
+  }
+  // A damaged frame can lean on decoder state that clean frames leave
+  // alone, older than the warm-up reaches; so a chunk with damage of its
+  // own is decoded again by continuing the decoder of the one before, as one
+  // sequential decode would.
+  if (next->damaged && decoder_.id == AV_CODEC_ID_AC3) {
+    current_.reset();
+    return TakeOverSequentially();
+  }
+  if (!next->warmupClean || next->damaged) {
+    // Its own decoder could not be trusted to start where the previous chunk
+    // ended: carry on with the previous chunk's decoder, exactly as one
+    // sequential decode would.
+    next->pcm.clear();
+    next->errors = 0;
+    next->damaged = false;
+    next->state = current_ && current_->state ? std::move(current_->state) : NewState();
+    if (next->state) DecodeOwnPackets(*next, *next->state);
+  }
+  next->packets.clear();
+  errors_ += next->errors;
+  current_ = std::move(next);
+  readOffset_ = 0;
+  FillPipeline();
+  return true;
+}
+
+bool ChunkedDecoder::Impl::TakeOverSequentially() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    todo_.clear();
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+  inOrder_.clear();
+  sequential_ = true;
+  sequentialEnded_ = true;
+  errors_ = 0;  // counted afresh over the whole stream
+  framesToSkip_ = deliveredFrames_;
+  AVFormatContext* raw = nullptr;
+  if (avformat_open_input(&raw, path_.c_str(), nullptr, nullptr) < 0) {
+    readError_ = "reading stopped early: the file could not be opened again";
+    return false;
+  }
+  sequentialFormat_.reset(raw);
+  if (avformat_find_stream_info(sequentialFormat_.get(), nullptr) < 0 ||
+      static_cast<unsigned>(streamIndex_) >= sequentialFormat_->nb_streams) {
+    readError_ = "reading stopped early: the file could not be read again";
+    return false;
+  }
+  for (unsigned i = 0; i < sequentialFormat_->nb_streams; ++i) {
+    sequentialFormat_->streams[i]->discard =
+        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  sequentialState_ = NewState();
+  if (!sequentialState_) return false;
+  sequentialEnded_ = false;
+  return true;
+}
+
+// Decodes packets until some audio past the skipped part is at hand or the
+// stream has ended; false at the end.
+bool ChunkedDecoder::Impl::DecodeSequentially() {
+  DecoderState& state = *sequentialState_;
+  const auto deliver = [&](AVFrame& frame) {
+    state.converter.Accept(frame, rate_);
+    TakeAll(state.converter, sequentialPcm_);
+  };
+  sequentialPcm_.clear();
+  sequentialOffset_ = 0;
+  PacketHandle packet(av_packet_alloc());
+  while (sequentialPcm_.empty() && !sequentialEnded_ && packet) {
+    const std::int64_t failuresBefore = state.converter.Failures();
+    const int code = av_read_frame(sequentialFormat_.get(), packet.get());
+    if (code < 0) {
+      if (code != AVERROR_EOF) readError_ = "reading stopped early: " + ErrorText(code);
+      DecodePacket(state, nullptr, errors_, deliver);
+      state.converter.Flush();
+      TakeAll(state.converter, sequentialPcm_);
+      sequentialEnded_ = true;
+    } else if (packet->stream_index == streamIndex_) {
+      DecodePacket(state, packet.get(), errors_, deliver);
+    }
+    av_packet_unref(packet.get());
+    errors_ += state.converter.Failures() - failuresBefore;
+    const auto available = static_cast<std::int64_t>(sequentialPcm_.size() / 2);
+    const std::int64_t skipped = std::min(framesToSkip_, available);
+    framesToSkip_ -= skipped;
+    sequentialOffset_ = static_cast<std::size_t>(2 * skipped);
+    if (sequentialOffset_ >= sequentialPcm_.size()) sequentialPcm_.clear();
+  }
+  return !sequentialPcm_.empty();
+}
+
+std::size_t ChunkedDecoder::Impl::ReadSequential(std::span<std::int16_t> interleaved) {
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    if (sequentialOffset_ >= sequentialPcm_.size() && !DecodeSequentially()) break;
+    const std::size_t frames =
+        std::min(wanted - written, (sequentialPcm_.size() - sequentialOffset_) / 2);
+    std::memcpy(interleaved.data() + 2 * written, sequentialPcm_.data() + sequentialOffset_,
+                frames * 2 * sizeof(std::int16_t));
+    written += frames;
+    sequentialOffset_ += 2 * frames;
+  }
+  return written;
+}
+
+std::size_t ChunkedDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    if (sequential_) {
+      written += ReadSequential(interleaved.subspan(2 * written));
+      break;
+    }
+    if (!current_ || readOffset_ >= current_->pcm.size()) {
+      if (!NextChunk()) break;
+      continue;
+    }
+    const std::size_t frames = std::min(wanted - written, (current_->pcm.size() - readOffset_) / 2);
+    std::memcpy(interleaved.data() + 2 * written, current_->pcm.data() + readOffset_,
+                frames * 2 * sizeof(std::int16_t));
+    written += frames;
+    readOffset_ += 2 * frames;
+    deliveredFrames_ += static_cast<std::int64_t>(frames);
+  }
+  return written;
+}
+
+bool ChunkedDecoder::DecodesExactlyInChunks(const AVCodec& decoder, int inputRate,
+                                            std::uint32_t deliveredRate) {
+  if (inputRate <= 0 || static_cast<std::uint32_t>(inputRate) != deliveredRate) return false;
+  return std::strcmp(decoder.name, "mp2float") == 0 || std::strcmp(decoder.name, "ac3") == 0;
+}
+
+std::unique_ptr<ChunkedDecoder> ChunkedDecoder::Open(const std::string& path, int streamIndex,
+                                                     const AVCodec& decoder,
+                                                     std::uint32_t deliveredRate, int threads,
+                                                     std::size_t chunkPackets) {
+  if (threads < 2) return nullptr;
+  auto impl = std::make_unique<Impl>(decoder, deliveredRate, chunkPackets);
+  if (!impl->Open(path, streamIndex, threads)) return nullptr;
+  return std::unique_ptr<ChunkedDecoder>(new ChunkedDecoder(std::move(impl)));
+}
+
+ChunkedDecoder::ChunkedDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ChunkedDecoder::~ChunkedDecoder() = default;
+
+std::size_t ChunkedDecoder::Read(std::span<std::int16_t> interleaved) {
+  return impl_->Read(interleaved);
+}
+std::int64_t ChunkedDecoder::DecodeErrors() const {
+  return impl_->DecodeErrors();
+}
+const std::string& ChunkedDecoder::ReadError() const {
+  return impl_->ReadError();
+}
+
+}  // namespace tessaly::cut
