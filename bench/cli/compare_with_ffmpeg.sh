@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
 # Times whole runs of tessaly-cut side by side with FFmpeg decoding the same
-# file, and reports peak memory for a 10-minute and a 60-minute input.
+# file, on all the processors and on one (taskset -c 0, both programs), and
+# reports peak memory for a 10-minute and a 60-minute input.
 #
 #   bench/cli/compare_with_ffmpeg.sh [BUILD_DIR] [WORK_DIR] [ROUNDS]
 #
 # BUILD_DIR holds bin/tessaly-cut and bin/make-demo-recording (default
 # build/release); WORK_DIR receives the generated inputs (default
-# /tmp/tessaly-cli-bench, about 1.5 GB); each pair of commands runs ROUNDS
-# times (default 3) alternately and the fastest run of each counts.
+# /tmp/tessaly-cli-bench, about 1.6 GB); each pair of commands runs ROUNDS
+# times (default 5) alternately and the fastest run of each counts. The
+# figures are ratios because the machine may be shared.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 work=${2:-/tmp/tessaly-cli-bench}
-rounds=${3:-3}
+rounds=${3:-5}
 cut="$build/bin/tessaly-cut"
 demo="$build/bin/make-demo-recording"
-for program in "$cut" "$demo" ffmpeg /usr/bin/time; do
+for program in "$cut" "$demo" ffmpeg /usr/bin/time taskset; do
   command -v "$program" >/dev/null || { echo "missing: $program" >&2; exit 2; }
 done
 mkdir -p "$work"
@@ -33,6 +35,8 @@ fi
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a mp2 -b:a 256k -f mpegts "$work/hour-mp2.ts"
 [[ -s "$work/hour-ac3.ts" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a ac3 -b:a 384k -f mpegts "$work/hour-ac3.ts"
+[[ -s "$work/hour-aac.mkv" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a aac -b:a 192k "$work/hour-aac.mkv"
 [[ -s "$work/ten-mp2.ts" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/ten.wav" -c:a mp2 -b:a 256k -f mpegts "$work/ten-mp2.ts"
 
@@ -62,20 +66,30 @@ report_ratio() {
   local name=$1 limit=$2 cut_seconds=$3 ffmpeg_seconds=$4
   awk -v n="$name" -v l="$limit" -v c="$cut_seconds" -v f="$ffmpeg_seconds" 'BEGIN {
     r = c / f
-    printf "%-34s tessaly-cut %7.2f s   ffmpeg %7.2f s   ratio %.2f (limit %.2f) %s\n",
+    printf "%-44s tessaly-cut %7.2f s   ffmpeg %7.2f s   ratio %.2f (limit %.2f) %s\n",
            n, c, f, r, l, (r <= l ? "ok" : "OVER")
   }'
 }
 
-echo "tessaly-cut: $("$cut" --version | head -n 1), $(nproc) processors, best of $rounds rounds"
-read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour.wav" "ffmpeg -nostdin -v error -i $work/hour.wav -f null -")
-report_ratio "60 min 48 kHz WAV, mode 10" 1.5 "$c" "$f"
-read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour-mp2.ts" \
-  "ffmpeg -nostdin -v error -i $work/hour-mp2.ts -vn -f null -")
-report_ratio "60 min MP2 transport stream" 1.15 "$c" "$f"
-read -r c f < <(side_by_side "$cut -q --mode 10 $work/hour-ac3.ts" \
-  "ffmpeg -nostdin -v error -i $work/hour-ac3.ts -vn -f null -")
-report_ratio "60 min AC-3 transport stream" 1.15 "$c" "$f"
+cores=$(nproc)
+echo "tessaly-cut: $("$cut" --version | head -n 1), $cores processors, best of $rounds alternating rounds"
+
+# One line per input: the limits on all processors (when there are 4 or more)
+# and on one.
+inputs=(
+  "60 min 48 kHz WAV|hour.wav|-f null -|0.35|1.0"
+  "60 min MP2 transport stream|hour-mp2.ts|-vn -f null -|0.35|0.75"
+  "60 min AC-3 transport stream|hour-ac3.ts|-vn -f null -|0.35|1.0"
+  "60 min AAC Matroska|hour-aac.mkv|-vn -f null -|0.35|1.0"
+)
+for line in "${inputs[@]}"; do
+  IFS='|' read -r name file sink all_limit one_limit <<<"$line"
+  ffmpeg_command="ffmpeg -nostdin -v error -i $work/$file $sink"
+  read -r c f < <(side_by_side "$cut -q --mode 10 $work/$file" "$ffmpeg_command")
+  report_ratio "$name, $cores cores" "$( ((cores >= 4)) && echo "$all_limit" || echo "$one_limit")" "$c" "$f"
+  read -r c f < <(side_by_side "taskset -c 0 $cut -q --mode 10 $work/$file" "taskset -c 0 $ffmpeg_command")
+  report_ratio "$name, 1 core" "$one_limit" "$c" "$f"
+done
 
 for input in ten.wav hour.wav ten-mp2.ts hour-mp2.ts; do
   read -r seconds kilobytes < <(measure "$cut" -q "$work/$input")
