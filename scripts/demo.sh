@@ -8,7 +8,7 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/demo"
-packages="g++ cmake ninja-build pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev"
+packages="g++ cmake ninja-build pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libebur128-dev"
 
 missing=""
 for package in $packages; do
@@ -26,7 +26,7 @@ fi
 
 echo "demo: building in $build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_BENCHMARKS=OFF >/dev/null
+  -DTESSALY_BUILD_TESTS=OFF -DTESSALY_BUILD_BENCHMARKS=OFF -DTESSALY_BUILD_GSTREAMER=OFF >/dev/null
 cmake --build "$build" --target tessaly-cut make-demo-recording -- -j"$(nproc)" >/dev/null
 
 echo "demo: making the demo recording"
