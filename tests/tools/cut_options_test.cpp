@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tessaly-cut/help_text.h"
+
 namespace tessaly::cut {
 namespace {
 
@@ -167,6 +169,37 @@ TEST(CutOptionsTest, HelpAndVersionNeedNoInput) {
     const ParsedCommandLine parsed = Parse({flag});
     ASSERT_TRUE(parsed.options) << flag << ": " << parsed.error;
     EXPECT_TRUE(parsed.options->showHelp || parsed.options->showVersion) << flag;
+  }
+}
+
+// The help text of one option: from its line to the next option's.
+std::string HelpParagraph(const std::string& help, const std::string& option) {
+  const std::size_t start = help.find("\n    " + option);
+  if (start == std::string::npos) {
+    return {};
+  }
+  const std::size_t end = help.find("\n    -", start + 1);
+  return help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(CutOptionsTest, HelpNamesEveryFormatAndItsOutputDirectorySuffix) {
+  const std::string help = HelpText();
+  const std::string formatOption = HelpParagraph(help, "-f, --format FORMAT");
+  const std::string outputDirectory = HelpParagraph(help, "--output-dir DIR");
+  ASSERT_FALSE(formatOption.empty());
+  ASSERT_FALSE(outputDirectory.empty());
+  for (int i = static_cast<int>(OutputFormat::kJson); i <= static_cast<int>(OutputFormat::kSvg);
+       ++i) {
+    const auto format = static_cast<OutputFormat>(i);
+    const std::string name(FormatName(format));
+    const std::string suffix(FormatSuffix(format));
+    ASSERT_FALSE(name.empty()) << i;
+    const ParsedCommandLine parsed = Parse({"--format", name, "rec.ts"});
+    ASSERT_TRUE(parsed.options) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.options->formats, std::vector<OutputFormat>{format}) << name;
+    EXPECT_NE(formatOption.find(" " + name), std::string::npos) << name << " in " << formatOption;
+    EXPECT_NE(outputDirectory.find(" " + suffix), std::string::npos)
+        << suffix << " in " << outputDirectory;
   }
 }
 

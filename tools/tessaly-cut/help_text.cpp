@@ -69,8 +69,9 @@ OPTIONS
         device (/dev/stdout) is written directly.
     --output-dir DIR
         Write one file per input and format into DIR, named after the input
-        with .json, .edl, .ffmetadata or .csv appended (rec.ts -> rec.ts.edl).
-        All files of one input appear together or none does.
+        with .json, .edl, .ffmetadata, .csv, .txt, .marks or .svg appended
+        (rec.ts -> rec.ts.edl). All files of one input appear together or
+        none does.
     --sidecar
         Write the results of each FILE beside it, under the names players
         look for: NAME.edl (Kodi, MPlayer, mpv; the extension replaced), and
