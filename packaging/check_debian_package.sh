@@ -30,6 +30,8 @@ for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
     { echo "$tool --version does not say $version" >&2; exit 1; }
 done
 [[ -d $scratch/root/var/lib/tessaly/settings ]] || { echo "the package has no settings store" >&2; exit 1; }
+"$bin/tessaly-regsvr" --help | grep -A1 -x 'FILES' | grep -qx ' */var/lib/tessaly/settings' ||
+  { echo "the packaged tessaly-regsvr does not use /var/lib/tessaly/settings" >&2; exit 1; }
 "$bin/make-demo-recording" "$scratch/demo.wav"
 "$bin/tessaly-cut" -v "$scratch/demo.wav" | tee "$scratch/package.json"
 grep -q '"commercial": \[{' "$scratch/package.json" || { echo "no break found" >&2; exit 1; }

@@ -24,11 +24,13 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 commercial breaks from short silences and changes between mono and stereo.
 .
 This package contains tessaly-cut, which decodes any recording FFmpeg reads
-and writes the programme and commercial segments as JSON, EDL, chapters or
-CSV; the in-place audio filter module it runs, which host applications
-create by class ID; the GStreamer element tessalycut; tessaly-regsvr, which
-registers the filter; a demo recording maker; and the headers, CMake and
-pkg-config files for building host applications.")
+and writes the programme and commercial segments as JSON, EDL, chapters,
+CSV, frame-numbered lists, VDR marks or an SVG picture, also beside each
+recording under the names media centres look for; the in-place audio filter
+module it runs, which host applications create by class ID; the GStreamer
+element tessalycut; tessaly-regsvr, which registers the filter; a demo
+recording maker; and the headers, CMake and pkg-config files for building
+host applications.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

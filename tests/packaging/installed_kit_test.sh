@@ -41,6 +41,23 @@ for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
   [[ $first_line == "$tool $version" ]] || fail "$tool --version says '$first_line', not '$tool $version'"
 done
 
+# The settings store: the root compiled into the tools follows the prefix
+# the build was configured for (/var/lib/tessaly/settings for /usr), and an
+# installation below another prefix creates it there.
+configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+chosen_root=$(sed -n 's/^TESSALY_SETTINGS_ROOT_DEFAULT:PATH=//p' "$build/CMakeCache.txt")
+if [[ -n $chosen_root ]]; then
+  expected_root=$chosen_root
+elif [[ $configured == /usr ]]; then
+  expected_root=/var/lib/tessaly/settings
+else
+  expected_root=$configured/var/lib/tessaly/settings
+  [[ -d $prefix/var/lib/tessaly/settings ]] || fail "no settings store in $prefix/var/lib/tessaly"
+fi
+built_in_root=$("$prefix/bin/tessaly-regsvr" --help | grep -A1 -x 'FILES' | tail -n 1 | sed 's/^ *//')
+[[ $built_in_root == "$expected_root" ]] ||
+  fail "tessaly-regsvr's settings store is '$built_in_root', not '$expected_root' (prefix $configured)"
+
 # The GStreamer plugin, where it is built, says the same version (not in a
 # sanitizer build: gst-inspect-1.0 cannot load an instrumented plugin).
 plugin=$(find "$prefix" -name libgsttessaly.so | head -n 1)
