@@ -42,18 +42,13 @@ class CCutAnalyzer final : public ICutAnalyzer {
   void SetStartOffset(double seconds) override;
   std::int32_t SetFileName(const char* name) override;
 
-  // Read access for tests and diagnostics.
+  // Read access to what the parameters, the configuration file and the
+  // offsets made of the settings, and to the silence events a stream kept
+  // (the benchmarks set memory against their number). The analysis itself is
+  // seen through the interface above.
   const AnalyzerSettings& Settings() const { return settings_; }
   const std::vector<ProfileEntry>& Profiles() const { return profiles_; }
   const std::vector<SilenceEvent>& SilenceEvents() const { return silenceEvents_; }
-  const AnalysisWindow& Window() const { return window_; }
-  const FrameSplitter& Splitter() const { return splitter_; }
-  const Mode10BufferAnalysis& Mode10State() const { return mode10_; }
-  const Mode11BufferAnalysis& Mode11State() const { return mode11_; }
-  const ScanState& Scan() const { return scan_; }
-  bool Initialized() const { return initialized_; }
-  std::int32_t SamplesPer20ms() const { return samplesPer20ms_; }
-  std::int32_t FrameLength() const { return frameLength_; }
   double StartOffsetSeconds() const { return startOffsetSeconds_; }
   std::uint32_t RegistryStartOffsetMs() const { return registryStartOffsetMs_; }
 

@@ -43,7 +43,7 @@ void ProcessBuffer10Hour(benchmark::State& state) {
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
   tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(),
                                    &tessaly::ICutAnalyzer::ProcessBuffer10);
-  state.counters["seconds"] = static_cast<double>(analyzer.Mode10State().SecondCount());
+  state.counters["seconds"] = static_cast<double>(analyzer.GetChannelStates().size());
 }
 
 BENCHMARK(ProcessBuffer10Hour)

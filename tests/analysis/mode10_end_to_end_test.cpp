@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct Recording {
   double BreakEnd() const {
     return programmeBefore + spots * (spotSeconds + gapSeconds) + gapSeconds;
   }
+  // The whole seconds of the recording: where the analysis ends.
+  double WholeSeconds() const { return std::floor(BreakEnd() + programmeAfter); }
 };
 
 // Feeds `pcm` in buffers of `bufferFrames` stereo frames, then empties it.
@@ -89,7 +92,7 @@ TEST(Mode10EndToEndTest, TheCommercialListCoversTheBreak) {
     CCutAnalyzer analyzer = MakeAnalyzer();
     Analyse(analyzer, c.recording);
     const Results results = ResultsOf(analyzer);
-    const auto seconds = static_cast<double>(analyzer.Mode10State().SecondCount());
+    const double seconds = c.recording.WholeSeconds();
 
     ASSERT_EQ(results.commercial.size(), 1u);
     const ResultRecord& spots = results.commercial.front();
@@ -132,8 +135,7 @@ TEST(Mode10EndToEndTest, ASecondStreamGivesWhatAFreshAnalyzerGives) {
   EXPECT_EQ(actual.commercial, expected.commercial);
   EXPECT_EQ(actual.chosenProfile, expected.chosenProfile);
   EXPECT_EQ(reused.GetChannelStates(), fresh.GetChannelStates());
-  EXPECT_EQ(reused.Mode10State().BlockCount(), fresh.Mode10State().BlockCount());
-  EXPECT_EQ(reused.Mode10State().PeakBlockLevel(), fresh.Mode10State().PeakBlockLevel());
+  EXPECT_EQ(reused.GetChannelState(), fresh.GetChannelState());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_window.h"
+#include "analysis/frame_splitter.h"
 #include "analyzer/CCutAnalyzer.h"
 #include "analyzer/frame_geometry.h"
 #include "tests/support/fake_platform.h"
@@ -16,6 +18,16 @@ CCutAnalyzer MakeAnalyzer() {
   return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
 }
 
+// Feeds `frames` stereo frames of a quiet constant signal to mode 10 and
+// returns how many seconds the analyzer has measured since its last Init:
+// one channel state a second at the geometry Init set up, none at all when no
+// Init took.
+std::size_t SecondsMeasuredAfter(CCutAnalyzer& analyzer, std::int64_t frames) {
+  const std::vector<std::int16_t> pcm(2 * static_cast<std::size_t>(frames), 1000);
+  analyzer.ProcessBuffer10(pcm.data(), frames * 4);
+  return analyzer.GetChannelStates().size();
+}
+
 TEST(LifecycleTest, InitBuildsTheFrameGeometryAndWindowTables) {
   struct Case {
     std::uint32_t rate;
@@ -25,12 +37,18 @@ TEST(LifecycleTest, InitBuildsTheFrameGeometryAndWindowTables) {
     SCOPED_TRACE(c.rate);
     auto analyzer = MakeAnalyzer();
     ASSERT_EQ(analyzer.Init(c.rate, 2, 16), kStatusOk);
-    EXPECT_TRUE(analyzer.Initialized());
-    EXPECT_EQ(analyzer.SamplesPer20ms(), c.samplesPer20ms);
-    EXPECT_EQ(analyzer.FrameLength(), c.frameLength);
+    // 50 frames of 20 ms make a second; a frame short of it is not one yet.
+    EXPECT_EQ(SecondsMeasuredAfter(analyzer, 3 * std::int64_t{c.rate} - 1), 2u);
+    EXPECT_EQ(SecondsMeasuredAfter(analyzer, 1), 3u);
 
-    const auto& fixed = analyzer.Window().Fixed();
-    const auto& weights = analyzer.Window().Weights();
+    const auto geometry = FrameGeometryFor(c.rate);
+    ASSERT_TRUE(geometry.has_value());
+    EXPECT_EQ(geometry->samplesPer20ms, c.samplesPer20ms);
+    EXPECT_EQ(geometry->frameLength, c.frameLength);
+    AnalysisWindow window;
+    window.Build(geometry->frameLength);
+    const auto& fixed = window.Fixed();
+    const auto& weights = window.Weights();
     ASSERT_EQ(fixed.size(), static_cast<std::size_t>(c.frameLength));
     EXPECT_EQ(fixed.front(), 81);
     EXPECT_EQ(fixed.back(), 81);
@@ -47,7 +65,7 @@ TEST(LifecycleTest, InitBuildsTheFrameGeometryAndWindowTables) {
 TEST(LifecycleTest, FailedInitKeepsTheFormatAndDecidesWhatResetReturns) {
   auto mono = MakeAnalyzer();
   EXPECT_EQ(mono.Init(48000, 1, 16), kStatusInvalidArg);
-  EXPECT_FALSE(mono.Initialized());
+  EXPECT_EQ(SecondsMeasuredAfter(mono, 48000), 0u);
   EXPECT_EQ(mono.Reset(), kStatusOk);  // the interleave stride is still 2
 
   auto eightBit = MakeAnalyzer();
@@ -71,9 +89,11 @@ TEST(LifecycleTest, InitRefusesRatesWithoutAFrameGeometry) {
     SCOPED_TRACE(c.rate);
     auto fresh = MakeAnalyzer();
     EXPECT_EQ(fresh.Init(c.rate, 2, 16), c.frameLength == 0 ? kStatusInvalidArg : kStatusOk);
-    EXPECT_EQ(fresh.Initialized(), c.frameLength != 0);
-    EXPECT_EQ(fresh.FrameLength(), c.frameLength);
-    EXPECT_EQ(fresh.Window().Fixed().size(), static_cast<std::size_t>(c.frameLength));
+    const auto geometry = FrameGeometryFor(c.rate);
+    EXPECT_EQ(geometry ? geometry->frameLength : 0, c.frameLength);
+    // A second is 100 frames of the geometry's length, at whatever rate.
+    EXPECT_EQ(SecondsMeasuredAfter(fresh, 100 * std::int64_t{c.frameLength}),
+              c.frameLength == 0 ? 0u : 1u);
 
     // A refused rate leaves an initialised analyzer as it was, still able to
     // analyse in both modes at its old geometry.
@@ -81,11 +101,12 @@ TEST(LifecycleTest, InitRefusesRatesWithoutAFrameGeometry) {
     ASSERT_EQ(running.Init(48000, 2, 16), kStatusOk);
     if (c.frameLength != 0) continue;
     EXPECT_EQ(running.Init(c.rate, 2, 16), kStatusInvalidArg);
-    EXPECT_TRUE(running.Initialized());
-    EXPECT_EQ(running.FrameLength(), 480);
-    const std::vector<std::int16_t> pcm(2 * 1000, 1000);  // one 960-frame step and 40 over
-    running.ProcessBuffer11(pcm.data(), static_cast<std::int64_t>(pcm.size() * 2));
-    EXPECT_EQ(running.Splitter().CarryFrames(), 40);
+    // Still 480-sample frames: 48000 stereo frames are one second.
+    EXPECT_EQ(SecondsMeasuredAfter(running, 47999), 0u);
+    EXPECT_EQ(SecondsMeasuredAfter(running, 1), 1u);
+    const std::vector<std::int16_t> pcm(2 * 1000, 1000);
+    EXPECT_EQ(running.ProcessBuffer11(pcm.data(), static_cast<std::int64_t>(pcm.size() * 2)),
+              kStatusOk);
     EXPECT_EQ(running.Reset(), kStatusOk);
   }
 }
@@ -111,8 +132,7 @@ TEST(LifecycleTest, ResetTwiceKeepsResultsParametersAndOffset) {
   ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
-  EXPECT_FALSE(analyzer.Initialized());
-  EXPECT_TRUE(analyzer.Window().Fixed().empty());
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 48000), 0u);  // no stream until the next Init
   std::int32_t span = 0;
   analyzer.GetParameter(1, &span);
   EXPECT_EQ(span, 9);
@@ -125,21 +145,33 @@ TEST(LifecycleTest, BuffersBeforeInitOrAfterResetAreIgnoredSafely) {
   EXPECT_EQ(analyzer.ProcessBuffer10(samples, sizeof samples), kStatusOk);
   EXPECT_EQ(analyzer.ProcessBuffer11(samples, sizeof samples), kStatusOk);
   ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 47990), 0u);  // ten frames short of a second
   analyzer.Reset();
   EXPECT_EQ(analyzer.ProcessBuffer10(samples, sizeof samples), kStatusOk);
-  EXPECT_EQ(analyzer.Splitter().CarryFrames(), 0);
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 48000), 0u);
+  // Nothing of the first stream is carried into the next: its second starts
+  // with the next Init.
+  ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 10), 0u);
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 47989), 0u);
+  EXPECT_EQ(SecondsMeasuredAfter(analyzer, 1), 1u);
 }
 
-TEST(LifecycleTest, CarryHoldsWholeStereoFramesOnly) {
-  auto analyzer = MakeAnalyzer();
-  ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
+TEST(FrameSplitterTest, CarryHoldsWholeStereoFramesOnly) {
+  FrameSplitter splitter;
+  splitter.Allocate(480);
+  std::int32_t framesHandedOn = 0;
+  const auto count = [&](const std::int16_t*, const std::int16_t*, std::int32_t frames) {
+    framesHandedOn += frames;
+  };
   const std::int16_t samples[8] = {};
-  analyzer.ProcessBuffer10(samples, 7);  // one whole stereo frame and three stray bytes
-  EXPECT_EQ(analyzer.Splitter().CarryFrames(), 1);
-  EXPECT_EQ(analyzer.Splitter().CarryBytes(), 4);
-  analyzer.ProcessBuffer10(samples, -16);
-  analyzer.ProcessBuffer10(nullptr, 16);
-  EXPECT_EQ(analyzer.Splitter().CarryFrames(), 1);
+  splitter.Feed(samples, 7, count);  // one whole stereo frame and three stray bytes
+  EXPECT_EQ(splitter.CarryFrames(), 1);
+  EXPECT_EQ(splitter.CarryBytes(), 4);
+  splitter.Feed(samples, -16, count);
+  splitter.Feed(nullptr, 16, count);
+  EXPECT_EQ(splitter.CarryFrames(), 1);
+  EXPECT_EQ(framesHandedOn, 0);
 }
 
 TEST(LifecycleTest, GetResultsCopiesAndReturnsTheChosenProfile) {

@@ -6,7 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "analysis/analysis_window.h"
+#include "analysis/frame_splitter.h"
+#include "analysis/mode11_buffer_analysis.h"
 #include "analyzer/CCutAnalyzer.h"
+#include "analyzer/profiles.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
 
@@ -27,16 +31,38 @@ CCutAnalyzer MakeMode11Analyzer() {
 
 // Feeds `pcm` in buffers of the given sizes in stereo frames, cycling
 // through them.
-void Feed(CCutAnalyzer& analyzer, const PcmBuilder& pcm, const std::vector<std::int64_t>& sizes) {
+template <typename Stream>
+void Feed(Stream& stream, const PcmBuilder& pcm, const std::vector<std::int64_t>& sizes) {
   const std::int16_t* samples = pcm.Samples().data();
   const std::int64_t frames = pcm.FrameCount();
   std::size_t next = 0;
   for (std::int64_t at = 0; at < frames;) {
     const std::int64_t size = std::min(sizes[next++ % sizes.size()], frames - at);
-    analyzer.ProcessBuffer11(samples + 2 * at, size * 4);
+    stream.ProcessBuffer11(samples + 2 * at, size * 4);
     at += size;
   }
 }
+
+// Mode 11's buffer work as the analyzer does it (frame splitter, built-in
+// profiles, 20 ms blocks), with what it measured in the open.
+struct Mode11Stream {
+  Mode11Stream() {
+    window.Build(kRate / 100);
+    splitter.Allocate(kRate / 100);
+  }
+  void ProcessBuffer11(const void* samples, std::int64_t byteCount) {
+    splitter.Feed(samples, byteCount,
+                  [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
+                    analysis.AnalyzeFrames(left, right, count, window, 0.02, profiles, events);
+                  });
+  }
+
+  std::vector<ProfileEntry> profiles = BuiltInMode11Profiles();
+  AnalysisWindow window;
+  FrameSplitter splitter;
+  Mode11BufferAnalysis analysis;
+  std::vector<SilenceEvent> events;
+};
 
 TEST(Mode11Analyzer, EventsDoNotDependOnHowTheStreamIsSplit) {
   PcmBuilder pcm(kRate, 7);
@@ -47,20 +73,20 @@ TEST(Mode11Analyzer, EventsDoNotDependOnHowTheStreamIsSplit) {
       .Noise(0.4, 2.0, 2.0, Channels::kIndependent)
       .Silence(0.25);
 
-  CCutAnalyzer whole = MakeMode11Analyzer();
+  Mode11Stream whole;
   Feed(whole, pcm, {pcm.FrameCount()});
-  ASSERT_FALSE(whole.SilenceEvents().empty());
+  ASSERT_FALSE(whole.events.empty());
 
   // Whole frames of 1, odd and even sizes, shorter and longer than a frame.
   const std::vector<std::vector<std::int64_t>> splits = {
       {1}, {959}, {960, 961}, {7, 1920, 3, 2000}, {4801, 1, 1}};
   for (const auto& sizes : splits) {
     SCOPED_TRACE(sizes.front());
-    CCutAnalyzer split = MakeMode11Analyzer();
+    Mode11Stream split;
     Feed(split, pcm, sizes);
-    EXPECT_EQ(split.SilenceEvents(), whole.SilenceEvents());
-    EXPECT_EQ(split.Mode11State().FrameCount(), whole.Mode11State().FrameCount());
-    EXPECT_EQ(split.Splitter().CarryFrames(), whole.Splitter().CarryFrames());
+    EXPECT_EQ(split.events, whole.events);
+    EXPECT_EQ(split.analysis.FrameCount(), whole.analysis.FrameCount());
+    EXPECT_EQ(split.splitter.CarryFrames(), whole.splitter.CarryFrames());
   }
 }
 
@@ -139,7 +165,6 @@ TEST(Mode11Analyzer, ASecondStreamGivesTheResultsOfAFreshAnalyzer) {
   reused.Finish11();
   ASSERT_EQ(reused.Reset(), 0);
   ASSERT_EQ(reused.Init(kRate, 2, 16), 0);
-  EXPECT_EQ(reused.Mode11State().FrameCount(), 0);
 
   FeedRecordingWithBreak(reused);
   reused.Finish11();
