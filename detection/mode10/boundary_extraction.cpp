@@ -51,18 +51,20 @@ std::vector<double> ChannelEdgePoints(const ResultList& segments) {
   return points;
 }
 
-std::vector<double> RhythmSelection(const std::vector<double>& list) {
+std::vector<double> RhythmSelection(const std::vector<double>& boundaries) {
   std::vector<double> selected;
-  const std::size_t n = list.size();
+  const std::size_t n = boundaries.size();
   for (std::size_t i = 0; i < n; ++i) {
     bool matched = false;
-    for (std::size_t j = i + 1; j < n && list[j] - list[i] < kRhythmReach && !matched; ++j) {
-      matched = OnRhythm(list[j] - list[i]);
+    for (std::size_t j = i + 1; j < n && boundaries[j] - boundaries[i] < kRhythmReach && !matched;
+         ++j) {
+      matched = OnRhythm(boundaries[j] - boundaries[i]);
     }
-    for (std::size_t j = i + 1; j-- > 0 && list[i] - list[j] < kRhythmReach && !matched;) {
-      matched = OnRhythm(list[i] - list[j]);
+    for (std::size_t j = i + 1;
+         j-- > 0 && boundaries[i] - boundaries[j] < kRhythmReach && !matched;) {
+      matched = OnRhythm(boundaries[i] - boundaries[j]);
     }
-    if (matched) selected.push_back(list[i]);
+    if (matched) selected.push_back(boundaries[i]);
   }
   return selected;
 }

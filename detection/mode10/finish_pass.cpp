@@ -59,12 +59,12 @@ std::optional<detection::ProfileTrial> TryProfile(const TrialInputs& inputs,
 
 }  // namespace
 
-double RhythmRatio(const std::vector<double>& list) {
-  if (list.size() < 2) return 0.0;
+double RhythmRatio(const std::vector<double>& boundaries) {
+  if (boundaries.size() < 2) return 0.0;
   double counted = 0.0;
   double hits = 0.0;
-  for (std::size_t i = 1; i < list.size(); ++i) {
-    const double gap = list[i] - list[i - 1];
+  for (std::size_t i = 1; i < boundaries.size(); ++i) {
+    const double gap = boundaries[i] - boundaries[i - 1];
     if (!(gap > kShortestRhythmGap && gap <= kLongestRhythmGap)) continue;
     counted += 1.0;
     const auto phase = static_cast<std::int64_t>(std::trunc(gap)) % kRhythmPeriod;

@@ -40,20 +40,22 @@ std::vector<double> ClusterBoundaries(const std::vector<double>& points) {
   return clusters;
 }
 
-std::vector<double> DensityFilter(const std::vector<double>& list) {
+std::vector<double> DensityFilter(const std::vector<double>& boundaries) {
   constexpr double kEarlyFirst = 30.0;
   constexpr double kFirstReach = 120.0;
   constexpr double kNeighbourDistance = 5.0;
 
   std::vector<double> kept;
-  if (list.size() <= 3) return kept;
-  if (list[0] < kEarlyFirst || list[1] - list[0] < kFirstReach) kept.push_back(list[0]);
-  for (std::size_t i = 1; i + 1 < list.size(); ++i) {
-    if (list[i] - list[i - 1] > kNeighbourDistance || list[i + 1] - list[i] > kNeighbourDistance) {
-      kept.push_back(list[i]);
+  if (boundaries.size() <= 3) return kept;
+  if (boundaries[0] < kEarlyFirst || boundaries[1] - boundaries[0] < kFirstReach)
+    kept.push_back(boundaries[0]);
+  for (std::size_t i = 1; i + 1 < boundaries.size(); ++i) {
+    if (boundaries[i] - boundaries[i - 1] > kNeighbourDistance ||
+        boundaries[i + 1] - boundaries[i] > kNeighbourDistance) {
+      kept.push_back(boundaries[i]);
     }
   }
-  kept.push_back(list.back());
+  kept.push_back(boundaries.back());
   return kept;
 }
 
