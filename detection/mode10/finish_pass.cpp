@@ -19,14 +19,6 @@ constexpr std::int64_t kRhythmPeriod = 15;
 // recording; the scan stops there.
 constexpr double kCeilingReach = 10.0;
 
-std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events, std::int32_t profileId) {
-  std::vector<double> times;
-  for (const SilenceEvent& event : events) {
-    if (event.profileId == profileId) times.push_back(event.timeSeconds);
-  }
-  return times;
-}
-
 // What a profile of mode 10 is tried on: the events, and the smoothed
 // channel states with their runs.
 struct TrialInputs {
@@ -42,7 +34,7 @@ std::optional<detection::ProfileTrial> TryProfile(const TrialInputs& inputs,
                                                   const ScanState& scan) {
   std::vector<double> rhythmBoundaries;
   const std::vector<double> boundaries = ExtractBoundaries(
-      EventTimesOf(inputs.events, profileIndex),
+      detection::EventTimesOf(inputs.events, profileIndex),
       {inputs.runs.segments, scan.useChannelCues, inputs.rhythmRules, inputs.secondCount},
       rhythmBoundaries);
   if (boundaries.size() < 2) return std::nullopt;

@@ -22,21 +22,12 @@ constexpr double kWeakScore = 0.1;
 // stated; only a margin of zero or less would change what is chosen.
 constexpr double kChoiceMargin = 0.1;
 
-std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events,
-                                 std::int32_t profileIndex) {
-  std::vector<double> times;
-  for (const SilenceEvent& event : events) {
-    if (event.profileId == profileIndex) times.push_back(event.timeSeconds);
-  }
-  return times;
-}
-
 std::optional<detection::ProfileTrial> TryProfile(const std::vector<SilenceEvent>& events,
                                                   std::int64_t secondCount,
                                                   const FinishSettings& settings,
                                                   std::int32_t profileIndex, ScanState& scan) {
-  const std::vector<double> boundaries =
-      ExtractBoundaries(EventTimesOf(events, profileIndex), secondCount, scan.denseBoundaries);
+  const std::vector<double> boundaries = ExtractBoundaries(
+      detection::EventTimesOf(events, profileIndex), secondCount, scan.denseBoundaries);
   if (boundaries.size() < 2) return std::nullopt;
   detection::ProfileTrial trial;
   trial.rhythmRatio = RhythmRatio(boundaries);

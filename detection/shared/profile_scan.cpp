@@ -68,6 +68,15 @@ void TakeChosenCandidate(std::vector<Candidate> candidates, const CandidateChoic
   }
 }
 
+std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events,
+                                 std::int32_t profileIndex) {
+  std::vector<double> times;
+  for (const SilenceEvent& event : events) {
+    if (event.profileId == profileIndex) times.push_back(event.timeSeconds);
+  }
+  return times;
+}
+
 double GuardedRatio(double hits, double counted) {
   return hits / (counted + kDenominatorGuard);
 }

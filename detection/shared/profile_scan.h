@@ -16,6 +16,7 @@
 #include "detection/shared/candidate.h"
 #include "detection/shared/scan_state.h"
 #include "records/result_record.h"
+#include "records/silence_event.h"
 
 namespace tessaly::detection {
 
@@ -58,6 +59,11 @@ std::vector<Candidate> ScanProfiles(std::size_t profileCount, const ProfileScanR
 // `choose` picks (empty lists and -1 when it picks none).
 void TakeChosenCandidate(std::vector<Candidate> candidates, const CandidateChoice& choose,
                          AnalysisResults& results);
+
+// The times of the events raised for the profile at `profileIndex`, in the
+// order they were raised: what a mode turns into that profile's boundaries.
+std::vector<double> EventTimesOf(const std::vector<SilenceEvent>& events,
+                                 std::int32_t profileIndex);
 
 // hits / counted, with a tiny guard so that no counted gap gives 0.
 double GuardedRatio(double hits, double counted);
