@@ -25,7 +25,8 @@ inline bool SameBits(const ResultList& a, const ResultList& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (!SameBits(a[i].start, b[i].start) || !SameBits(a[i].end, b[i].end) ||
-        !SameBits(a[i].length, b[i].length) || a[i].label != b[i].label || a[i].flag != b[i].flag) {
+        !SameBits(a[i].length, b[i].length) || a[i].kind != b[i].kind ||
+        a[i].pieceCount != b[i].pieceCount) {
       return false;
     }
   }
