@@ -23,6 +23,11 @@ enum class ParameterId : std::int32_t {
   kLengthLimitOverride = 104,  // 1: the override limit, 0: back to the length class; not readable
 };
 
+// The id as SetParameter and GetParameter take it.
+constexpr std::int32_t ParameterNumber(ParameterId id) {
+  return static_cast<std::int32_t>(id);
+}
+
 // The values of ParameterId::kVariant that come with presets.
 enum class Variant : std::int32_t {
   // Mode 10: the rhythm rules with score weight B; mode 11: the long-piece

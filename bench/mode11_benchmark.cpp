@@ -42,7 +42,7 @@ const PcmBuilder& MinuteOfAudio() {
 
 void ProcessBuffer11Hour(benchmark::State& state) {
   CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
-  analyzer.SetParameter(10, 11);
+  analyzer.SetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), 11);
   tessaly::bench::RunHourOfBuffers(state, analyzer, MinuteOfAudio(),
                                    &tessaly::ICutAnalyzer::ProcessBuffer11);
 }

@@ -31,7 +31,7 @@ constexpr std::int64_t kFrameBudget = 3 * 4000;
 
 void Process(CCutAnalyzer& analyzer, const void* data, std::int64_t bytes) {
   std::int32_t mode = 0;
-  analyzer.GetParameter(10, &mode);
+  analyzer.GetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), &mode);
   if (mode == 11) {
     analyzer.ProcessBuffer11(data, bytes);
   } else {
@@ -41,7 +41,7 @@ void Process(CCutAnalyzer& analyzer, const void* data, std::int64_t bytes) {
 
 void FinishAndReset(CCutAnalyzer& analyzer) {
   std::int32_t mode = 0;
-  analyzer.GetParameter(10, &mode);
+  analyzer.GetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), &mode);
   if (mode == 11) {
     analyzer.Finish11();
   } else {
@@ -99,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     whole.SetParameter(id, value);
   }
   if (input.ConsumeBool()) {
-    analyzer.SetParameter(10, 11);
-    whole.SetParameter(10, 11);
+    analyzer.SetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), 11);
+    whole.SetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), 11);
   }
   const std::uint32_t rate = input.ConsumeIntegralInRange<int>(0, 15) == 0
                                  ? input.ConsumeIntegral<std::uint32_t>()

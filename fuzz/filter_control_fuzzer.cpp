@@ -93,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int32_t value = 0;
         Require(control->GetParameter(input.PickValueInArray(kIds), &value) == S_OK,
                 "GetParameter");
-        Require(control->GetParameter(1, nullptr) == E_POINTER, "GetParameter without a pointer");
+        Require(control->GetParameter(kParameterStateSmoothingSpan, nullptr) == E_POINTER,
+                "GetParameter without a pointer");
         break;
       }
       case 7:

@@ -22,9 +22,9 @@ class AnalysisSession {
  public:
   // The ids the session keeps itself; every other id belongs to the analyzer.
   // 1 enables, anything else disables
-  static constexpr auto kEnableParameter = static_cast<std::int32_t>(ParameterId::kAnalysisEnabled);
+  static constexpr std::int32_t kEnableParameter = ParameterNumber(ParameterId::kAnalysisEnabled);
   // the mode the host drives
-  static constexpr auto kModeParameter = static_cast<std::int32_t>(ParameterId::kMode);
+  static constexpr std::int32_t kModeParameter = ParameterNumber(ParameterId::kMode);
   // The modes with a buffer analysis and a finish pass.
   static constexpr std::int32_t kLevelAndChannelMode = 10;
   static constexpr std::int32_t kLevelMode = 11;

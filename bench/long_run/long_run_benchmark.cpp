@@ -211,7 +211,7 @@ void LongRun(benchmark::State& state) {
     com::ComPtr<ICutAnalyzerControl> control;
     filter->QueryInterface(IID_ICutAnalyzerControl, control.ReceiveVoid());
     control->SetParameter(kParameterAnalysisEnabled, 1);
-    control->SetParameter(10, mode);
+    control->SetParameter(kParameterMode, mode);
 
     auto producer = std::make_shared<BroadcastProducer>(frames, 20261223, quietThroughout);
     graph::AudioGraph graph({kRate, 2}, [producer](std::int16_t* out, std::int64_t max) {

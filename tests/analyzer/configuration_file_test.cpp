@@ -131,34 +131,35 @@ TEST_F(ConfigurationFileNextToModuleTest, ModeElevenReadsTheFileAndModeTenNever)
   CCutAnalyzer analyzer(nullptr, platform_);
   EXPECT_EQ(analyzer.Profiles(), BuiltInMode10Profiles());
 
-  analyzer.SetParameter(10, 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   ASSERT_EQ(analyzer.Profiles().size(), 2u);
   EXPECT_EQ(analyzer.Profiles()[0], (ProfileEntry{4, 0.8, 1.0, 9.0}));
   // The weight was copied before the reload read the file; the next copy takes it.
   EXPECT_EQ(analyzer.Settings().scoreWeight, 9);
-  analyzer.SetParameter(7, 2);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kVariant),
+                        static_cast<std::uint32_t>(Variant::kStandardRules));
   EXPECT_EQ(analyzer.Settings().scoreWeight, 3);
 
-  analyzer.SetParameter(10, 10);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 10);
   EXPECT_EQ(analyzer.Profiles(), BuiltInMode10Profiles());
 }
 
 TEST_F(ConfigurationFileNextToModuleTest, ARefusedOrMissingFileFallsBackToTheBuiltInRows) {
   CCutAnalyzer missing(nullptr, platform_);
-  missing.SetParameter(10, 11);
+  missing.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(missing.Profiles(), BuiltInMode11Profiles());
 
   directory_.Write("Pentrio.cfg", "1005,90\n1002,0,0.8,1,1\n");
   CCutAnalyzer refused(nullptr, platform_);
-  refused.SetParameter(10, 11);
+  refused.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(refused.Profiles(), BuiltInMode11Profiles());
   EXPECT_EQ(refused.Settings().segmentLengthLimit, 115.0);
-  refused.SetParameter(103, 15);
+  refused.SetParameter(ParameterNumber(ParameterId::kLengthClass), 15);
   EXPECT_EQ(refused.Settings().segmentLengthLimit, 90.0);
 
   state_->componentDirectory.reset();  // the module path cannot be formed
   CCutAnalyzer noPath(nullptr, platform_);
-  noPath.SetParameter(10, 11);
+  noPath.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(noPath.Profiles(), BuiltInMode11Profiles());
 }
 

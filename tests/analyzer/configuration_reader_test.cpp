@@ -124,8 +124,9 @@ TEST_F(ConfigurationFileKindTest, OnlyARegularFileIsRead) {
     std::filesystem::remove_all(FilePath());
     ASSERT_TRUE(test::MakeSpecialFile(kind, FilePath()));
     CCutAnalyzer analyzer(nullptr, platform_);
-    const bool returned = test::ReturnsWithin(std::chrono::seconds(10), FilePath(),
-                                              [&analyzer] { analyzer.SetParameter(10, 11); });
+    const bool returned = test::ReturnsWithin(std::chrono::seconds(10), FilePath(), [&analyzer] {
+      analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
+    });
     EXPECT_TRUE(returned) << "mode 11 waited on the file";
     EXPECT_EQ(analyzer.Profiles(), BuiltInMode11Profiles());
   }
@@ -135,7 +136,7 @@ TEST_F(ConfigurationFileKindTest, ASymbolicLinkToARegularFileIsFollowed) {
   const auto target = directory_.Write("profiles.txt", "1001,1\n1002,3,0.8,1,6\n");
   std::filesystem::create_symlink(target, FilePath());
   CCutAnalyzer analyzer(nullptr, platform_);
-  analyzer.SetParameter(10, 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(analyzer.Profiles(), (std::vector<ProfileEntry>{{3, 0.8, 1.0, 6.0}}));
 }
 

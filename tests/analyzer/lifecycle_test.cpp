@@ -127,14 +127,14 @@ TEST(FrameGeometryTest, MatchesTheFormulaAcrossTheWholeRange) {
 
 TEST(LifecycleTest, ResetTwiceKeepsResultsParametersAndOffset) {
   auto analyzer = MakeAnalyzer();
-  analyzer.SetParameter(1, 9);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kStateSmoothingSpan), 9);
   analyzer.SetStartOffset(2.5);
   ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
   EXPECT_EQ(SecondsMeasuredAfter(analyzer, 48000), 0u);  // no stream until the next Init
   std::int32_t span = 0;
-  analyzer.GetParameter(1, &span);
+  analyzer.GetParameter(ParameterNumber(ParameterId::kStateSmoothingSpan), &span);
   EXPECT_EQ(span, 9);
   EXPECT_EQ(analyzer.StartOffsetSeconds(), 2.5);
 }

@@ -13,10 +13,6 @@ CCutAnalyzer MakeAnalyzer() {
   return CCutAnalyzer(nullptr, test::FakePlatform::Make().first);
 }
 
-constexpr std::int32_t Id(ParameterId id) {
-  return static_cast<std::int32_t>(id);
-}
-
 std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
   std::int32_t value = -12345;
   EXPECT_EQ(analyzer.GetParameter(id, &value), kStatusOk);
@@ -26,18 +22,18 @@ std::int32_t Get(const CCutAnalyzer& analyzer, std::int32_t id) {
 TEST(ParametersTest, FreshAnalyzerReportsItsDefaults) {
   const auto analyzer = MakeAnalyzer();
   const std::pair<std::int32_t, std::int32_t> expected[] = {
-      {Id(ParameterId::kStateSmoothingSpan), 7},
-      {Id(ParameterId::kStoredOnly2), 5},
-      {Id(ParameterId::kBlockLength), 3},
-      {Id(ParameterId::kRatioCentre), 12},
-      {Id(ParameterId::kStoredOnly5), 1},
-      {Id(ParameterId::kStoredOnly6), 10},
-      {Id(ParameterId::kVariant), 0},
-      {Id(ParameterId::kFixedSeven), 7},
-      {Id(ParameterId::kAnalysisEnabled), 0},
-      {Id(ParameterId::kMode), 10},
-      {Id(ParameterId::kLengthClass), 15},
-      {Id(ParameterId::kLengthLimitOverride), 0},
+      {ParameterNumber(ParameterId::kStateSmoothingSpan), 7},
+      {ParameterNumber(ParameterId::kStoredOnly2), 5},
+      {ParameterNumber(ParameterId::kBlockLength), 3},
+      {ParameterNumber(ParameterId::kRatioCentre), 12},
+      {ParameterNumber(ParameterId::kStoredOnly5), 1},
+      {ParameterNumber(ParameterId::kStoredOnly6), 10},
+      {ParameterNumber(ParameterId::kVariant), 0},
+      {ParameterNumber(ParameterId::kFixedSeven), 7},
+      {ParameterNumber(ParameterId::kAnalysisEnabled), 0},
+      {ParameterNumber(ParameterId::kMode), 10},
+      {ParameterNumber(ParameterId::kLengthClass), 15},
+      {ParameterNumber(ParameterId::kLengthLimitOverride), 0},
       {0, 0},
       {-1, 0},
       {999, 0}};
@@ -60,27 +56,27 @@ TEST(ParametersTest, ClampsOnTheUnsignedValueAndRefusesWhatItMust) {
     std::int32_t readBack;
   };
   const Case cases[] = {
-      {Id(ParameterId::kStateSmoothingSpan), 3, 5},
-      {Id(ParameterId::kStateSmoothingSpan), 40, 15},
-      {Id(ParameterId::kStateSmoothingSpan), 9, 9},
-      {Id(ParameterId::kStateSmoothingSpan), static_cast<std::uint32_t>(-1), 15},
-      {Id(ParameterId::kStoredOnly2), 0, 5},
-      {Id(ParameterId::kStoredOnly2), 99, 15},
-      {Id(ParameterId::kStoredOnly2), 11, 11},
-      {Id(ParameterId::kRatioCentre), 0, 10},
-      {Id(ParameterId::kRatioCentre), 19, 18},
-      {Id(ParameterId::kRatioCentre), 14, 14},
-      {Id(ParameterId::kRatioCentre), static_cast<std::uint32_t>(-3), 18},
-      {Id(ParameterId::kStoredOnly6), 100, 12},
-      {Id(ParameterId::kStoredOnly6), 1, 7},
-      {Id(ParameterId::kStoredOnly5), 3, 1},
-      {Id(ParameterId::kStoredOnly5), 0, 0},
-      {Id(ParameterId::kStoredOnly5), 2, 2},
-      {Id(ParameterId::kStoredOnly5), static_cast<std::uint32_t>(-1), 1},
-      {Id(ParameterId::kFixedSeven), 3, 7},
-      {Id(ParameterId::kLengthClass), 14, 15},
-      {Id(ParameterId::kLengthClass), 16, 16},
-      {Id(ParameterId::kLengthLimitOverride), 1, 0},
+      {ParameterNumber(ParameterId::kStateSmoothingSpan), 3, 5},
+      {ParameterNumber(ParameterId::kStateSmoothingSpan), 40, 15},
+      {ParameterNumber(ParameterId::kStateSmoothingSpan), 9, 9},
+      {ParameterNumber(ParameterId::kStateSmoothingSpan), static_cast<std::uint32_t>(-1), 15},
+      {ParameterNumber(ParameterId::kStoredOnly2), 0, 5},
+      {ParameterNumber(ParameterId::kStoredOnly2), 99, 15},
+      {ParameterNumber(ParameterId::kStoredOnly2), 11, 11},
+      {ParameterNumber(ParameterId::kRatioCentre), 0, 10},
+      {ParameterNumber(ParameterId::kRatioCentre), 19, 18},
+      {ParameterNumber(ParameterId::kRatioCentre), 14, 14},
+      {ParameterNumber(ParameterId::kRatioCentre), static_cast<std::uint32_t>(-3), 18},
+      {ParameterNumber(ParameterId::kStoredOnly6), 100, 12},
+      {ParameterNumber(ParameterId::kStoredOnly6), 1, 7},
+      {ParameterNumber(ParameterId::kStoredOnly5), 3, 1},
+      {ParameterNumber(ParameterId::kStoredOnly5), 0, 0},
+      {ParameterNumber(ParameterId::kStoredOnly5), 2, 2},
+      {ParameterNumber(ParameterId::kStoredOnly5), static_cast<std::uint32_t>(-1), 1},
+      {ParameterNumber(ParameterId::kFixedSeven), 3, 7},
+      {ParameterNumber(ParameterId::kLengthClass), 14, 15},
+      {ParameterNumber(ParameterId::kLengthClass), 16, 16},
+      {ParameterNumber(ParameterId::kLengthLimitOverride), 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " value " << c.value);
@@ -104,19 +100,19 @@ TEST(ParametersTest, BlockLengthSelectsFramesShiftAndSeconds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     auto analyzer = MakeAnalyzer();
-    analyzer.SetParameter(Id(ParameterId::kBlockLength), c.value);
+    analyzer.SetParameter(ParameterNumber(ParameterId::kBlockLength), c.value);
     EXPECT_EQ(analyzer.Settings().blockFrames, c.frames);
     EXPECT_EQ(analyzer.Settings().blockShift, c.shift);
     EXPECT_EQ(analyzer.Settings().blockSeconds, c.seconds);
-    EXPECT_EQ(Get(analyzer, Id(ParameterId::kBlockLength)), c.readBack);
+    EXPECT_EQ(Get(analyzer, ParameterNumber(ParameterId::kBlockLength)), c.readBack);
   }
 }
 
 TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
   auto analyzer = MakeAnalyzer();
-  analyzer.SetParameter(Id(ParameterId::kBlockLength), 1);
-  analyzer.SetParameter(Id(ParameterId::kMode), 11);
-  EXPECT_EQ(Get(analyzer, Id(ParameterId::kMode)), 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kBlockLength), 1);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
+  EXPECT_EQ(Get(analyzer, ParameterNumber(ParameterId::kMode)), 11);
   EXPECT_EQ(analyzer.Settings().blockFrames, 2.0);
   EXPECT_EQ(analyzer.Settings().blockShift, 1.0);
   EXPECT_EQ(analyzer.Settings().blockSeconds, 0.02);
@@ -124,11 +120,11 @@ TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
   EXPECT_EQ(analyzer.Profiles().size(), 5u);                 // no file: built-in rows
   EXPECT_EQ(analyzer.Profiles()[4].levelCeiling, 5.0);
 
-  analyzer.SetParameter(Id(ParameterId::kMode), 12);  // refused
-  EXPECT_EQ(Get(analyzer, Id(ParameterId::kMode)), 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 12);  // refused
+  EXPECT_EQ(Get(analyzer, ParameterNumber(ParameterId::kMode)), 11);
   EXPECT_EQ(analyzer.Profiles().size(), 5u);
 
-  analyzer.SetParameter(Id(ParameterId::kMode), 10);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 10);
   EXPECT_EQ(analyzer.Settings().blockFrames, 10.0);
   EXPECT_EQ(analyzer.Settings().blockSeconds, 0.2);
   EXPECT_EQ(analyzer.Profiles().size(), 9u);
@@ -137,19 +133,19 @@ TEST(ParametersTest, ModeSwitchAppliesItsPresetsAndReloadsTheProfiles) {
 
 TEST(ParametersTest, OverrideLimitSurvivesTheModeSwitchButTheLimitGoesBack) {
   auto analyzer = MakeAnalyzer();
-  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 1);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kLengthLimitOverride), 1);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 125.0);
   EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(Id(ParameterId::kMode), 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 115.0);
   EXPECT_TRUE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(Id(ParameterId::kLengthClass), 16);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kLengthClass), 16);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
-  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 1);
-  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 0);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kLengthLimitOverride), 1);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kLengthLimitOverride), 0);
   EXPECT_EQ(analyzer.Settings().segmentLengthLimit, 65.0);
   EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
-  analyzer.SetParameter(Id(ParameterId::kLengthLimitOverride), 2);  // refused
+  analyzer.SetParameter(ParameterNumber(ParameterId::kLengthLimitOverride), 2);  // refused
   EXPECT_FALSE(analyzer.Settings().overrideLimitActive);
 }
 
@@ -171,10 +167,11 @@ TEST(ParametersTest, VariantPresetsDependOnTheMode) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " variant " << c.variant);
     auto analyzer = MakeAnalyzer();
-    analyzer.SetParameter(Id(ParameterId::kMode), static_cast<std::uint32_t>(c.mode));
-    analyzer.SetParameter(Id(ParameterId::kBlockLength), 1);
-    analyzer.SetParameter(Id(ParameterId::kVariant), c.variant);
-    EXPECT_EQ(Get(analyzer, Id(ParameterId::kVariant)), static_cast<std::int32_t>(c.variant));
+    analyzer.SetParameter(ParameterNumber(ParameterId::kMode), static_cast<std::uint32_t>(c.mode));
+    analyzer.SetParameter(ParameterNumber(ParameterId::kBlockLength), 1);
+    analyzer.SetParameter(ParameterNumber(ParameterId::kVariant), c.variant);
+    EXPECT_EQ(Get(analyzer, ParameterNumber(ParameterId::kVariant)),
+              static_cast<std::int32_t>(c.variant));
     EXPECT_EQ(analyzer.Settings().rhythmRules, c.rhythmRules);
     EXPECT_EQ(analyzer.Settings().longPieceRule, c.longPieceRule);
     EXPECT_EQ(analyzer.Settings().scoreWeight, c.scoreWeight);
@@ -184,7 +181,7 @@ TEST(ParametersTest, VariantPresetsDependOnTheMode) {
 
 TEST(ParametersTest, GetParameterIgnoresANullOutPointer) {
   const auto analyzer = MakeAnalyzer();
-  EXPECT_EQ(analyzer.GetParameter(Id(ParameterId::kMode), nullptr), kStatusOk);
+  EXPECT_EQ(analyzer.GetParameter(ParameterNumber(ParameterId::kMode), nullptr), kStatusOk);
 }
 
 }  // namespace

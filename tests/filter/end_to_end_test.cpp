@@ -108,7 +108,7 @@ TEST_P(EndToEnd, TheRegisteredFilterInAGraphMatchesTheAnalyzerCalledDirectly) {
   ASSERT_EQ(graph.Connect(filter.Get()), S_OK);
 
   CCutAnalyzer direct(nullptr);
-  direct.SetParameter(10, static_cast<std::uint32_t>(c.mode));
+  direct.SetParameter(ParameterNumber(ParameterId::kMode), static_cast<std::uint32_t>(c.mode));
   direct.SetStartOffset(2.5);
   const std::int64_t framesPerSample = c.rate * c.sampleDurationMs / 1000;
 

@@ -166,7 +166,7 @@ class HostThread {
       case 6:
         // A mode switch while samples flow: the filter's mode and the
         // analyzer's profiles change between two buffers.
-        EXPECT_EQ(control_->SetParameter(10, random_() % 2 ? 10 : 11), S_OK);
+        EXPECT_EQ(control_->SetParameter(kParameterMode, random_() % 2 ? 10 : 11), S_OK);
         break;
       case 7:
         if (mayRelease_ && calls_ > 200 && random_() % 64 == 0) {

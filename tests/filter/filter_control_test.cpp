@@ -69,7 +69,7 @@ TEST(CutAnalyzerControl, AModeTheAnalyzerRefusesIsAcceptedButNotReported) {
 
 TEST(CutAnalyzerControl, ParametersPassToTheAnalyzerAsUnsigned) {
   FakeAnalyzerFilter filter;
-  EXPECT_EQ(filter.control->SetParameter(4, -3), S_OK);
+  EXPECT_EQ(filter.control->SetParameter(kParameterRatioCentre, -3), S_OK);
   ASSERT_EQ(filter.journal->parameters.size(), 1u);
   EXPECT_EQ(filter.journal->parameters[0].first, 4);
   EXPECT_EQ(filter.journal->parameters[0].second, 0xFFFFFFFDu);
@@ -167,9 +167,9 @@ TEST_F(CutAnalyzerResults, AfterReleaseAnalyzerTheLastCopiesRemain) {
 
   // Parameter 9 still answers; others leave the value alone.
   EXPECT_EQ(filter_.control->SetParameter(kParameterAnalysisEnabled, 1), S_OK);
-  EXPECT_EQ(filter_.control->SetParameter(3, 1), S_OK);
+  EXPECT_EQ(filter_.control->SetParameter(kParameterBlockLength, 1), S_OK);
   std::int32_t value = 55;
-  ASSERT_EQ(filter_.control->GetParameter(3, &value), S_OK);
+  ASSERT_EQ(filter_.control->GetParameter(kParameterBlockLength, &value), S_OK);
   EXPECT_EQ(value, 55);
   ASSERT_EQ(filter_.control->GetParameter(kParameterAnalysisEnabled, &value), S_OK);
   EXPECT_EQ(value, 1);
@@ -177,7 +177,7 @@ TEST_F(CutAnalyzerResults, AfterReleaseAnalyzerTheLastCopiesRemain) {
 
 TEST_F(CutAnalyzerResults, NullPointersAreRefusedAndChangeNothing) {
   EXPECT_EQ(filter_.control->GetParameter(kParameterAnalysisEnabled, nullptr), E_POINTER);
-  EXPECT_EQ(filter_.control->GetParameter(3, nullptr), E_POINTER);
+  EXPECT_EQ(filter_.control->GetParameter(kParameterBlockLength, nullptr), E_POINTER);
   EXPECT_EQ(filter_.control->GetResultCount(kProgrammeSegments, nullptr), E_POINTER);
   EXPECT_EQ(filter_.journal->getResultsCalls, 0);  // the copies were not refreshed
   EXPECT_EQ(filter_.control->GetResults(kProgrammeSegments, 0, records_.data()), S_OK);

@@ -61,7 +61,7 @@ ResultFields AnalyseDirectly(const std::vector<std::int16_t>& samples, std::int3
                              std::size_t framesPerBuffer,
                              const std::vector<ParameterSetting>& settings) {
   CCutAnalyzer analyzer(nullptr);
-  analyzer.SetParameter(10, static_cast<std::uint32_t>(mode));
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), static_cast<std::uint32_t>(mode));
   for (const auto& setting : settings) {
     analyzer.SetParameter(setting.id, static_cast<std::uint32_t>(setting.value));
   }

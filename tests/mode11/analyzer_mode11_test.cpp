@@ -24,7 +24,7 @@ constexpr std::int32_t kRate = 48000;
 
 CCutAnalyzer MakeMode11Analyzer() {
   CCutAnalyzer analyzer(nullptr, test::FakePlatform::Make().first);
-  analyzer.SetParameter(10, 11);
+  analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(analyzer.Init(kRate, 2, 16), 0);
   return analyzer;
 }

@@ -74,7 +74,7 @@ TEST_F(Session, AfterReleaseOnlyTheSwitchAndTheCopiesRemain) {
   EXPECT_FALSE(session.SetFileName("x"));
   EXPECT_EQ(session.CommercialCopy().size(), 1u);
   std::int32_t value = 77;
-  session.GetParameter(1, value);
+  session.GetParameter(ParameterNumber(ParameterId::kStateSmoothingSpan), value);
   EXPECT_EQ(value, 77);
   session.SetParameter(AnalysisSession::kEnableParameter, 1);
   session.GetParameter(AnalysisSession::kEnableParameter, value);
