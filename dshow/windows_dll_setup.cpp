@@ -78,6 +78,22 @@ HRESULT UnregisterFilter(IFilterMapper2& mapper, REFCLSID clsid) {
   return hr;
 }
 
+// The filter mapper's entry first, then the server keys it points at; the
+// first failure is the result, and the keys go even after one.
+HRESULT RemoveRegistration(IFilterMapper2& mapper, const CFactoryTemplate& entry) {
+  HRESULT result = S_OK;
+  if (entry.m_pAMovieSetup_Filter != nullptr) result = UnregisterFilter(mapper, *entry.m_ClsID);
+  const HRESULT hr = UnregisterServer(entry);
+  return FAILED(result) ? result : hr;
+}
+
+// Undoes the registration of the first `count` classes, whatever part of it
+// was done; a failure to undo changes nothing for the caller, who already
+// has a failure to report.
+void RemoveRegistrations(IFilterMapper2& mapper, int count) {
+  for (int i = 0; i < count; ++i) RemoveRegistration(mapper, g_Templates[i]);
+}
+
 // COM for the length of one call, on a thread that may or may not have it.
 class ComScope {
  public:
@@ -118,14 +134,15 @@ STDAPI AMovieDllRegisterServer2(BOOL bRegister) {
         hr = RegisterFilter(*mapper, *entry.m_pAMovieSetup_Filter);
       }
       if (FAILED(hr)) {
+        // No half registration: what this call wrote goes again, and the
+        // failure is what the caller learns.
         result = hr;
+        RemoveRegistrations(*mapper, i + 1);
         break;
       }
     } else {
       // Remove everything that can be removed, even after a failure.
-      hr = UnregisterFilter(*mapper, *entry.m_ClsID);
-      if (FAILED(hr) && SUCCEEDED(result)) result = hr;
-      hr = UnregisterServer(entry);
+      hr = RemoveRegistration(*mapper, entry);
       if (FAILED(hr) && SUCCEEDED(result)) result = hr;
     }
   }

@@ -5,6 +5,9 @@
 //
 //   registration MODULE       the filter as registered: category entry, merit,
 //                             pins, class objects, unloading
+//   faults MODULE             registration and unregistration with a failing
+//                             step leave nothing half done and report the
+//                             failure; ends registered
 //   unregistered              the filter is gone from the category and from COM
 //   analyse WAV MODE [RUNS]   File Source -> WAVE Parser -> filter -> Null
 //                             Renderer, RUNS times; prints the result lists
@@ -34,6 +37,7 @@
 #include "tessaly/cut_analyzer.h"
 #include "tests/windows_host/dshow_graph.h"
 #include "tests/windows_host/readme_example.h"
+#include "tests/windows_host/registration_faults.h"
 #include "tests/windows_host/segment_report.h"
 #include "tests/windows_host/wav_file.h"
 
@@ -209,14 +213,27 @@ void CheckModuleEntryPoints(const std::wstring& module) {
   FreeLibrary(library);
 }
 
+bool ListedInCategory() {
+  CategoryEntry entry;
+  return FindInCategory(entry);
+}
+
 int Registration(const char* module) {
   CategoryEntry entry;
   Check(FindInCategory(entry), "the DirectShow filter category lists the filter");
   Check(entry.name == L"Tessaly (Morvane)", "under the name \"Tessaly (Morvane)\"");
+  Check(_wcsicmp(tessaly::windows_host::InprocServerPath().c_str(), Wide(module).c_str()) == 0,
+        "InprocServer32 is the module's path");
+  Check(tessaly::windows_host::ThreadingModel() == L"Both", "ThreadingModel is \"Both\"");
   CheckFilterData(entry.filterData);
   CheckPinsByClsid();
   CheckModuleEntryPoints(Wide(module));
   return failures == 0 ? 0 : 1;
+}
+
+int Faults(const char* module) {
+  return tessaly::windows_host::CheckRegistrationFaults(Wide(module), ListedInCategory) == 0 ? 0
+                                                                                             : 1;
 }
 
 int Unregistered() {
@@ -226,6 +243,7 @@ int Unregistered() {
   const HRESULT hr = CoCreateInstance(CLSID_CutAnalyzerFilter, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_IBaseFilter, filter.ReceiveVoid());
   Check(hr == REGDB_E_CLASSNOTREG, "CoCreateInstance finds no class", hr);
+  Check(!tessaly::windows_host::ServerKeyExists(), "the class's server key is gone");
   return failures == 0 ? 0 : 1;
 }
 
@@ -514,7 +532,7 @@ int Example(const char* wav) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: tessaly-graph-host registration MODULE | unregistered |\n"
+               "usage: tessaly-graph-host registration MODULE | faults MODULE | unregistered |\n"
                "       analyse WAV MODE [RUNS] | grab WAV MODE | stop WAV MODE SECONDS |\n"
                "       refuse DIRECTORY | example WAV\n");
   return 2;
@@ -524,6 +542,7 @@ int Dispatch(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
   if (command == "registration" && argc == 3) return Registration(argv[2]);
+  if (command == "faults" && argc == 3) return Faults(argv[2]);
   if (command == "unregistered" && argc == 2) return Unregistered();
   if (command == "analyse" && (argc == 4 || argc == 5)) {
     return Analyse(argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);

@@ -74,6 +74,11 @@ registration)
   cat "$work/out/registration.txt"
   ;;
 
+registration-faults)
+  host_run "$work/out/registration-faults.txt" faults "$(winpath "$module_dir/tessaly_filter.ax")"
+  cat "$work/out/registration-faults.txt"
+  ;;
+
 results)
   for rate in 48000 44100; do
     for mode in 10 11; do
