@@ -90,6 +90,10 @@ HRESULT DshowGraph::RunToCompletion(DWORD timeoutMs) {
   return E_ABORT;
 }
 
+HRESULT DshowGraph::Pause() {
+  return control_->Pause();  // S_FALSE: the graph is still on its way to paused
+}
+
 HRESULT DshowGraph::Stop() {
   return control_->Stop();
 }

@@ -46,8 +46,10 @@ class DshowGraph {
   // Runs until EC_COMPLETE; a failure event or `timeoutMs` ends the wait.
   HRESULT RunToCompletion(DWORD timeoutMs);
   HRESULT Run();
+  HRESULT Pause();
   HRESULT Stop();
-  // Back to the start of the stream, for another run.
+  // Back to the start of the stream: for another run, or in a paused or
+  // running graph, which flushes what is on its way.
   HRESULT SeekToStart();
 
   IGraphBuilder* Builder() const { return graph_.Get(); }

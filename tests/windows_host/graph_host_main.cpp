@@ -13,9 +13,14 @@
 //                             Renderer, RUNS times; prints the result lists
 //   grab WAV MODE             ... -> filter -> Sample Grabber -> Null Renderer;
 //                             checks the bytes after the filter, prints the lists
-//   stop WAV MODE SECONDS     the same, stopped by the application once SECONDS
+//   stop WAV MODE SECONDS SEEN
+//                             the same, stopped by the application once SECONDS
 //                             of audio have passed the filter (choose a point
-//                             after a break, so that there is one to find)
+//                             after a break, so that there is one to find);
+//                             writes the audio that passed to the WAV file SEEN
+//   seek WAV MODE SEEN        the Sample Grabber graph paused, seeked back to
+//                             the start (a flush through the filter), then run
+//                             to the end; writes the audio that passed to SEEN
 //   refuse DIRECTORY          mono, 8-bit and 22050 Hz WAVs do not connect
 //   example WAV               the README's example between WAVE Parser and
 //                             Null Renderer
@@ -25,9 +30,11 @@
 #include <qedit.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -272,6 +279,8 @@ class GrabberCallback final : public ISampleGrabberCB {
   STDMETHODIMP BufferCB(double /*time*/, BYTE* buffer, LONG length) override {
     std::unique_lock lock(mutex_);
     if (length > 0) bytes_.insert(bytes_.end(), buffer, buffer + length);
+    largestSample_ = std::max(largestSample_, length);
+    changed_.notify_all();
     if (pauseAt_ != 0 && !paused_ && bytes_.size() >= pauseAt_) {
       paused_ = true;
       changed_.notify_all();
@@ -285,6 +294,11 @@ class GrabberCallback final : public ISampleGrabberCB {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return paused_; });
   }
+  // Waits until some audio has passed (false after the deadline).
+  bool WaitForBytes() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return !bytes_.empty(); });
+  }
   void ReleasePause() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -294,12 +308,17 @@ class GrabberCallback final : public ISampleGrabberCB {
     std::lock_guard lock(mutex_);
     return bytes_;
   }
+  LONG LargestSample() {
+    std::lock_guard lock(mutex_);
+    return largestSample_;
+  }
 
  private:
   std::size_t pauseAt_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<BYTE> bytes_;
+  LONG largestSample_ = 0;
   bool paused_ = false;
   bool stopping_ = false;
 };
@@ -414,7 +433,7 @@ double LastEnd(ICutAnalyzerControl& control, std::uint8_t selector) {
   return last;
 }
 
-int StopInMidStream(const char* wav, int mode, double seconds) {
+int StopInMidStream(const char* wav, int mode, double seconds, const char* seenWav) {
   const auto file = tessaly::windows_host::ReadWav(wav);
   if (!file) {
     Check(false, "reading the WAV file");
@@ -435,9 +454,16 @@ int StopInMidStream(const char* wav, int mode, double seconds) {
   grabber.ReleasePause();
   hr = stream.graph.Stop();
   Check(SUCCEEDED(hr), "Stop in mid-stream", hr);
-  const double seen = static_cast<double>(grabber.Bytes().size()) / bytesPerSecond;
+  // Every sample the filter analysed went on to the Sample Grabber, which
+  // calls back before it passes a sample on, stopped or not: these bytes are
+  // what the analysis saw, for the native build to analyse on its own.
+  tessaly::windows_host::WavFile passed{file->sampleRate, file->channels, file->bitsPerSample,
+                                        grabber.Bytes()};
+  Check(tessaly::windows_host::WriteWav(seenWav, passed), "writing what passed the filter");
+  const double seen = static_cast<double>(passed.data.size()) / bytesPerSecond;
   const double total = static_cast<double>(file->data.size()) / bytesPerSecond;
-  std::fprintf(stderr, "stopped after %.3f s of %.3f s\n", seen, total);
+  std::fprintf(stderr, "stopped after %.3f s of %.3f s (samples of up to %ld bytes)\n", seen, total,
+               static_cast<long>(grabber.LargestSample()));
   Check(seen < total - 10, "the stop came well before the end of the stream");
   // One finish over what was seen: results exist, and none reaches past it
   // (a finish at Stop over nothing, or none at all, leaves empty lists).
@@ -446,6 +472,60 @@ int StopInMidStream(const char* wav, int mode, double seconds) {
   Check(programmeEnd > 0 && commercialEnd > 0, "Stop finished the analysis of what was seen");
   Check(programmeEnd <= seen + 1 && commercialEnd <= seen + 1,
         "the segments end within what the filter saw");
+  std::printf("run 1\n%s", tessaly::windows_host::SegmentReport(*stream.control.Get()).c_str());
+  return failures == 0 ? 0 : 1;
+}
+
+// A seek in a paused graph: the Null Renderer holds the streaming thread on
+// the first sample it got, and only a flush passed down through the filter
+// lets it go. The analysis goes on over what follows the seek.
+int SeekWhilePaused(const char* wav, int mode, const char* seenWav) {
+  const auto file = tessaly::windows_host::ReadWav(wav);
+  if (!file) {
+    Check(false, "reading the WAV file");
+    return 1;
+  }
+  GrabberCallback grabber;
+  StreamGraph stream;
+  HRESULT hr = BuildStreamGraph(stream, wav, mode, &grabber);
+  if (SUCCEEDED(hr)) hr = stream.graph.Pause();
+  if (FAILED(hr)) {
+    Check(false, "building and pausing the graph", hr);
+    return 1;
+  }
+  Check(grabber.WaitForBytes(), "audio passes the filter while the graph is paused");
+  auto seek = std::async(std::launch::async, [&stream] {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const HRESULT sought = stream.graph.SeekToStart();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return sought;
+  });
+  if (seek.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    // The graph cannot be taken down with its streaming thread stuck.
+    Check(false, "the seek returns (a flush that does not get through holds the stream)");
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  hr = seek.get();
+  Check(SUCCEEDED(hr), "seeking back to the start in the paused graph", hr);
+  if (SUCCEEDED(hr)) hr = stream.graph.RunToCompletion(kStreamDeadlineMs);
+  Check(SUCCEEDED(hr), "running to the end of the stream after the seek", hr);
+  stream.graph.Stop();
+
+  // The start of the file until the seek, then all of it.
+  const std::vector<BYTE> bytes = grabber.Bytes();
+  const std::vector<BYTE>& whole = file->data;
+  const std::size_t before = bytes.size() > whole.size() ? bytes.size() - whole.size() : 0;
+  std::fprintf(stderr, "%zu bytes passed before the seek\n", before);
+  Check(before > 0 &&
+            std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(before),
+                       bytes.begin()) &&
+            std::equal(whole.begin(), whole.end(),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(before)),
+        "the bytes after the filter: the file's start until the seek, then the whole file");
+  tessaly::windows_host::WavFile passed{file->sampleRate, file->channels, file->bitsPerSample,
+                                        bytes};
+  Check(tessaly::windows_host::WriteWav(seenWav, passed), "writing what passed the filter");
   std::printf("run 1\n%s", tessaly::windows_host::SegmentReport(*stream.control.Get()).c_str());
   return failures == 0 ? 0 : 1;
 }
@@ -533,8 +613,8 @@ int Example(const char* wav) {
 int Usage() {
   std::fprintf(stderr,
                "usage: tessaly-graph-host registration MODULE | faults MODULE | unregistered |\n"
-               "       analyse WAV MODE [RUNS] | grab WAV MODE | stop WAV MODE SECONDS |\n"
-               "       refuse DIRECTORY | example WAV\n");
+               "       analyse WAV MODE [RUNS] | grab WAV MODE | stop WAV MODE SECONDS SEEN |\n"
+               "       seek WAV MODE SEEN | refuse DIRECTORY | example WAV\n");
   return 2;
 }
 
@@ -548,9 +628,10 @@ int Dispatch(int argc, char** argv) {
     return Analyse(argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
   }
   if (command == "grab" && argc == 4) return Grab(argv[2], std::atoi(argv[3]));
-  if (command == "stop" && argc == 5) {
-    return StopInMidStream(argv[2], std::atoi(argv[3]), std::atof(argv[4]));
+  if (command == "stop" && argc == 6) {
+    return StopInMidStream(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argv[5]);
   }
+  if (command == "seek" && argc == 5) return SeekWhilePaused(argv[2], std::atoi(argv[3]), argv[4]);
   if (command == "refuse" && argc == 3) return Refuse(argv[2]);
   if (command == "example" && argc == 3) return Example(argv[2]);
   return Usage();

@@ -99,10 +99,26 @@ sample-grabber)
   compare "Sample Grabber after the filter, 48000 Hz, mode 10" "$out.segments" "$out.native"
   ;;
 
+seek-while-paused)
+  # A seek flushes through the filter and the analysis goes on over the
+  # stream that follows: the segments are those of the audio that passed.
+  out="$work/out/seek"
+  host_run "$out.wine" seek "$(winpath "$work/wav/demo-48000.wav")" 10 "$(winpath "$out-seen.wav")"
+  grep '^ok ' "$out.wine"
+  grep -v '^ok ' "$out.wine" >"$out.segments"
+  "$reference" "$native_module" "$out-seen.wav" 10 >"$out.native"
+  compare "a seek in the paused graph, against the audio that passed" "$out.segments" "$out.native"
+  ;;
+
 stop-and-rerun)
   out="$work/out/stop"
-  host_run "$out.wine" stop "$(winpath "$work/wav/demo-48000.wav")" 10 400
+  host_run "$out.wine" stop "$(winpath "$work/wav/demo-48000.wav")" 10 400 "$(winpath "$out-seen.wav")"
   grep '^ok ' "$out.wine"
+  # One finish over exactly what was seen: the same segments as the native
+  # build reports for a recording that ends where the stop came.
+  grep -v '^ok ' "$out.wine" >"$out.segments"
+  "$reference" "$native_module" "$out-seen.wav" 10 >"$out.native"
+  compare "Stop in mid-stream, against the audio seen until then" "$out.segments" "$out.native"
   out="$work/out/rerun"
   host_run "$out.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10 2
   "$reference" "$native_module" "$work/wav/demo-48000.wav" 10 2 >"$out.native"
