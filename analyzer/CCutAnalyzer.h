@@ -42,15 +42,13 @@ class CCutAnalyzer final : public ICutAnalyzer {
   void SetStartOffset(double seconds) override;
   std::int32_t SetFileName(const char* name) override;
 
-  // Read access to what the parameters, the configuration file and the
-  // offsets made of the settings, and to the silence events a stream kept
-  // (the benchmarks set memory against their number). The analysis itself is
-  // seen through the interface above.
+  // Read access to what the parameters and the configuration file made of
+  // the settings and the profile table, and to the silence events a stream
+  // kept (the benchmarks set memory against their number). The analysis
+  // itself is seen through the interface above.
   const AnalyzerSettings& Settings() const { return settings_; }
   const std::vector<ProfileEntry>& Profiles() const { return profiles_; }
   const std::vector<SilenceEvent>& SilenceEvents() const { return silenceEvents_; }
-  double StartOffsetSeconds() const { return startOffsetSeconds_; }
-  std::uint32_t RegistryStartOffsetMs() const { return registryStartOffsetMs_; }
 
  private:
   void LoadProfiles();

@@ -125,10 +125,11 @@ TEST(FrameGeometryTest, MatchesTheFormulaAcrossTheWholeRange) {
   EXPECT_FALSE(FrameGeometryFor(kHighestSampleRate + 1).has_value());
 }
 
-TEST(LifecycleTest, ResetTwiceKeepsResultsParametersAndOffset) {
+// The start offset survives Resets too: ResultTimeAdjustmentTest sets it
+// before two of them.
+TEST(LifecycleTest, ResetTwiceKeepsTheParametersAndEndsTheStream) {
   auto analyzer = MakeAnalyzer();
   analyzer.SetParameter(ParameterNumber(ParameterId::kStateSmoothingSpan), 9);
-  analyzer.SetStartOffset(2.5);
   ASSERT_EQ(analyzer.Init(48000, 2, 16), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
   EXPECT_EQ(analyzer.Reset(), kStatusOk);
@@ -136,7 +137,6 @@ TEST(LifecycleTest, ResetTwiceKeepsResultsParametersAndOffset) {
   std::int32_t span = 0;
   analyzer.GetParameter(ParameterNumber(ParameterId::kStateSmoothingSpan), &span);
   EXPECT_EQ(span, 9);
-  EXPECT_EQ(analyzer.StartOffsetSeconds(), 2.5);
 }
 
 TEST(LifecycleTest, BuffersBeforeInitOrAfterResetAreIgnoredSafely) {

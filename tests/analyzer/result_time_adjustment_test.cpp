@@ -27,6 +27,8 @@ const test::PcmBuilder& RecordingWithABreak() {
   return pcm;
 }
 
+// Analyses the recording and reads the results after the Reset that ends
+// the stream (a Reset keeps them).
 AnalysisResults Analyse(CCutAnalyzer& analyzer) {
   EXPECT_EQ(analyzer.Init(48000, 2, 16), 0);
   const auto& pcm = RecordingWithABreak();
@@ -38,49 +40,65 @@ AnalysisResults Analyse(CCutAnalyzer& analyzer) {
   return results;
 }
 
-TEST(ResultTimeAdjustmentTest, FinishAppliesBothOffsetsWithTheRegistryCeiling) {
+AnalysisResults AnalyseWithoutOffsets() {
   CCutAnalyzer plain(nullptr, test::FakePlatform::Make().first);
-  const AnalysisResults computed = Analyse(plain);
-  ASSERT_FALSE(computed.commercial.empty());
-  ASSERT_FALSE(computed.programme.empty());
+  AnalysisResults computed = Analyse(plain);
+  EXPECT_FALSE(computed.commercial.empty());
+  EXPECT_FALSE(computed.programme.empty());
+  return computed;
+}
+
+// `adjusted` is `computed` with the start offset added to every time and the
+// registry offset (in milliseconds) to the programme ends and commercial
+// starts, in that order.
+void ExpectShifted(const AnalysisResults& adjusted, const AnalysisResults& computed,
+                   double startOffsetSeconds, std::uint32_t registryOffsetMs) {
+  const double registrySeconds = registryOffsetMs / 1000.0;
+  ASSERT_EQ(adjusted.programme.size(), computed.programme.size());
+  ASSERT_EQ(adjusted.commercial.size(), computed.commercial.size());
+  EXPECT_EQ(adjusted.chosenProfile, computed.chosenProfile);
+  for (std::size_t i = 0; i < computed.programme.size(); ++i) {
+    const ResultRecord& record = computed.programme[i];
+    EXPECT_EQ(adjusted.programme[i].start, record.start + startOffsetSeconds);
+    EXPECT_EQ(adjusted.programme[i].end, record.end + startOffsetSeconds + registrySeconds);
+    EXPECT_EQ(adjusted.programme[i].length, record.length);
+  }
+  for (std::size_t i = 0; i < computed.commercial.size(); ++i) {
+    const ResultRecord& record = computed.commercial[i];
+    EXPECT_EQ(adjusted.commercial[i].start, record.start + startOffsetSeconds + registrySeconds);
+    EXPECT_EQ(adjusted.commercial[i].end, record.end + startOffsetSeconds);
+    EXPECT_EQ(adjusted.commercial[i].length, record.length);
+  }
+}
+
+TEST(ResultTimeAdjustmentTest, FinishAppliesBothOffsetsWithTheRegistryCeiling) {
+  const AnalysisResults computed = AnalyseWithoutOffsets();
 
   auto [platform, state] = test::FakePlatform::Make();
   state->dwords[kHostOffset] = 7000;
   CCutAnalyzer shifted(nullptr, platform);
   shifted.SetStartOffset(2.5);
-  const AnalysisResults adjusted = Analyse(shifted);
-  EXPECT_EQ(shifted.RegistryStartOffsetMs(), 5000u);
-
-  ASSERT_EQ(adjusted.programme.size(), computed.programme.size());
-  ASSERT_EQ(adjusted.commercial.size(), computed.commercial.size());
-  for (std::size_t i = 0; i < computed.programme.size(); ++i) {
-    EXPECT_EQ(adjusted.programme[i].start, computed.programme[i].start + 2.5);
-    EXPECT_EQ(adjusted.programme[i].end, computed.programme[i].end + 2.5 + 5.0);
-    EXPECT_EQ(adjusted.programme[i].length, computed.programme[i].length);
-  }
-  for (std::size_t i = 0; i < computed.commercial.size(); ++i) {
-    EXPECT_EQ(adjusted.commercial[i].start, computed.commercial[i].start + 2.5 + 5.0);
-    EXPECT_EQ(adjusted.commercial[i].end, computed.commercial[i].end + 2.5);
-    EXPECT_EQ(adjusted.commercial[i].length, computed.commercial[i].length);
-  }
+  // The start offset is the host's setting, not the stream's: Resets keep it.
+  EXPECT_EQ(shifted.Reset(), 0);
+  EXPECT_EQ(shifted.Reset(), 0);
+  ExpectShifted(Analyse(shifted), computed, 2.5, 5000);  // 7000 ms is over the ceiling
 }
 
 TEST(ResultTimeAdjustmentTest, AnUnreadableValueKeepsTheLastOneRead) {
+  const AnalysisResults computed = AnalyseWithoutOffsets();
+
   auto [platform, state] = test::FakePlatform::Make();
   state->dwords[kHostOffset] = 300;
   CCutAnalyzer analyzer(nullptr, platform);
   analyzer.Finish10();  // nothing analysed: empty lists, yet the offset is read
   analyzer.Reset();
-  EXPECT_EQ(analyzer.RegistryStartOffsetMs(), 300u);
 
+  // The value is gone, and then even the host program's name: each finish
+  // pass keeps the 300 ms read by the first.
   state->dwords.clear();
-  const AnalysisResults results = Analyse(analyzer);
-  EXPECT_EQ(analyzer.RegistryStartOffsetMs(), 300u);
-  ASSERT_FALSE(results.commercial.empty());
-
-  state->hostBaseName.reset();  // not even the host program's name is known
-  analyzer.Finish10();
-  EXPECT_EQ(analyzer.RegistryStartOffsetMs(), 300u);
+  ExpectShifted(Analyse(analyzer), computed, 0.0, 300);
+  state->hostBaseName.reset();
+  ExpectShifted(Analyse(analyzer), computed, 0.0, 300);
 }
 
 }  // namespace
