@@ -19,6 +19,15 @@ inline constexpr std::uint32_t kHighestSampleRate = 384000;
 // The longest frame whose sum of 16-bit samples stays within 32 bits.
 inline constexpr std::int32_t kLongestFrame = 65536;
 
+// N at a rate, in integers (the same as the formula above across the range).
+constexpr std::int64_t FrameLengthAt(std::uint32_t sampleRate) {
+  return (std::int64_t{sampleRate} * 2 + 50) / 100 / 2;
+}
+// Every accepted rate has a frame long enough for the window and short
+// enough for the per-frame sums: the range alone guards the geometry.
+static_assert(FrameLengthAt(kLowestSampleRate) >= 1);
+static_assert(FrameLengthAt(kHighestSampleRate) <= kLongestFrame);
+
 struct FrameGeometry {
   std::int32_t samplesPer20ms;  // input stereo frames per analysis frame
   std::int32_t frameLength;     // N, samples per channel of an analysis frame

@@ -119,6 +119,7 @@ TEST(FrameGeometryTest, MatchesTheFormulaAcrossTheWholeRange) {
     const auto samplesPer20ms = static_cast<std::int32_t>((std::int64_t{rate} * 2 + 50) / 100);
     ASSERT_EQ(geometry->samplesPer20ms, samplesPer20ms) << rate;
     ASSERT_EQ(geometry->frameLength, samplesPer20ms / 2) << rate;
+    ASSERT_EQ(geometry->frameLength, FrameLengthAt(rate)) << "the bound checked at compile time";
     ASSERT_EQ(geometry->inverseFrameLength, 1.0 / (samplesPer20ms / 2)) << rate;
   }
   EXPECT_FALSE(FrameGeometryFor(kLowestSampleRate - 1).has_value());
