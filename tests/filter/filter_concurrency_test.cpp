@@ -80,6 +80,15 @@ std::vector<std::int16_t> ProgrammeWithBreaks() {
   return pcm.Samples();
 }
 
+using Records = std::vector<CutResultRecord>;
+
+bool SameRecords(const Records& a, const Records& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+           return x.start == y.start && x.end == y.end && x.length == y.length;
+         });
+}
+
 // One host thread: random control calls with random arguments until told to
 // stop, each checked against the results its interface documents.
 class HostThread {
@@ -94,6 +103,10 @@ class HostThread {
         released_(released),
         done_(done),
         allCalls_(allCalls) {}
+
+  // The first non-empty list this thread read of the programme (0) or the
+  // commercials (1); empty if it read none.
+  const Records& FirstRead(std::uint8_t selector) const { return firstRead_[selector]; }
 
   void Run() {
     while (!done_.load()) {
@@ -143,15 +156,30 @@ class HostThread {
         std::vector<CutResultRecord> records(static_cast<std::size_t>(count) + 1,
                                              CutResultRecord{-1, -1, -1});
         const HRESULT hr = control_->GetResults(selector, count, records.data());
-        if (hr == S_OK) {
-          for (std::int32_t i = 0; i < count; ++i) {
-            EXPECT_LE(records[i].start, records[i].end);
-            EXPECT_TRUE(std::isfinite(records[i].length));
-          }
-        } else {
-          EXPECT_EQ(hr, E_FAIL);
-        }
         EXPECT_EQ(records.back().start, -1);  // never more than the count
+        if (hr != S_OK) {
+          EXPECT_EQ(hr, E_FAIL);
+          break;
+        }
+        // A record's start may lie after its end (mode 11 stamps events with
+        // the block length in force, which parameter 3 changes, and ends the
+        // recording at the count of frames times the last one), so only
+        // finiteness holds for each. The lists change only at the one finish
+        // of the stream: every list read is empty or that finish's, whole.
+        records.pop_back();
+        for (const CutResultRecord& r : records) {
+          EXPECT_TRUE(std::isfinite(r.start) && std::isfinite(r.end) && std::isfinite(r.length));
+        }
+        if (records.empty()) {
+          EXPECT_TRUE(firstRead_[selector].empty()) << "a list emptied after it was read";
+          break;
+        }
+        if (firstRead_[selector].empty()) {
+          firstRead_[selector] = records;
+        } else {
+          EXPECT_TRUE(SameRecords(records, firstRead_[selector]))
+              << "a list changed after it was read";
+        }
         break;
       }
       case 4: {
@@ -188,6 +216,7 @@ class HostThread {
   std::atomic<bool>& done_;
   std::atomic<std::int64_t>& allCalls_;
   std::int64_t calls_ = 0;
+  Records firstRead_[2];
 };
 
 struct Round {
@@ -271,15 +300,29 @@ TEST_P(CutAnalyzerFilterConcurrency, EveryControlMethodFromOtherThreadsWhileSamp
     ASSERT_LE(rendered.data.size(), delivered.data.size());
     EXPECT_TRUE(std::equal(rendered.data.begin(), rendered.data.end(), delivered.data.begin()));
 
-    // Once the stream is over the results read consistently.
-    std::int32_t count = -1;
-    const HRESULT counted = control->GetResultCount(0, &count);
-    if (released.load()) {
-      EXPECT_EQ(counted, E_FAIL);
-    } else {
-      ASSERT_EQ(counted, S_OK);
-      std::vector<CutResultRecord> records(static_cast<std::size_t>(count) + 1);
-      EXPECT_EQ(control->GetResults(0, count, records.data()), S_OK);
+    // Once the stream is over the results read consistently, and every list
+    // a host read while it ran was that result (or, released, one and the same).
+    for (const std::uint8_t selector : {0, 1}) {
+      std::int32_t count = -1;
+      const HRESULT counted = control->GetResultCount(selector, &count);
+      const Records* expected = nullptr;
+      Records records;
+      if (released.load()) {
+        EXPECT_EQ(counted, E_FAIL);
+      } else {
+        ASSERT_EQ(counted, S_OK);
+        // One record more than the count: never a null pointer, even for none.
+        records.resize(static_cast<std::size_t>(count) + 1);
+        EXPECT_EQ(control->GetResults(selector, count, records.data()), S_OK);
+        records.pop_back();
+        expected = &records;
+      }
+      for (const auto& host : hosts) {
+        const Records& read = host->FirstRead(selector);
+        if (read.empty()) continue;
+        if (expected == nullptr) expected = &read;
+        EXPECT_TRUE(SameRecords(read, *expected)) << "list " << int{selector};
+      }
     }
   }
 }
