@@ -38,7 +38,7 @@ std::vector<std::int16_t> Ramp(std::size_t frames, std::uint16_t channels) {
 
 std::vector<std::uint8_t> Bytes(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> bytes(samples.size() * 2);
-  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
   return bytes;
 }
 

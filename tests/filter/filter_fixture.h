@@ -67,7 +67,7 @@ class SampleMaker {
 
 inline std::vector<std::uint8_t> BytesOf(const std::vector<std::int16_t>& samples) {
   std::vector<std::uint8_t> bytes(samples.size() * sizeof(std::int16_t));
-  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(bytes.data(), samples.data(), bytes.size());
   return bytes;
 }
 

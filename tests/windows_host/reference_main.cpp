@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
   control->SetParameter(kParameterMode, mode);
 
   std::vector<std::int16_t> samples(wav->data.size() / 2);
-  std::memcpy(samples.data(), wav->data.data(), samples.size() * 2);
+  // An empty data chunk has no buffer to copy from.
+  if (!samples.empty()) std::memcpy(samples.data(), wav->data.data(), samples.size() * 2);
   tessaly::graph::AudioGraph graph({wav->sampleRate, wav->channels},
                                    tessaly::graph::BufferProducer(samples, wav->channels));
   hr = graph.Connect(filter.Get());
