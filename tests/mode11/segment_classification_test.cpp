@@ -48,6 +48,13 @@ TEST(Mode11SegmentClassification, SortsSegmentsByLength) {
        {Piece(0, 10)},
        {}},
       {"no boundaries at all", {}, 40, 115.0, {Piece(0, 40)}, {}},
+      {"a boundary after the counted seconds: the last segment runs backwards, its length the "
+       "distance",
+       {0.0, 300.0, 330.0, 2000.4, 2000.0},
+       2000,
+       115.0,
+       {Piece(0, 300), Piece(330, 2000.4)},
+       {Piece(300, 330), {2000.4, 2000.0, 2000.4 - 2000.0, 5, 1}}},
       {"everything short is commercial",
        {0.0, 50.0, 100.0, 150.0},
        150,
