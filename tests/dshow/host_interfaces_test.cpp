@@ -1,13 +1,15 @@
 // The parts of the base classes a system graph manager uses beyond this
 // project's own graph: pin and media-type enumerators, seeking passed
 // upstream through the output pin, the reference clock, and copying samples
-// when the downstream pin keeps an allocator of its own.
+// when the downstream pin keeps an allocator of its own; several samples in
+// one call, the downstream pin's allocator requirements, and the states.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "com/ComPtr.h"
@@ -114,6 +116,78 @@ TEST_F(HostInterfaces, WithoutAClockTheFilterReportsNoneAndTakesTheNameTheGraphG
   ASSERT_EQ(object_->QueryFilterInfo(&info), S_OK);
   EXPECT_EQ(std::wstring(info.achName), L"named by the graph");
   EXPECT_EQ(info.pGraph, nullptr);
+}
+
+// A clock that only counts its references: the filter must hold one while
+// the clock is its sync source, and no more.
+class CountingClock final : public IReferenceClock {
+ public:
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IReferenceClock) {
+      *ppv = static_cast<IReferenceClock*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHODIMP_(ULONG) AddRef() override { return ++references; }
+  STDMETHODIMP_(ULONG) Release() override { return --references; }
+  STDMETHODIMP GetTime(REFERENCE_TIME* time) override {
+    *time = 0;
+    return S_OK;
+  }
+  STDMETHODIMP AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override {
+    return E_NOTIMPL;
+  }
+  STDMETHODIMP Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
+
+  ULONG references = 1;  // the test's own
+};
+
+TEST_F(HostInterfaces, TheFilterHoldsTheClockItIsGivenUntilItIsReplaced) {
+  CountingClock clock;
+  ASSERT_EQ(object_->SetSyncSource(&clock), S_OK);
+  EXPECT_EQ(clock.references, 2u);
+  ComPtr<IReferenceClock> given;
+  // No ASSERT while the filter holds the clock: it must let go before the
+  // clock goes.
+  EXPECT_EQ(object_->GetSyncSource(given.Receive()), S_OK);
+  EXPECT_EQ(given.Get(), &clock);
+  EXPECT_EQ(clock.references, 3u);  // the caller's reference
+  given.Reset();
+  ASSERT_EQ(object_->SetSyncSource(nullptr), S_OK);
+  EXPECT_EQ(clock.references, 1u);
+  ASSERT_EQ(object_->GetSyncSource(given.Receive()), S_OK);
+  EXPECT_FALSE(given);
+  EXPECT_EQ(object_->GetSyncSource(nullptr), E_POINTER);
+}
+
+TEST_F(HostInterfaces, GetStateFollowsStopPauseAndRun) {
+  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
+  ASSERT_EQ(graph.Connect(object_.Get()), S_OK);
+  FILTER_STATE state = State_Running;
+  ASSERT_EQ(object_->GetState(0, &state), S_OK);
+  EXPECT_EQ(state, State_Stopped);
+  // Each transition, then the state GetState reports after it.
+  const std::pair<HRESULT (*)(IBaseFilter&), FILTER_STATE> steps[] = {
+      {[](IBaseFilter& f) { return f.Pause(); }, State_Paused},
+      {[](IBaseFilter& f) { return f.Run(0); }, State_Running},
+      {[](IBaseFilter& f) { return f.Pause(); }, State_Paused},
+      {[](IBaseFilter& f) { return f.Stop(); }, State_Stopped},
+      {[](IBaseFilter& f) { return f.Run(0); }, State_Running},
+      {[](IBaseFilter& f) { return f.Stop(); }, State_Stopped},
+  };
+  for (const auto& [step, expected] : steps) {
+    ASSERT_EQ(step(*object_.Get()), S_OK);
+    ASSERT_EQ(object_->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, expected);
+  }
+  EXPECT_EQ(object_->GetState(0, nullptr), E_POINTER);
 }
 
 // An upstream pin that can seek: records what reaches it.
@@ -289,6 +363,11 @@ class OwnAllocatorPin final : public CBaseInputPin {
       : CBaseInputPin(NAME("own allocator pin"), filter, lock, phr, L"In") {}
 
   HRESULT CheckMediaType(const CMediaType*) override { return S_OK; }
+  STDMETHODIMP GetAllocatorRequirements(ALLOCATOR_PROPERTIES* properties) override {
+    if (properties == nullptr) return E_POINTER;
+    *properties = ALLOCATOR_PROPERTIES{3, 8192, 8, 16};
+    return S_OK;
+  }
   STDMETHODIMP NotifyAllocator(IMemAllocator* allocator, BOOL readOnly) override {
     IMemAllocator* own = nullptr;
     if (FAILED(GetAllocator(&own))) return E_FAIL;
@@ -439,6 +518,90 @@ TEST_F(HostInterfaces, FlushingNewSegmentAndEndOfStreamGoDownstream) {
   Pin(L"Output")->Disconnect();
   renderer->InputPin().Disconnect();
   input->Disconnect();
+  graph.SourcePin()->Disconnect();
+}
+
+TEST_F(HostInterfaces, ReceiveMultipleTakesTheSamplesInOrderAndNoneWhileFlushing) {
+  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
+  auto* renderer = new OwnAllocatorRenderer();
+  ComPtr<IBaseFilter> rendererObject(renderer);
+  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
+  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
+  ASSERT_EQ(renderer->Pause(), S_OK);
+  ASSERT_EQ(object_->Pause(), S_OK);
+
+  const auto input = Pin(L"Input");
+  ComPtr<IMemInputPin> memInput;
+  ASSERT_EQ(input.As(IID_IMemInputPin, memInput), S_OK);
+  // Three samples of different lengths and contents, from an allocator of
+  // the test's own.
+  const auto allocator = ComPtr<IMemAllocator>::Adopt(CMemAllocator::Create());
+  ALLOCATOR_PROPERTIES request{3, 64, 1, 0};
+  ALLOCATOR_PROPERTIES actual{};
+  ASSERT_EQ(allocator->SetProperties(&request, &actual), S_OK);
+  ASSERT_EQ(allocator->Commit(), S_OK);
+  std::vector<ComPtr<IMediaSample>> held(3);
+  IMediaSample* samples[3] = {};
+  std::vector<std::uint8_t> expected;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(allocator->GetBuffer(held[i].Receive(), nullptr, nullptr, 0), S_OK);
+    samples[i] = held[i].Get();
+    BYTE* data = nullptr;
+    ASSERT_EQ(samples[i]->GetPointer(&data), S_OK);
+    const int length = 16 * (i + 1);
+    std::memset(data, i + 1, static_cast<std::size_t>(length));
+    ASSERT_EQ(samples[i]->SetActualDataLength(length), S_OK);
+    expected.insert(expected.end(), static_cast<std::size_t>(length),
+                    static_cast<std::uint8_t>(i + 1));
+  }
+
+  LONG processed = -1;
+  EXPECT_EQ(memInput->ReceiveMultiple(samples, 3, &processed), S_OK);
+  EXPECT_EQ(processed, 3);
+  EXPECT_EQ(filter_->Transformed().size(), 3u);
+  {
+    std::lock_guard lock(renderer->InputPin().mutex);
+    EXPECT_EQ(renderer->InputPin().bytes, expected);
+  }
+  // While flushing the first sample is refused, and nothing after it is taken.
+  ASSERT_EQ(input->BeginFlush(), S_OK);
+  processed = -1;
+  EXPECT_EQ(memInput->ReceiveMultiple(samples, 3, &processed), S_FALSE);
+  EXPECT_EQ(processed, 0);
+  EXPECT_EQ(filter_->Transformed().size(), 3u);
+  ASSERT_EQ(input->EndFlush(), S_OK);
+  EXPECT_EQ(memInput->ReceiveMultiple(nullptr, 3, &processed), E_POINTER);
+  EXPECT_EQ(memInput->ReceiveMultiple(samples, 3, nullptr), E_POINTER);
+
+  object_->Stop();
+  renderer->Stop();
+  held.clear();
+  Pin(L"Output")->Disconnect();
+  renderer->InputPin().Disconnect();
+  input->Disconnect();
+  graph.SourcePin()->Disconnect();
+}
+
+TEST_F(HostInterfaces, TheInputAsksForTheAllocatorPropertiesTheDownstreamPinRequires) {
+  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
+  auto* renderer = new OwnAllocatorRenderer();
+  ComPtr<IBaseFilter> rendererObject(renderer);
+  ComPtr<IMemInputPin> memInput;
+  ASSERT_EQ(Pin(L"Input").As(IID_IMemInputPin, memInput), S_OK);
+  ALLOCATOR_PROPERTIES properties{};
+  // Nothing downstream yet: no requirements of its own.
+  EXPECT_EQ(memInput->GetAllocatorRequirements(&properties), E_NOTIMPL);
+  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
+  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
+  ASSERT_EQ(memInput->GetAllocatorRequirements(&properties), S_OK);
+  EXPECT_EQ(properties.cBuffers, 3);
+  EXPECT_EQ(properties.cbBuffer, 8192);
+  EXPECT_EQ(properties.cbAlign, 8);
+  EXPECT_EQ(properties.cbPrefix, 16);
+  EXPECT_EQ(memInput->GetAllocatorRequirements(nullptr), E_POINTER);
+  Pin(L"Output")->Disconnect();
+  renderer->InputPin().Disconnect();
+  Pin(L"Input")->Disconnect();
   graph.SourcePin()->Disconnect();
 }
 
