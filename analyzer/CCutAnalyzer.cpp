@@ -83,15 +83,12 @@ std::int32_t CCutAnalyzer::Init(std::uint32_t sampleRate, std::int32_t channels,
   const auto geometry = FrameGeometryFor(sampleRate);
   if (!geometry) return kStatusInvalidArg;
 
-  samplesPer20ms_ = geometry->samplesPer20ms;
   frameLength_ = geometry->frameLength;
-  inverseFrameLength_ = geometry->inverseFrameLength;
   frameChannels_ = channels;
   // A repeated Init without Reset starts the carry afresh rather than reading
   // carried frames out of newly allocated arrays.
   window_.Build(frameLength_);
   splitter_.Allocate(frameLength_);
-  initialized_ = true;
   return kStatusOk;
 }
 
@@ -103,7 +100,6 @@ std::int32_t CCutAnalyzer::Reset() {
   mode11_.Restart();
   scan_ = ScanState{};
   splitter_.ClearCarry();
-  initialized_ = false;
   if (frameChannels_ != 2 || bitsPerSample_ != 16) return kStatusInvalidArg;
   window_.Release();
   splitter_.Release();

@@ -69,10 +69,7 @@ class CCutAnalyzer final : public ICutAnalyzer {
   std::int32_t bitsPerSample_ = 16;
   // Geometry of the last successful Init.
   std::int32_t frameChannels_ = 2;
-  std::int32_t samplesPer20ms_ = 0;
   std::int32_t frameLength_ = 0;
-  double inverseFrameLength_ = 0.0;
-  bool initialized_ = false;
 
   AnalysisWindow window_;
   FrameSplitter splitter_;
