@@ -1,7 +1,8 @@
 // Decoding one stream in chunks on several threads delivers exactly the
 // audio of one sequential decode, for the codecs where that holds, damage
-// included (for AC-3 the first damaged chunk hands over to one sequential
-// decode); the others are decoded sequentially whatever is asked.
+// included (for AC-3 and AAC the first damaged chunk hands over to one
+// sequential decode, and so does the first AAC chunk that substitutes
+// noise); the others are decoded sequentially whatever is asked.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -70,6 +71,9 @@ struct ChunkCase {
   const char* suffix;
   bool chunked;  // decoded in chunks when threads are asked for
   bool damaged;
+  // One sequential decode takes over from some chunk on: damage in AC-3 or
+  // AAC, or AAC noise substitution.
+  bool handsOver;
 };
 
 void PrintTo(const ChunkCase& c, std::ostream* out) {
@@ -115,6 +119,7 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
       ASSERT_TRUE(chunked);
       const std::vector<std::int16_t> pcm = ReadAll(*chunked);
       EXPECT_EQ(chunked->DecodeErrors(), sequential.errors);
+      EXPECT_EQ(chunked->Sequential(), c.handsOver);
       ASSERT_EQ(pcm.size(), sequential.pcm.size());
       EXPECT_TRUE(pcm == sequential.pcm);
     }
@@ -123,31 +128,78 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, ChunkedDecodingTest,
-    ::testing::Values(
-        ChunkCase{"mp2_ts", 2, {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"}, ".ts", true, false},
-        ChunkCase{"mp2_ts_damaged",
-                  2,
-                  {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
-                  ".ts",
-                  true,
-                  true},
-        ChunkCase{"ac3_ts", 2, {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"}, ".ts", true, false},
-        ChunkCase{
-            "ac3_51_ts", 6, {"-c:a", "ac3", "-b:a", "384k", "-f", "mpegts"}, ".ts", true, false},
-        ChunkCase{"ac3_ts_damaged",
-                  2,
-                  {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
-                  ".ts",
-                  true,
-                  true},
-        ChunkCase{
-            "aac_mkv", 2, {"-c:a", "aac", "-b:a", "128k", "-aac_pns", "0"}, ".mkv", false, false},
-        ChunkCase{"aac_pns_mkv",
-                  2,
-                  {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1"},
-                  ".mkv",
-                  false,
-                  false}),
+    ::testing::Values(ChunkCase{"mp2_ts",
+                                2,
+                                {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                false,
+                                false},
+                      ChunkCase{"mp2_ts_damaged",
+                                2,
+                                {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                true,
+                                false},
+                      ChunkCase{"ac3_ts",
+                                2,
+                                {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                false,
+                                false},
+                      ChunkCase{"ac3_51_ts",
+                                6,
+                                {"-c:a", "ac3", "-b:a", "384k", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                false,
+                                false},
+                      ChunkCase{"ac3_ts_damaged",
+                                2,
+                                {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                true,
+                                true},
+                      // The same rate as with noise substitution below, which alone makes
+                      // the difference.
+                      ChunkCase{"aac_mkv",
+                                2,
+                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "0"},
+                                ".mkv",
+                                true,
+                                false,
+                                false},
+                      ChunkCase{"aac_mono_ts",
+                                1,
+                                {"-c:a", "aac", "-b:a", "96k", "-aac_pns", "0", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                false,
+                                false},
+                      ChunkCase{"aac_ts_damaged",
+                                2,
+                                {"-c:a", "aac", "-b:a", "128k", "-aac_pns", "0", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                true,
+                                true},
+                      ChunkCase{"aac_pns_mkv",
+                                2,
+                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1"},
+                                ".mkv",
+                                true,
+                                false,
+                                true},
+                      ChunkCase{"aac_pns_ts_damaged",
+                                2,
+                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1", "-f", "mpegts"},
+                                ".ts",
+                                true,
+                                true,
+                                true}),
     [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 TEST(ChunkedDecoderChoiceTest, OnlyDecodersWhoseChunksJoinExactlyQualify) {
@@ -158,10 +210,12 @@ TEST(ChunkedDecoderChoiceTest, OnlyDecodersWhoseChunksJoinExactlyQualify) {
   };
   EXPECT_TRUE(qualifies("mp2float", 48000, 48000));
   EXPECT_TRUE(qualifies("ac3", 44100, 44100));
+  // AAC qualifies for a try: each chunk proves that it left the noise
+  // generator of noise substitution untouched.
+  EXPECT_TRUE(qualifies("aac", 48000, 48000));
   // The fixed-point MP2 decoder carries a rounding remainder through the
-  // stream, AAC's noise substitution a random state, MP3 its bit reservoir.
+  // stream, MP3 its bit reservoir.
   EXPECT_FALSE(qualifies("mp2", 48000, 48000));
-  EXPECT_FALSE(qualifies("aac", 48000, 48000));
   EXPECT_FALSE(qualifies("mp3float", 48000, 48000));
   // A resampler carries its filter history across chunks.
   EXPECT_FALSE(qualifies("mp2float", 32000, 48000));

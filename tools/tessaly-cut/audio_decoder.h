@@ -26,8 +26,8 @@ class AudioDecoder {
   // `error` to the reason, e.g. "no audio stream". `audioStream` selects a
   // stream by its index in the file. With `decodeThreads` above 1, a local
   // file whose decoder gives the same audio when decoded in pieces (MP2,
-  // AC-3, without resampling) is decoded in chunks on that many threads; the
-  // audio delivered is the same either way.
+  // AC-3, AAC-LC without noise substitution, without resampling) is decoded in chunks on that many
+  // threads; the audio delivered is the same either way.
   static std::unique_ptr<AudioDecoder> Open(const std::string& name, std::optional<int> audioStream,
                                             std::string& error, int decodeThreads = 1);
   static std::unique_ptr<AudioDecoder> Open(const InputSource& source,

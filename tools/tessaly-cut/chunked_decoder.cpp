@@ -1,10 +1,12 @@
 #include "tools/tessaly-cut/chunked_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -48,6 +50,9 @@ struct Chunk {
   std::int64_t errors = 0;
   bool warmupClean = true;
   bool damaged = false;  // some packet of its own did not decode cleanly
+  // Decoding it from a fresh decoder is proven to leave no state behind that
+  // the next chunk would miss (AAC: no noise was substituted in it).
+  bool proven = true;
   bool done = false;
   std::unique_ptr<DecoderState> state;
 };
@@ -112,6 +117,138 @@ void TakeAll(StereoConverter& converter, std::vector<std::int16_t>& pcm) {
   }
 }
 
+// AAC-LC decoded from a fresh decoder after one frame matches one
+// sequential decode except for perceptual noise substitution, whose noise
+// comes from one generator running through the whole stream. A chunk is
+// therefore proven only when the generator has not moved: after its packets,
+// the worker's decoder decodes a silent frame (which clears the block
+// overlap) and then a frame whose only content is one band of substituted
+// noise, drawn from the generator as it stands. That frame must come out
+// bit for bit as from a decoder that has decoded nothing else; the
+// generator steps once per noise value, so an equal frame means that no
+// noise was drawn in the chunk. The noise band holds 32 values at 44.1 and
+// 48 kHz, the whole frame depends on them, and two different generator
+// states draw different values, so a moved generator cannot go unseen.
+
+// Writes bits most significant first, as the AAC syntax is read.
+class BitWriter {
+ public:
+  void Put(std::uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+      if (used_ % 8 == 0) bytes_.push_back(0);
+      if (((value >> i) & 1u) != 0) {
+        bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (0x80u >> (used_ % 8)));
+      }
+      ++used_;
+    }
+  }
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+};
+
+// The band that carries the probe's noise: the last of 40 bands, which every
+// sampling rate's long window has.
+constexpr int kProbeBands = 40;
+constexpr std::uint32_t kProbeGlobalGain = 100;
+// Noise energy, coded against the global gain: a level well above the
+// rounding of the decoder's arithmetic and well below full scale.
+constexpr std::uint32_t kProbeNoiseEnergy = 256 + 30;
+constexpr int kAacFrameSamples = 1024;
+
+void PutSectionLength(BitWriter& bits, int length) {
+  while (length >= 31) {
+    bits.Put(31, 5);  // the escape value: the section goes on
+    length -= 31;
+  }
+  bits.Put(static_cast<std::uint32_t>(length), 5);
+}
+
+// One individual channel stream with a long window: silent, or with
+// substituted noise in the last of kProbeBands bands and silence below.
+void PutChannelStream(BitWriter& bits, bool noise) {
+  bits.Put(kProbeGlobalGain, 8);
+  bits.Put(0, 1);  // reserved
+  bits.Put(0, 2);  // only a long window
+  bits.Put(0, 1);  // sine window shape
+  bits.Put(noise ? kProbeBands : 0, 6);
+  bits.Put(0, 1);  // no prediction
+  if (noise) {
+    bits.Put(0, 4);  // silent bands
+    PutSectionLength(bits, kProbeBands - 1);
+    bits.Put(13, 4);  // noise
+    PutSectionLength(bits, 1);
+    bits.Put(kProbeNoiseEnergy, 9);
+  }
+  bits.Put(0, 3);  // no pulses, no temporal noise shaping, no gain control
+}
+
+// A raw data block for one or two channels (a single channel element or a
+// channel pair without a common window).
+std::vector<std::uint8_t> ProbeBlock(int channels, bool noise) {
+  BitWriter bits;
+  bits.Put(channels == 1 ? 0 : 1, 3);
+  bits.Put(0, 4);  // element tag
+  if (channels == 2) bits.Put(0, 1);
+  PutChannelStream(bits, noise);
+  if (channels == 2) PutChannelStream(bits, false);
+  bits.Put(7, 3);  // end
+  return bits.Bytes();
+}
+
+PacketHandle PacketOf(const std::vector<std::uint8_t>& bytes) {
+  PacketHandle packet(av_packet_alloc());
+  if (!packet || av_new_packet(packet.get(), static_cast<int>(bytes.size())) < 0) return nullptr;
+  std::memcpy(packet->data, bytes.data(), bytes.size());
+  return packet;
+}
+
+// What an ADTS header says about the stream: profile, sampling rate index
+// and channel configuration, as the two bytes of an AudioSpecificConfig.
+std::optional<std::array<std::uint8_t, 2>> AdtsConfig(const AVPacket& packet) {
+  if (packet.size < 7 || packet.data[0] != 0xFF || (packet.data[1] & 0xF6) != 0xF0) {
+    return std::nullopt;
+  }
+  const unsigned objectType = (packet.data[2] >> 6) + 1u;
+  const unsigned rateIndex = (packet.data[2] >> 2) & 0xFu;
+  const unsigned channels = ((packet.data[2] & 1u) << 2) | (packet.data[3] >> 6);
+  const unsigned config = (objectType << 11) | (rateIndex << 7) | (channels << 3);
+  return std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(config >> 8),
+                                     static_cast<std::uint8_t>(config & 0xFF)};
+}
+
+// The channels of a plain AAC-LC configuration of 1024-sample frames with
+// one or two channels; 0 for anything else.
+int PlainLowComplexityChannels(const std::array<std::uint8_t, 2>& config) {
+  const unsigned objectType = config[0] >> 3;
+  const unsigned rateIndex = ((config[0] & 7u) << 1) | (config[1] >> 7);
+  const unsigned channels = (config[1] >> 3) & 0xFu;
+  const bool shortFrames = (config[1] & 4u) != 0;
+  if (objectType != 2 || rateIndex > 11 || shortFrames || (channels != 1 && channels != 2)) {
+    return 0;
+  }
+  return static_cast<int>(channels);
+}
+
+// The samples of a decoded frame, for comparing frames bit for bit.
+std::vector<std::uint8_t> FrameBytes(const AVFrame& frame) {
+  std::vector<std::uint8_t> bytes;
+  const int planes = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame.format))
+                         ? frame.ch_layout.nb_channels
+                         : 1;
+  const int size =
+      av_samples_get_buffer_size(nullptr, frame.ch_layout.nb_channels, frame.nb_samples,
+                                 static_cast<AVSampleFormat>(frame.format), 1);
+  if (size <= 0 || planes <= 0) return bytes;
+  const auto planeSize = static_cast<std::size_t>(size / planes);
+  for (int p = 0; p < planes; ++p) {
+    bytes.insert(bytes.end(), frame.extended_data[p], frame.extended_data[p] + planeSize);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 class ChunkedDecoder::Impl {
@@ -126,12 +263,23 @@ class ChunkedDecoder::Impl {
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const { return errors_; }
   const std::string& ReadError() const { return readError_; }
+  bool Sequential() const { return sequential_; }
 
  private:
   std::unique_ptr<DecoderState> NewState();
   // Decodes the chunk's own packets with `state`, appending to its PCM.
   void DecodeOwnPackets(Chunk& chunk, DecoderState& state);
   void DecodeChunk(Chunk& chunk);
+  // AAC: the packet is of the stream's plain configuration, and every frame
+  // decoded so far had the length of a plain AAC-LC frame.
+  bool KeepsPlainConfiguration(const AVPacket& packet) const;
+  // AAC: sets up the probe and its expected frame from a decoder that has
+  // decoded nothing else; false when the stream's configuration is not one
+  // the probe is made for.
+  bool PrepareProbe(const AVPacket& first);
+  // AAC: whether the decoder's noise generator is where a fresh decoder's
+  // is (the decoder's state is spent afterwards).
+  bool ProbeMatches(DecoderState& state) const;
   void Work();
   // Reads the packets of the next chunk; false at the end of the stream.
   bool ReadChunk(Chunk& chunk);
@@ -150,6 +298,15 @@ class ChunkedDecoder::Impl {
   AVRational timeBase_{1, 1};
   std::size_t threadCount_ = 0;
   std::deque<PacketHandle> carried_;  // the last packets read, the next chunk's warm-up
+  PacketHandle firstPacket_;          // read by Open, the first of the first chunk
+
+  // AAC only.
+  bool aac_ = false;
+  int aacChannels_ = 0;
+  std::optional<std::array<std::uint8_t, 2>> adtsConfig_;  // when the packets carry ADTS headers
+  PacketHandle probeSilence_;
+  PacketHandle probeNoise_;
+  std::vector<std::uint8_t> probeExpected_;
   bool demuxEnded_ = false;
   std::string readError_;
   std::int64_t errors_ = 0;
@@ -212,6 +369,18 @@ bool ChunkedDecoder::Impl::Open(const std::string& path, int streamIndex, int th
   }
   timeBase_ = format_->streams[streamIndex_]->time_base;
   if (!NewState()) return false;
+  aac_ = decoder_.id == AV_CODEC_ID_AAC;
+  if (aac_) {
+    firstPacket_.reset(av_packet_alloc());
+    while (firstPacket_ && av_read_frame(format_.get(), firstPacket_.get()) >= 0) {
+      if (firstPacket_->stream_index == streamIndex_) break;
+      av_packet_unref(firstPacket_.get());
+    }
+    if (!firstPacket_ || firstPacket_->stream_index != streamIndex_ || firstPacket_->size <= 0 ||
+        !PrepareProbe(*firstPacket_)) {
+      return false;
+    }
+  }
   threadCount_ = static_cast<std::size_t>(threads);
   for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
   return true;
@@ -229,6 +398,7 @@ std::unique_ptr<DecoderState> ChunkedDecoder::Impl::NewState() {
 
 void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   const auto deliver = [&](AVFrame& frame) {
+    if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
     state.converter.Accept(frame, rate_);
     TakeAll(state.converter, chunk.pcm);
   };
@@ -238,6 +408,7 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
         !ArrivedIntact(decoder_, *chunk.packets[i])) {
       chunk.damaged = true;
     }
+    if (aac_ && !KeepsPlainConfiguration(*chunk.packets[i])) chunk.proven = false;
   }
   if (chunk.last) {
     DecodePacket(state, nullptr, chunk.errors, deliver);
@@ -257,12 +428,93 @@ void ChunkedDecoder::Impl::DecodeChunk(Chunk& chunk) {
   // sequential one.
   for (std::size_t i = 0; i < chunk.warmup && chunk.warmupClean; ++i) {
     std::int64_t ignored = 0;
-    chunk.warmupClean =
-        DecodePacket(*chunk.state, chunk.packets[i].get(), ignored, [](AVFrame&) {}) &&
-        ArrivedIntact(decoder_, *chunk.packets[i]);
+    bool plainFrames = true;
+    chunk.warmupClean = DecodePacket(*chunk.state, chunk.packets[i].get(), ignored,
+                                     [&](AVFrame& frame) {
+                                       plainFrames =
+                                           plainFrames && frame.nb_samples == kAacFrameSamples;
+                                     }) &&
+                        ArrivedIntact(decoder_, *chunk.packets[i]);
+    if (aac_ && (!plainFrames || !KeepsPlainConfiguration(*chunk.packets[i]))) {
+      chunk.proven = false;
+    }
   }
   if (!chunk.warmupClean) return;
   DecodeOwnPackets(chunk, *chunk.state);
+  // After the last chunk nothing depends on the decoder's state.
+  if (aac_ && chunk.proven && !chunk.damaged && !chunk.last) {
+    chunk.proven = ProbeMatches(*chunk.state);
+  }
+}
+
+bool ChunkedDecoder::Impl::KeepsPlainConfiguration(const AVPacket& packet) const {
+  // New codec configuration in mid-stream, or a header other than the
+  // first one, may change how the stream decodes from there on.
+  if (av_packet_get_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, nullptr) != nullptr) {
+    return false;
+  }
+  return AdtsConfig(packet) == adtsConfig_;
+}
+
+bool ChunkedDecoder::Impl::PrepareProbe(const AVPacket& first) {
+  adtsConfig_ = AdtsConfig(first);
+  std::array<std::uint8_t, 2> config{};
+  if (adtsConfig_) {
+    config = *adtsConfig_;
+  } else if (parameters_->extradata != nullptr && parameters_->extradata_size >= 2) {
+    config = {parameters_->extradata[0], parameters_->extradata[1]};
+  } else {
+    return false;
+  }
+  aacChannels_ = PlainLowComplexityChannels(config);
+  if (aacChannels_ == 0) return false;
+  probeSilence_ = PacketOf(ProbeBlock(aacChannels_, false));
+  probeNoise_ = PacketOf(ProbeBlock(aacChannels_, true));
+  if (!probeSilence_ || !probeNoise_) return false;
+
+  // The expected frame, from a decoder told the configuration up front.
+  CodecHandle codec(avcodec_alloc_context3(&decoder_));
+  if (!codec || avcodec_parameters_to_context(codec.get(), parameters_.get()) < 0) return false;
+  av_freep(&codec->extradata);
+  codec->extradata =
+      static_cast<std::uint8_t*>(av_mallocz(config.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+  if (codec->extradata == nullptr) return false;
+  std::memcpy(codec->extradata, config.data(), config.size());
+  codec->extradata_size = static_cast<int>(config.size());
+  codec->pkt_timebase = timeBase_;
+  if (OpenDecoder(*codec, decoder_) < 0) return false;
+  auto state = std::make_unique<DecoderState>();
+  state->codec = std::move(codec);
+  if (!state->frame) return false;
+  std::vector<std::uint8_t> expected;
+  for (const AVPacket* packet : {probeSilence_.get(), probeNoise_.get()}) {
+    expected.clear();
+    if (avcodec_send_packet(state->codec.get(), packet) < 0) return false;
+    while (avcodec_receive_frame(state->codec.get(), state->frame.get()) >= 0) {
+      expected = FrameBytes(*state->frame);
+      av_frame_unref(state->frame.get());
+    }
+  }
+  // The noise must reach the frame, or the probe could not tell anything.
+  if (expected.empty() ||
+      std::all_of(expected.begin(), expected.end(), [](std::uint8_t byte) { return byte == 0; })) {
+    return false;
+  }
+  probeExpected_ = std::move(expected);
+  return true;
+}
+
+bool ChunkedDecoder::Impl::ProbeMatches(DecoderState& state) const {
+  std::vector<std::uint8_t> got;
+  for (const AVPacket* packet : {probeSilence_.get(), probeNoise_.get()}) {
+    got.clear();
+    if (avcodec_send_packet(state.codec.get(), packet) < 0) return false;
+    while (avcodec_receive_frame(state.codec.get(), state.frame.get()) >= 0) {
+      got = FrameBytes(*state.frame);
+      av_frame_unref(state.frame.get());
+    }
+  }
+  return got == probeExpected_;
 }
 
 void ChunkedDecoder::Impl::Work() {
@@ -296,17 +548,20 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   chunk.warmup = chunk.packets.size();
   std::size_t own = 0;
   while (own < chunkPackets_) {
-    PacketHandle packet(av_packet_alloc());
+    PacketHandle packet = std::move(firstPacket_);
     if (!packet) {
-      readError_ = "out of memory";
-      demuxEnded_ = true;
-      break;
-    }
-    const int code = av_read_frame(format_.get(), packet.get());
-    if (code < 0) {
-      if (code != AVERROR_EOF) readError_ = "reading stopped early: " + ErrorText(code);
-      demuxEnded_ = true;
-      break;
+      packet.reset(av_packet_alloc());
+      if (!packet) {
+        readError_ = "out of memory";
+        demuxEnded_ = true;
+        break;
+      }
+      const int code = av_read_frame(format_.get(), packet.get());
+      if (code < 0) {
+        if (code != AVERROR_EOF) readError_ = "reading stopped early: " + ErrorText(code);
+        demuxEnded_ = true;
+        break;
+      }
     }
     if (packet->stream_index != streamIndex_) continue;
     carried_.push_back(PacketHandle(av_packet_clone(packet.get())));
@@ -344,7 +599,10 @@ bool ChunkedDecoder::Impl::NextChunk() {
   // alone, older than the warm-up reaches; so a chunk with damage of its
   // own is decoded again by continuing the decoder of the one before, as one
   // sequential decode would.
-  if (next->damaged && decoder_.id == AV_CODEC_ID_AC3) {
+  // AAC: a chunk not proven may have moved the noise generator, and the
+  // decoder of the chunk before has been spent on its probe.
+  if ((next->damaged && decoder_.id == AV_CODEC_ID_AC3) ||
+      (aac_ && (next->damaged || !next->warmupClean || !next->proven))) {
     current_.reset();
     return TakeOverSequentially();
   }
@@ -475,7 +733,8 @@ std::size_t ChunkedDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
 bool ChunkedDecoder::DecodesExactlyInChunks(const AVCodec& decoder, int inputRate,
                                             std::uint32_t deliveredRate) {
   if (inputRate <= 0 || static_cast<std::uint32_t>(inputRate) != deliveredRate) return false;
-  return std::strcmp(decoder.name, "mp2float") == 0 || std::strcmp(decoder.name, "ac3") == 0;
+  return std::strcmp(decoder.name, "mp2float") == 0 || std::strcmp(decoder.name, "ac3") == 0 ||
+         std::strcmp(decoder.name, "aac") == 0;
 }
 
 std::unique_ptr<ChunkedDecoder> ChunkedDecoder::Open(const std::string& path, int streamIndex,
@@ -499,6 +758,9 @@ std::int64_t ChunkedDecoder::DecodeErrors() const {
 }
 const std::string& ChunkedDecoder::ReadError() const {
   return impl_->ReadError();
+}
+bool ChunkedDecoder::Sequential() const {
+  return impl_->Sequential();
 }
 
 }  // namespace tessaly::cut

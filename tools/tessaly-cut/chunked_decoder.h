@@ -7,10 +7,14 @@
 // away: for the decoders this is used with, the state after one cleanly
 // decoded frame depends on that frame alone (mp2float: the synthesis history
 // lies within one frame; AC-3 with consistent noise generation: the block
-// overlap lies within one frame and the dither is seeded per frame). When
-// that warm-up packet does not decode cleanly (damage), the chunk is decoded
-// instead by continuing the previous chunk's decoder, as one sequential
-// decode would. Only a few chunks are in flight, so memory stays flat in the
+// overlap lies within one frame and the dither is seeded per frame; AAC-LC:
+// the block overlap lies within one frame, and the noise generator of noise
+// substitution is proven untouched after each chunk). When that warm-up
+// packet does not decode cleanly (damage), the chunk is decoded instead by
+// continuing the previous chunk's decoder, as one sequential decode would;
+// for AC-3 and AAC, damage or an unproven chunk hands over to one
+// sequential decode from the start, which skips the audio already
+// delivered. Only a few chunks are in flight, so memory stays flat in the
 // length of the recording.
 #pragma once
 
@@ -29,7 +33,9 @@ class ChunkedDecoder {
  public:
   // True when `decoder` decoding to `deliveredRate` from a stream of
   // `inputRate` (no resampling, which would carry state across chunks) gives
-  // the same PCM in chunks as in one piece.
+  // the same PCM in chunks as in one piece: MP2 and AC-3 always, AAC for
+  // plain AAC-LC as long as no noise is substituted, which every chunk
+  // proves before the next is used (Open refuses other AAC configurations).
   static bool DecodesExactlyInChunks(const AVCodec& decoder, int inputRate,
                                      std::uint32_t deliveredRate);
 
@@ -53,6 +59,9 @@ class ChunkedDecoder {
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const;
   const std::string& ReadError() const;
+  // Whether one sequential decode from the start of the stream has taken
+  // over (damage, or an AAC chunk that could not be proven exact).
+  bool Sequential() const;
 
   class Impl;
 

@@ -91,9 +91,10 @@ OPTIONS
         are still written in input order.
     --decode-threads N
         Decode each input on N threads (default: the processors available,
-        shared among the jobs). Used for MP2 and AC-3 audio, whose pieces
-        decode to exactly the audio of one sequential decode; other audio
-        is decoded on one thread.
+        shared among the jobs). Used for MP2, AC-3 and AAC-LC audio, whose
+        pieces decode to exactly the audio of one sequential decode (AAC
+        that uses noise substitution is decoded on one thread from the
+        point where it is found); other audio is decoded on one thread.
     --audio-stream N
         Use stream N of the file (its index as ffprobe lists it) instead of
         the stream chosen as above.
