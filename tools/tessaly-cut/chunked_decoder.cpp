@@ -313,8 +313,9 @@ class ChunkedDecoder::Impl {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::shared_ptr<Chunk>> todo_;     // for the workers
-  std::deque<std::shared_ptr<Chunk>> inOrder_;  // submitted, not yet read
+  std::deque<std::shared_ptr<Chunk>> todo_;          // for the workers
+  std::deque<std::shared_ptr<Chunk>> inOrder_;       // submitted, not yet read
+  std::vector<std::vector<std::int16_t>> sparePcm_;  // buffers of chunks already read
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 
@@ -527,7 +528,23 @@ void ChunkedDecoder::Impl::Work() {
       chunk = std::move(todo_.front());
       todo_.pop_front();
     }
+    {
+      // The audio goes into a buffer the reader has finished with, whose
+      // memory is already in place.
+      std::lock_guard lock(mutex_);
+      if (!sparePcm_.empty()) {
+        chunk->pcm = std::move(sparePcm_.back());
+        sparePcm_.pop_back();
+        chunk->pcm.clear();
+      }
+    }
+    if (parameters_->frame_size > 0) {
+      chunk->pcm.reserve(2 * static_cast<std::size_t>(parameters_->frame_size) *
+                         (chunk->packets.size() - chunk->warmup + 1));
+    }
     DecodeChunk(*chunk);
+    // Only a chunk decoded again on the reader's thread needs its packets.
+    if (chunk->warmupClean && !chunk->damaged) chunk->packets.clear();
     {
       std::lock_guard lock(mutex_);
       chunk->done = true;
@@ -564,10 +581,14 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
       }
     }
     if (packet->stream_index != streamIndex_) continue;
-    carried_.push_back(PacketHandle(av_packet_clone(packet.get())));
-    if (carried_.size() > kWarmupPackets) carried_.pop_front();
     chunk.packets.push_back(std::move(packet));
     ++own;
+  }
+  // The last packets read become the next chunk's warm-up.
+  for (std::size_t i = chunk.packets.size() - std::min(own, kWarmupPackets);
+       i < chunk.packets.size(); ++i) {
+    carried_.push_back(PacketHandle(av_packet_clone(chunk.packets[i].get())));
+    if (carried_.size() > kWarmupPackets) carried_.pop_front();
   }
   chunk.last = demuxEnded_;
   return own > 0 || chunk.last;
@@ -618,6 +639,12 @@ bool ChunkedDecoder::Impl::NextChunk() {
   }
   next->packets.clear();
   errors_ += next->errors;
+  if (current_) {
+    std::lock_guard lock(mutex_);
+    if (sparePcm_.size() < kChunksPerThread * threadCount_) {
+      sparePcm_.push_back(std::move(current_->pcm));
+    }
+  }
   current_ = std::move(next);
   readOffset_ = 0;
   FillPipeline();
