@@ -1,5 +1,8 @@
 #include "tools/tessaly-cut/audio_decoder.h"
 
+#include <chrono>
+#include <string>
+
 #include "tools/tessaly-cut/audio_stream_choice.h"
 #include "tools/tessaly-cut/chunked_decoder.h"
 #include "tools/tessaly-cut/decoder_choice.h"
@@ -57,6 +60,30 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
   }
   info.monoDuplicated = shape.channels == 1;
   info.sampleFormatConverted = format != AV_SAMPLE_FMT_S16 && format != AV_SAMPLE_FMT_S16P;
+}
+
+// The demuxer options `source` asks for, into `settings`; the demuxer to use
+// when it is not to be guessed (null otherwise).
+const AVInputFormat* DemuxerSettings(const InputSource& source, AVDictionary** settings) {
+  av_dict_set(settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
+  const AVInputFormat* format = nullptr;
+  if (source.wavFrontToBack) {
+    av_dict_set(settings, "seekable", "0", 0);
+    // The header says all there is to know; finding the streams must not
+    // read past a short data chunk into whatever follows it.
+    format = av_find_input_format("wav");
+    av_dict_set(settings, "probesize", "4096", 0);
+  }
+  if (source.wavToEnd) {
+    av_dict_set(settings, "ignore_length", "1", 0);
+  }
+  return format;
+}
+
+std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
+  return "opening took longer than " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+         " s; given up";
 }
 
 }  // namespace
@@ -162,12 +189,6 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
 }
 
 bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
-  const auto timedOut = [&] {
-    error = "opening took longer than " +
-            std::to_string(
-                std::chrono::duration_cast<std::chrono::seconds>(source.openTimeLimit).count()) +
-            " s; given up";
-  };
   AVFormatContext* rawFormat = avformat_alloc_context();
   if (rawFormat == nullptr) {
     error = "out of memory";
@@ -176,18 +197,7 @@ bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& e
   rawFormat->interrupt_callback = openDeadline_.Callback();
   openDeadline_.Arm(source.openTimeLimit);
   AVDictionary* settings = nullptr;
-  av_dict_set(&settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
-  const AVInputFormat* format = nullptr;
-  if (source.wavFrontToBack) {
-    av_dict_set(&settings, "seekable", "0", 0);
-    // The header says all there is to know; finding the streams must not
-    // read past a short data chunk into whatever follows it.
-    format = av_find_input_format("wav");
-    av_dict_set(&settings, "probesize", "4096", 0);
-  }
-  if (source.wavToEnd) {
-    av_dict_set(&settings, "ignore_length", "1", 0);
-  }
+  const AVInputFormat* format = DemuxerSettings(source, &settings);
   const int opened = avformat_open_input(&rawFormat, source.url.c_str(), format, &settings);
   av_dict_free(&settings);
   // An interrupted demuxer may also give up quietly and return what it had.
@@ -195,7 +205,7 @@ bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& e
     if (opened >= 0) {
       avformat_close_input(&rawFormat);
     }
-    timedOut();
+    error = OpeningTookTooLong(source.openTimeLimit);
     return false;
   }
   if (opened < 0) {
@@ -206,7 +216,7 @@ bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& e
   format_.reset(rawFormat);
   const int found = avformat_find_stream_info(format_.get(), nullptr);
   if (openDeadline_.Passed()) {
-    timedOut();
+    error = OpeningTookTooLong(source.openTimeLimit);
     return false;
   }
   if (found < 0) {
