@@ -102,17 +102,21 @@ HRESULT CBasePin::AcceptConnection(IPin* pin, const CMediaType& type) {
     BreakConnect();
     return hr;
   }
+  pin->AddRef();
+  CAutoLock hold(&connectionLock_);
   connected_ = pin;
-  connected_->AddRef();
   return S_OK;
 }
 
 void CBasePin::DropConnection() {
   BreakConnect();
-  if (connected_ != nullptr) {
-    connected_->Release();
+  IPin* dropped = nullptr;
+  {
+    CAutoLock hold(&connectionLock_);
+    dropped = connected_;
     connected_ = nullptr;
   }
+  if (dropped != nullptr) dropped->Release();
   mediaType_ = CMediaType();
 }
 
@@ -128,7 +132,7 @@ STDMETHODIMP CBasePin::Disconnect() {
 STDMETHODIMP CBasePin::ConnectedTo(IPin** pin) {
   TRACE_PIN_CALL("IPin::ConnectedTo");
   if (pin == nullptr) return E_POINTER;
-  CAutoLock lock(lock_);
+  CAutoLock hold(&connectionLock_);
   *pin = connected_;
   if (connected_ == nullptr) return VFW_E_NOT_CONNECTED;
   connected_->AddRef();

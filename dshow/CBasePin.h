@@ -73,6 +73,12 @@ class CBasePin : public CUnknown, public IPin {
   void DropConnection();
 
   std::wstring name_;
+  // The peer is read under a lock of its own, never the filter lock:
+  // ConnectedTo is called from the streaming thread (a downstream pin
+  // passing IMediaSeeking upstream while it handles EndOfStream, say) at
+  // moments when Stop holds the filter lock and waits for that thread.
+  // Connections change under both locks.
+  CCritSec connectionLock_;
   IPin* connected_ = nullptr;  // holds a reference
 };
 

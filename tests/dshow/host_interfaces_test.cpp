@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -346,6 +347,39 @@ TEST_F(HostInterfaces, TheOutputPinPassesSeekingToThePinUpstreamOfTheInput) {
   EXPECT_EQ(source->OutputPin().seeking.lastRate, 2.0);
   EXPECT_EQ(seeking->GetDuration(nullptr), E_POINTER);
   Pin(L"Input")->Disconnect();
+  source->OutputPin().Disconnect();
+}
+
+// A renderer may ask the output pin for seeking from the streaming thread
+// (on EndOfStream, for its stop position) just when Stop, on the
+// application's thread, holds the filter lock and waits for that thread to
+// leave the filter: the pass-through must not need the filter lock.
+TEST_F(HostInterfaces, SeekingPassesUpstreamWhileStopHoldsTheFilterLock) {
+  auto* source = new SeekingSource();
+  ComPtr<IBaseFilter> sourceObject(source);
+  ASSERT_EQ(source->OutputPin().Connect(Pin(L"Input").Get(), nullptr), S_OK);
+  ComPtr<IMediaSeeking> seeking;
+  ASSERT_EQ(Pin(L"Output").As(IID_IMediaSeeking, seeking), S_OK);
+  const ComPtr<IPin> input = Pin(L"Input");
+  ComPtr<IPin> peer;
+
+  LONGLONG duration = 0;
+  std::future<HRESULT> answer;
+  std::future<HRESULT> connectedTo;
+  {
+    CAutoLock stopping(&filter_->FilterLock());
+    answer = std::async(std::launch::async, [&] { return seeking->GetDuration(&duration); });
+    connectedTo =
+        std::async(std::launch::async, [&] { return input->ConnectedTo(peer.Receive()); });
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(connectedTo.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  }
+  EXPECT_EQ(answer.get(), S_OK);
+  EXPECT_EQ(duration, 4'898'000'000);
+  EXPECT_EQ(connectedTo.get(), S_OK);
+  EXPECT_EQ(peer.Get(), static_cast<IPin*>(&source->OutputPin()));
+  peer.Reset();
+  input->Disconnect();
   source->OutputPin().Disconnect();
 }
 

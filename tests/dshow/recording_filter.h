@@ -20,6 +20,9 @@ class CRecordingFilter final : public CTransInPlaceFilter {
       : CTransInPlaceFilter(NAME("recording filter"), nullptr, CLSID_RecordingFilter, &hr_),
         acceptedRate_(acceptedRate) {}
 
+  // The lock Stop holds while it waits for the streaming thread.
+  CCritSec& FilterLock() { return filterLock_; }
+
   HRESULT CheckInputType(const CMediaType* type) override {
     Note("CheckInputType");
     if (*type->Type() != MEDIATYPE_Audio || type->FormatLength() < sizeof(WAVEFORMATEX)) {
