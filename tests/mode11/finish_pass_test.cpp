@@ -89,7 +89,6 @@ std::vector<ProfileEntry> Profiles(std::initializer_list<std::int32_t> ids) {
 
 // 180025 frames of 20 ms: 3600 whole seconds.
 constexpr std::int64_t kHourOfFrames = 180025;
-constexpr double kWeight = 9.0;
 
 // A break of 16 spots of 30 s from 1200 s scores 480 / 3600, enough to count
 // toward the stop limit; one of 10 spots scores 300 / 3600, too little.
