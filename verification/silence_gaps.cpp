@@ -19,6 +19,15 @@ float MedianLevel(const std::vector<BlockLevels>& blocks, std::size_t first, std
   return *middle;
 }
 
+// The lowest level of blocks [first, last), which must not be empty.
+float QuietestLevel(const std::vector<BlockLevels>& blocks, std::size_t first, std::size_t last) {
+  float quietest = blocks[first].levelDb;
+  for (std::size_t i = first + 1; i < last; ++i) {
+    quietest = std::min(quietest, blocks[i].levelDb);
+  }
+  return quietest;
+}
+
 }  // namespace
 
 std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, double loudnessDb,
@@ -35,8 +44,10 @@ std::vector<SilenceGap> FindSilenceGaps(const std::vector<BlockLevels>& blocks, 
     while (end < blocks.size() && blocks[end].levelDb < threshold) {
       ++end;
     }
-    const SilenceGap gap{static_cast<double>(i) * kBlockSeconds,
-                         static_cast<double>(end) * kBlockSeconds};
+    const std::size_t sides = std::min<std::size_t>(2, end - i);
+    const SilenceGap gap{
+        static_cast<double>(i) * kBlockSeconds, static_cast<double>(end) * kBlockSeconds,
+        QuietestLevel(blocks, i, i + sides), QuietestLevel(blocks, end - sides, end)};
     float loudestInGap = -200.0f;
     for (std::size_t b = i; b < end; ++b) {
       loudestInGap = std::max(loudestInGap, blocks[b].levelDb);

@@ -12,6 +12,12 @@ namespace tessaly::verification {
 struct SilenceGap {
   double start = 0.0;  // seconds
   double end = 0.0;
+  // What kind of silence it is (digital, the line's noise floor, a
+  // programme's room tone) where it begins and where it ends: the quieter of
+  // its first two and of its last two 100 ms levels, dBFS. They differ where
+  // a break's silence runs into a programme's own quiet start or end.
+  float openingDb = -200.0f;
+  float closingDb = -200.0f;
   double Centre() const { return 0.5 * (start + end); }
 };
 

@@ -14,6 +14,11 @@ struct SpotRhythm {
   double toleranceSeconds = 1.5;  // a spot's length plus half of each gap's
   double shortestIdent = 2.5;     // a station ident at either end of a break
   double longestIdent = 8.0;
+  // The gaps between the items of a break are one kind of silence, the
+  // playout's: their levels agree within this, or all are digital silence.
+  // A programme's pauses over its own room tone or bed are another kind.
+  double alikeDb = 3.0;
+  double digitalSilenceDb = -90.0;  // below the last bits of 16-bit audio
 };
 
 struct SpotChain {
@@ -25,9 +30,13 @@ struct SpotChain {
 // True when `seconds` is a spot length within the tolerance.
 bool IsSpotLength(double seconds, const SpotRhythm& rhythm);
 
-// The maximal runs of consecutive gaps whose spacings are spot lengths
-// (idents allowed only as the first or last spacing), with at least
-// `fewestSpots` spots.
+// True when two silence levels (dBFS) are the same kind of silence (see
+// SpotRhythm::alikeDb).
+bool AlikeSilence(float a, float b, const SpotRhythm& rhythm);
+
+// The maximal runs of consecutive gaps whose spacings are spot lengths, each
+// spot with the same kind of silence on both sides (idents allowed only as
+// the first or last spacing), with at least `fewestSpots` spots.
 std::vector<SpotChain> FindSpotChains(const std::vector<SilenceGap>& gaps, const SpotRhythm& rhythm,
                                       int fewestSpots);
 
