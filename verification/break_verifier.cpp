@@ -48,13 +48,64 @@ double LongestSpot(const SpotRhythm& rhythm) {
   return longest + rhythm.toleranceSeconds;
 }
 
+bool InsideAny(const std::vector<SpotChain>& chains, double t) {
+  return std::any_of(chains.begin(), chains.end(),
+                     [&](const SpotChain& c) { return t >= c.start && t <= c.end; });
+}
+
 }  // namespace
+
+double SameSilencePerMinute(const SpotChain& chain, const std::vector<SpotChain>& chains,
+                            const std::vector<SilenceGap>& gaps, double durationSeconds,
+                            double aroundSeconds, const SpotRhythm& rhythm) {
+  constexpr double kFewestSeconds = 10.0;
+  constexpr double kStep = 0.1;  // the level blocks' length
+  const TimeSpan around[] = {{std::max(0.0, chain.start - aroundSeconds), chain.start},
+                             {chain.end, std::min(durationSeconds, chain.end + aroundSeconds)}};
+  // Programme time: the windows less what other chains cover, in steps of
+  // the level blocks.
+  double programme = 0.0;
+  for (const TimeSpan& span : around) {
+    for (double t = span.start + 0.5 * kStep; t < span.end; t += kStep) {
+      if (!InsideAny(chains, t)) {
+        programme += kStep;
+      }
+    }
+  }
+  if (programme < kFewestSeconds) {
+    return 0.0;
+  }
+  int same = 0;
+  for (const SilenceGap& gap : gaps) {
+    const double c = gap.Centre();
+    const bool inWindow = std::any_of(std::begin(around), std::end(around), [&](const TimeSpan& w) {
+      return c > w.start && c < w.end;
+    });
+    if (inWindow && !InsideAny(chains, c) &&
+        (AlikeSilence(gap.openingDb, chain.silenceDb, rhythm) ||
+         AlikeSilence(gap.closingDb, chain.silenceDb, rhythm))) {
+      ++same;
+    }
+  }
+  return 60.0 * same / programme;
+}
 
 VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
                               const std::vector<SilenceGap>& gaps, double durationSeconds,
                               const VerificationRules& rules) {
-  const std::vector<SpotChain> chains =
+  const std::vector<SpotChain> found =
       FindSpotChains(gaps, rules.rhythm, std::min(rules.spotsToConfirm, rules.spotsToAdd));
+  std::vector<SpotChain> chains;
+  std::vector<TimeSpan> programmePauses;  // runs set aside as a programme's pauses
+  for (const SpotChain& chain : found) {
+    if (rules.rejectProgrammePauses &&
+        SameSilencePerMinute(chain, found, gaps, durationSeconds, rules.programmeAroundSeconds,
+                             rules.rhythm) > rules.programmePausesPerMinute) {
+      programmePauses.push_back({chain.start, chain.end});
+    } else {
+      chains.push_back(chain);
+    }
+  }
   VerifiedSegments result;
   std::vector<Working> kept;
   std::vector<bool> chainUsed(chains.size(), false);
@@ -69,7 +120,12 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
     }
     if (support.empty()) {
       if (rules.dropWithoutRhythm) {
-        result.changes.push_back({ChangeKind::kDropped, segment, {}, {kReasonNoSpotRhythm}});
+        const bool pauses = std::any_of(programmePauses.begin(), programmePauses.end(),
+                                        [&](const TimeSpan& p) { return Overlaps(segment, p); });
+        result.changes.push_back({ChangeKind::kDropped,
+                                  segment,
+                                  {},
+                                  {pauses ? kReasonProgrammePauses : kReasonNoSpotRhythm}});
       } else {
         kept.push_back({segment, segment, false, {}, false});
       }

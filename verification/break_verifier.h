@@ -28,6 +28,13 @@ struct VerificationRules {
   bool snapToGaps = true;
   bool addMissedBreaks = true;
   bool extendToEdges = true;
+  // A run of spots whose kind of silence the programme around it keeps
+  // making is the rhythm of a programme's pauses (speech over its own bed or
+  // room tone pauses every few seconds), not a break: a playout's silence
+  // between spots is no part of programme sound.
+  bool rejectProgrammePauses = true;
+  double programmePausesPerMinute = 4.0;  // more than this is the programme's own
+  double programmeAroundSeconds = 120.0;  // how much programme on each side is looked at
   int spotsToConfirm = 2;  // spots in a run that confirms a filter segment
   int spotsToAdd = 4;      // spots in a run that adds a break on its own
   SpotRhythm rhythm;
@@ -50,10 +57,18 @@ struct VerifiedSegments {
 
 // Reason codes of the changes.
 inline constexpr const char* kReasonNoSpotRhythm = "no-spot-rhythm";
+inline constexpr const char* kReasonProgrammePauses = "rhythm-of-programme-pauses";
 inline constexpr const char* kReasonSnappedToGaps = "snapped-to-spot-gaps";
 inline constexpr const char* kReasonMissedBreak = "spot-rhythm-without-segment";
 inline constexpr const char* kReasonRunsFromStart = "break-runs-from-start";
 inline constexpr const char* kReasonRunsToEnd = "break-runs-to-end";
+
+// Gaps of `chain`'s kind of silence per minute of the programme up to
+// `aroundSeconds` before and after it: outside every chain in `chains` and
+// inside [0, durationSeconds]. 0 when less than 10 s of programme is there.
+double SameSilencePerMinute(const SpotChain& chain, const std::vector<SpotChain>& chains,
+                            const std::vector<SilenceGap>& gaps, double durationSeconds,
+                            double aroundSeconds, const SpotRhythm& rhythm);
 
 VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
                               const std::vector<SilenceGap>& gaps, double durationSeconds,

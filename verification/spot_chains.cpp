@@ -78,7 +78,7 @@ std::vector<SpotChain> FindSpotChains(const std::vector<SilenceGap>& gaps, const
                     opening)) {
         ++last;
       }
-      chains.push_back({gaps[first].Centre(), gaps[last].Centre(), spots});
+      chains.push_back({gaps[first].Centre(), gaps[last].Centre(), spots, first, last, kind});
     }
     i = last;
   }

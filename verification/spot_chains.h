@@ -17,7 +17,7 @@ struct SpotRhythm {
   // The gaps between the items of a break are one kind of silence, the
   // playout's: their levels agree within this, or all are digital silence.
   // A programme's pauses over its own room tone or bed are another kind.
-  double alikeDb = 3.0;
+  double alikeDb = 1.5;
   double digitalSilenceDb = -90.0;  // below the last bits of 16-bit audio
 };
 
@@ -25,6 +25,9 @@ struct SpotChain {
   double start = 0.0;  // centre of the first gap
   double end = 0.0;    // centre of the last gap
   int spots = 0;       // spacings that matched a spot length
+  std::size_t firstGap = 0;  // indices of the first and the last gap
+  std::size_t lastGap = 0;
+  float silenceDb = -200.0f;  // its kind of silence (SilenceGap::closingDb of a gap)
 };
 
 // True when `seconds` is a spot length within the tolerance.
