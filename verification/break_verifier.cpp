@@ -66,8 +66,10 @@ double SameSilencePerMinute(const SpotChain& chain, const std::vector<SpotChain>
   // the level blocks.
   double programme = 0.0;
   for (const TimeSpan& span : around) {
-    for (double t = span.start + 0.5 * kStep; t < span.end; t += kStep) {
-      if (!InsideAny(chains, t)) {
+    const auto steps = static_cast<long>(std::ceil((span.end - span.start) / kStep));
+    for (long k = 0; k < steps; ++k) {
+      const double t = span.start + (static_cast<double>(k) + 0.5) * kStep;
+      if (t < span.end && !InsideAny(chains, t)) {
         programme += kStep;
       }
     }
@@ -78,9 +80,8 @@ double SameSilencePerMinute(const SpotChain& chain, const std::vector<SpotChain>
   int same = 0;
   for (const SilenceGap& gap : gaps) {
     const double c = gap.Centre();
-    const bool inWindow = std::any_of(std::begin(around), std::end(around), [&](const TimeSpan& w) {
-      return c > w.start && c < w.end;
-    });
+    const bool inWindow = std::any_of(std::begin(around), std::end(around),
+                                      [&](const TimeSpan& w) { return c > w.start && c < w.end; });
     if (inWindow && !InsideAny(chains, c) &&
         (AlikeSilence(gap.openingDb, chain.silenceDb, rhythm) ||
          AlikeSilence(gap.closingDb, chain.silenceDb, rhythm))) {
@@ -148,12 +149,29 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
     }
   }
 
+  // A break cut by the start or the end of the recording: what lies between
+  // it and the edge is no longer than a spot and has no gap in it.
+  const double longest = LongestSpot(rules.rhythm);
+  const auto runsFromStart = [&](const TimeSpan& span) {
+    return span.start > 0.0 && span.start <= longest && !AnyGapBetween(gaps, 0.0, span.start);
+  };
+  const auto runsToEnd = [&](const TimeSpan& span) {
+    return span.end < durationSeconds && durationSeconds - span.end <= longest &&
+           !AnyGapBetween(gaps, span.end, durationSeconds);
+  };
+
   if (rules.addMissedBreaks) {
     for (std::size_t c = 0; c < chains.size(); ++c) {
       const TimeSpan span{chains[c].start, chains[c].end};
       const bool covered = std::any_of(kept.begin(), kept.end(),
                                        [&](const Working& w) { return Overlaps(w.span, span); });
-      if (!chainUsed[c] && !covered && chains[c].spots >= rules.spotsToAdd) {
+      // The piece cut by an edge counts as one of the run's spots when the
+      // run is carried to that edge.
+      int spots = chains[c].spots;
+      if (rules.extendToEdges) {
+        spots += (runsFromStart(span) ? 1 : 0) + (runsToEnd(span) ? 1 : 0);
+      }
+      if (!chainUsed[c] && !covered && spots >= rules.spotsToAdd) {
         kept.push_back({span, {}, true, {kReasonMissedBreak}});
       }
     }
@@ -175,17 +193,13 @@ VerifiedSegments VerifyBreaks(const std::vector<TimeSpan>& commercial,
   }
 
   if (rules.extendToEdges && !joined.empty()) {
-    const double longest = LongestSpot(rules.rhythm);
     Working& first = joined.front();
-    if (first.confirmed && first.span.start > 0.0 && first.span.start <= longest &&
-        !AnyGapBetween(gaps, 0.0, first.span.start)) {
+    if (first.confirmed && runsFromStart(first.span)) {
       first.span.start = 0.0;
       first.reasons.push_back(kReasonRunsFromStart);
     }
     Working& last = joined.back();
-    if (last.confirmed && last.span.end < durationSeconds &&
-        durationSeconds - last.span.end <= longest &&
-        !AnyGapBetween(gaps, last.span.end, durationSeconds)) {
+    if (last.confirmed && runsToEnd(last.span)) {
       last.span.end = durationSeconds;
       last.reasons.push_back(kReasonRunsToEnd);
     }

@@ -35,8 +35,8 @@ struct VerificationRules {
   bool rejectProgrammePauses = true;
   double programmePausesPerMinute = 4.0;  // more than this is the programme's own
   double programmeAroundSeconds = 120.0;  // how much programme on each side is looked at
-  int spotsToConfirm = 2;  // spots in a run that confirms a filter segment
-  int spotsToAdd = 4;      // spots in a run that adds a break on its own
+  int spotsToConfirm = 2;                 // spots in a run that confirms a filter segment
+  int spotsToAdd = 4;                     // spots in a run that adds a break on its own
   SpotRhythm rhythm;
 };
 

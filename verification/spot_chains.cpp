@@ -37,7 +37,9 @@ std::vector<SpotChain> FindSpotChains(const std::vector<SilenceGap>& gaps, const
     // before the first spot, is the break's kind; each further spot must
     // end in it too.
     const float kind = gaps[i].closingDb;
-    const auto alike = [&](float level) { return AlikeSilence(level, kind, rhythm); };
+    const auto alike = [&](float level) {
+      return !rhythm.sameSilence || AlikeSilence(level, kind, rhythm);
+    };
     std::size_t last = i;
     int spots = 0;
     while (last + 1 < gaps.size() && alike(gaps[last].closingDb) &&

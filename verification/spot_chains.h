@@ -17,14 +17,15 @@ struct SpotRhythm {
   // The gaps between the items of a break are one kind of silence, the
   // playout's: their levels agree within this, or all are digital silence.
   // A programme's pauses over its own room tone or bed are another kind.
+  bool sameSilence = true;  // off: any gap continues a run
   double alikeDb = 1.5;
   double digitalSilenceDb = -90.0;  // below the last bits of 16-bit audio
 };
 
 struct SpotChain {
-  double start = 0.0;  // centre of the first gap
-  double end = 0.0;    // centre of the last gap
-  int spots = 0;       // spacings that matched a spot length
+  double start = 0.0;        // centre of the first gap
+  double end = 0.0;          // centre of the last gap
+  int spots = 0;             // spacings that matched a spot length
   std::size_t firstGap = 0;  // indices of the first and the last gap
   std::size_t lastGap = 0;
   float silenceDb = -200.0f;  // its kind of silence (SilenceGap::closingDb of a gap)

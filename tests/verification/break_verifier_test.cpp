@@ -86,5 +86,83 @@ TEST(BreakVerifier, TwoFilterSegmentsOnOneBreakBecomeOne) {
   EXPECT_EQ(v.changes[0].kind, ChangeKind::kMoved);
 }
 
+// A talk programme's pauses every 3 s over a bed of `bedDb`, from 81.5 to
+// 198.5 s and from 248 to 365 s, and between them three gaps of `breakDb`
+// 15 and 30 s apart: two spots' rhythm.
+std::vector<SilenceGap> TalkWithTwoSpots(float bedDb, float breakDb) {
+  std::vector<SilenceGap> gaps;
+  const auto add = [&](double centre, float db) {
+    gaps.push_back({centre - 0.2, centre + 0.2, db, db});
+  };
+  for (double t = 81.5; t < 199; t += 3) {
+    add(t, bedDb);
+  }
+  for (const double t : {200.0, 230.1, 245.2}) {
+    add(t, breakDb);
+  }
+  for (double t = 248; t < 366; t += 3) {
+    add(t, bedDb);
+  }
+  return gaps;
+}
+
+TEST(BreakVerifier, SilenceOfTheSameKindPerMinuteOfTheProgrammeAround) {
+  const SpotRhythm rhythm;
+  const SpotChain chain{200, 245.2, 2, 40, 42, -50};
+  // 40 pauses in each 120 s window: 20 a minute.
+  EXPECT_NEAR(SameSilencePerMinute(chain, {chain}, TalkWithTwoSpots(-50, -50), 600, 120, rhythm),
+              20.0, 0.1);
+  // Pauses of another kind of silence do not count.
+  EXPECT_EQ(SameSilencePerMinute(chain, {chain}, TalkWithTwoSpots(-60, -50), 600, 120, rhythm),
+            0.0);
+  // What other runs cover is no programme: here all of it.
+  const SpotChain before{78, 200, 4, 0, 40, -50};
+  const SpotChain after{245.2, 370, 4, 42, 80, -50};
+  EXPECT_EQ(SameSilencePerMinute(chain, {before, chain, after}, TalkWithTwoSpots(-50, -50), 600,
+                                 120, rhythm),
+            0.0);
+}
+
+TEST(BreakVerifier, ARhythmOfTheProgrammesOwnPausesConfirmsNoBreak) {
+  const std::vector<TimeSpan> filter{{195, 250}};
+  // The three gaps are the same silence as the programme's pauses.
+  const VerifiedSegments pauses =
+      VerifyBreaks(filter, TalkWithTwoSpots(-50, -50), 600.0, VerificationRules{});
+  EXPECT_TRUE(pauses.commercial.empty());
+  ASSERT_EQ(pauses.changes.size(), 1u);
+  EXPECT_EQ(pauses.changes[0].kind, ChangeKind::kDropped);
+  EXPECT_EQ(pauses.changes[0].reasons, std::vector<std::string>{kReasonProgrammePauses});
+  // The playout's digital silence between spots, in the same programme.
+  const VerifiedSegments spots =
+      VerifyBreaks(filter, TalkWithTwoSpots(-50, -200), 600.0, VerificationRules{});
+  EXPECT_EQ(spots.commercial, (std::vector<TimeSpan>{{200, 245.2}}));
+  // With the rule off the programme's pauses confirm the segment.
+  VerificationRules off;
+  off.rejectProgrammePauses = false;
+  EXPECT_EQ(VerifyBreaks(filter, TalkWithTwoSpots(-50, -50), 600.0, off).commercial,
+            (std::vector<TimeSpan>{{200, 245.2}}));
+}
+
+TEST(BreakVerifier, ARunCutByAnEdgeCountsTheCutSpotWhenAdded) {
+  // Three spots from 12 s and three to 980.55 s, in a recording of 1000 s
+  // that the filter found nothing in: with the spot cut by the edge each is
+  // a run of four, added and carried to its edge.
+  const auto gaps = GapsAt({12, 42.1, 57.2, 77.3, 885.2, 905.55, 935.7, 980.55});
+  const VerifiedSegments v = VerifyBreaks({}, gaps, 1000.0, VerificationRules{});
+  EXPECT_EQ(v.commercial, (std::vector<TimeSpan>{{0, 77.3}, {885.2, 1000}}));
+  ASSERT_EQ(v.changes.size(), 2u);
+  EXPECT_EQ(v.changes[1].kind, ChangeKind::kAdded);
+  EXPECT_EQ(v.changes[1].reasons, (std::vector<std::string>{kReasonMissedBreak, kReasonRunsToEnd}));
+  // Without the edge rule they are three spots each: too few to add.
+  VerificationRules noEdges;
+  noEdges.extendToEdges = false;
+  EXPECT_TRUE(VerifyBreaks({}, gaps, 1000.0, noEdges).commercial.empty());
+  // A programme pause between the run and the end: the run is not cut by it.
+  auto paused = gaps;
+  paused.push_back({989.8, 990.2, -50, -50});
+  EXPECT_EQ(VerifyBreaks({}, paused, 1000.0, VerificationRules{}).commercial,
+            (std::vector<TimeSpan>{{0, 77.3}}));
+}
+
 }  // namespace
 }  // namespace tessaly::verification

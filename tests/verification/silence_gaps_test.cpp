@@ -56,5 +56,35 @@ TEST(SilenceGaps, SeveralGapsInTimeOrderAndAGapAtTheVeryStart) {
   EXPECT_DOUBLE_EQ(gaps[2].end, 30.0);
 }
 
+TEST(SilenceGaps, TheKindOfSilenceWhereAGapBeginsAndWhereItEnds) {
+  struct Case {
+    const char* what;
+    std::vector<float> dip;  // levels of the quiet blocks from block 100
+    float opening;
+    float closing;
+  };
+  const Case cases[] = {
+      {"one steady silence", {-55, -55.2f, -54.9f, -55}, -55.2f, -55},
+      {"a break's silence running into a programme's room tone",
+       {-55, -55, -55, -60, -60},
+       -55,
+       -60},
+      {"room tone, then digital silence", {-60, -61, -200, -200}, -61, -200},
+      {"a single block", {-70}, -70, -70},
+      // Only the first two and the last two blocks say what kind it is.
+      {"a deeper middle", {-52, -52, -200, -52, -52}, -52, -52},
+  };
+  for (const Case& c : cases) {
+    std::vector<BlockLevels> blocks = Levels(200, -20, 0, 0, -20);
+    for (std::size_t i = 0; i < c.dip.size(); ++i) {
+      blocks[100 + i].levelDb = c.dip[i];
+    }
+    const std::vector<SilenceGap> gaps = FindSilenceGaps(blocks, -20, GapRules{});
+    ASSERT_EQ(gaps.size(), 1u) << c.what;
+    EXPECT_FLOAT_EQ(gaps[0].openingDb, c.opening) << c.what;
+    EXPECT_FLOAT_EQ(gaps[0].closingDb, c.closing) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::verification
