@@ -42,7 +42,7 @@ run mode10 --mode 10
 run mode11 --mode 11
 run mode10-verified --mode 10 --verify
 run mode11-verified --mode 11 --verify
-for rule in drop snap add edges; do
+for rule in drop snap add edges silence pauses; do
   run "mode10-verified-without-$rule" --mode 10 --verify-without "$rule"
 done
 python3 "$here/corpus_table.py" "$corpus" "$work/results-$set"

@@ -47,6 +47,21 @@ def main(truth_dir, results_dir):
             cells.append(f"{value:.3f}" if value is not None else f"- ({s['falsePositive']:.0f} s)")
         print(f"| {name} | " + " | ".join(cells) + " |")
 
+    ablation = sorted(c for c in configs if c.startswith("mode10-verified-without-"))
+    if "mode10-verified" in scores and ablation:
+        print("\nablation: mode 10 --verify with one rule switched off\n")
+        print("| rule off | precision | recall | F1 | F1 change | breaks found | false s | "
+              "median / worst boundary error s | no-break false alarm s/h |")
+        print("|" + "---|" * 9)
+        full = score.summarise(scores["mode10-verified"])
+        for c in ["mode10-verified"] + ablation:
+            s = score.summarise(scores[c])
+            name = c[len("mode10-verified-without-"):] if c != "mode10-verified" else "(none)"
+            print(f"| {name} | {s['precision']:.3f} | {s['recall']:.3f} | {s['f1']:.3f} | "
+                  f"{s['f1'] - full['f1']:+.3f} | {s['breaksFound']}/{s['breaks']} | "
+                  f"{s['falseAlarmSeconds']:.0f} | {s['medianBoundaryError']:.2f} / "
+                  f"{s['worstBoundaryError']:.1f} | {s['noBreakFalseAlarmPerHour']:.0f} |")
+
     if "mode10" in scores and "mode10-verified" in scores:
         print("\nchecks on mode10-verified:")
         verified, plain = scores["mode10-verified"], scores["mode10"]

@@ -39,7 +39,8 @@ TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
   };
   for (const Case& c :
        {Case{{"--verify", "a.ts"}, {}}, Case{{"--verify-without", "snap", "a.ts"}, {"snap"}},
-        Case{{"--verify-without=drop,add,edges", "a.ts"}, {"drop", "add", "edges"}}}) {
+        Case{{"--verify-without=drop,add,edges", "a.ts"}, {"drop", "add", "edges"}},
+        Case{{"--verify-without", "silence,pauses", "a.ts"}, {"silence", "pauses"}}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_TRUE(parsed.options->verify);
@@ -288,10 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
             {"--buffer-ms", "0", "a.ts"},
             "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not '0'"},
         BadCommandLine{{"-q", "-v", "a.ts"}, "-q and -v cannot be used together"},
-        BadCommandLine{{"--verify-without", "snap,", "a.ts"},
-                       "--verify-without takes rules from drop, snap, add, edges, not 'snap,'"},
-        BadCommandLine{{"--verify-without", "loud", "a.ts"},
-                       "--verify-without takes rules from drop, snap, add, edges, not 'loud'"},
+        BadCommandLine{
+            {"--verify-without", "snap,", "a.ts"},
+            "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not "
+            "'snap,'"},
+        BadCommandLine{
+            {"--verify-without", "loud", "a.ts"},
+            "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not "
+            "'loud'"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
         BadCommandLine{

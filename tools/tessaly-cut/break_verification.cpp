@@ -35,6 +35,8 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
   rules_.snapToGaps = !off("snap");
   rules_.addMissedBreaks = !off("add");
   rules_.extendToEdges = !off("edges");
+  rules_.rhythm.sameSilence = !off("silence");
+  rules_.rejectProgrammePauses = !off("pauses");
 }
 
 void BreakVerification::Apply(AnalysisReport& report) {

@@ -254,7 +254,9 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
         const std::string_view rule = rest.substr(0, comma);
         if (std::find(kVerificationRuleNames.begin(), kVerificationRuleNames.end(), rule) ==
             kVerificationRuleNames.end()) {
-          error = "--verify-without takes rules from drop, snap, add, edges, not " + quoted;
+          error =
+              "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not " +
+              quoted;
           return false;
         }
         options.verifyWithout.emplace_back(rule);

@@ -61,8 +61,8 @@ struct CutOptions {
 };
 
 // The verification rules that --verify-without can switch off.
-inline constexpr std::array<std::string_view, 4> kVerificationRuleNames = {"drop", "snap", "add",
-                                                                           "edges"};
+inline constexpr std::array<std::string_view, 6> kVerificationRuleNames = {
+    "drop", "snap", "add", "edges", "silence", "pauses"};
 
 // The threads each input is decoded with: --decode-threads, or else the
 // `cores` available divided among the jobs (at least one).

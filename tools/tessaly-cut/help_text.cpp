@@ -111,8 +111,8 @@ OPTIONS
         run of spots the filter missed is added. The JSON then carries a
         "verification" object listing each change and its reasons.
     --verify-without RULES
-        --verify with some rules off (drop, snap, add, edges; separated by
-        commas), to see what each contributes.
+        --verify with some rules off (drop, snap, add, edges, silence,
+        pauses; separated by commas), to see what each contributes.
     -q, --quiet
         Print nothing but the result (errors still go to stderr).
     -v, --verbose
