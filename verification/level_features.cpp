@@ -6,8 +6,6 @@
 namespace tessaly::verification {
 namespace {
 
-constexpr std::uint32_t kStride = 4;  // frames per frame measured
-
 float Db(double meanSquare) {
   return meanSquare > 0.0 ? static_cast<float>(10.0 * std::log10(meanSquare)) : -200.0f;
 }
@@ -26,14 +24,12 @@ void LevelFeatureCollector::Add(std::span<const std::int16_t> interleaved) {
   const std::int16_t* at = interleaved.data();
   while (frames > 0) {
     const std::size_t take = std::min<std::size_t>(frames, framesPerBlock_ - framesInBlock_);
-    // Every fourth frame of a block: the mean square of 1100 or more
-    // samples is as good a 100 ms level as that of all of them, and costs a
-    // quarter. Which frames are taken depends only on their place in the
-    // block, never on how the audio is split into chunks. A 16-bit sample's
-    // square fits in 32 bits.
+    // Every frame: a plain loop over whole frames that the compiler turns
+    // into vector code, faster than visiting every fourth frame and exact
+    // whatever the chunks (integer sums). A 16-bit sample's square fits in
+    // 32 bits.
     std::int64_t left = 0, right = 0;
-    const std::size_t offset = (kStride - framesInBlock_ % kStride) % kStride;
-    for (std::size_t i = offset; i < take; i += kStride) {
+    for (std::size_t i = 0; i < take; ++i) {
       const std::int32_t l = at[2 * i];
       const std::int32_t r = at[2 * i + 1];
       left += l * l;
@@ -51,8 +47,7 @@ void LevelFeatureCollector::Add(std::span<const std::int16_t> interleaved) {
 }
 
 void LevelFeatureCollector::CloseBlock() {
-  const std::uint32_t taken = (framesInBlock_ + kStride - 1) / kStride;
-  const double scale = 1.0 / (32768.0 * 32768.0 * taken);
+  const double scale = 1.0 / (32768.0 * 32768.0 * framesInBlock_);
   BlockLevels block;
   block.levelDb = Db(static_cast<double>(std::max(sumLeft_, sumRight_)) * scale);
   block.powerDb = Db(static_cast<double>(sumLeft_ + sumRight_) * scale);
