@@ -20,13 +20,19 @@ fi
 hour=$work/one-hour.wav
 two=$work/two-hours.wav
 if [[ ! -f $two ]]; then
-  parts=()
+  # Put end to end with ffmpeg's concat demuxer (the recordings are all
+  # 48 kHz 16-bit stereo, so nothing is converted).
+  list=$work/one-hour.txt
+  : >"$list"
   for name in drama documentary-nobreak roomtone level-changes break-at-start music-nobreak news; do
-    parts+=("$corpus/$name.wav")
+    echo "file '$corpus/$name.wav'" >>"$list"
   done
-  sox "${parts[@]}" "$hour.tmp.wav" trim 0 3600
+  ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -t 3600 -c:a pcm_s16le "$hour.tmp.wav"
   mv "$hour.tmp.wav" "$hour"
-  sox "$hour" "$hour" "$two"
+  printf "file '%s'\nfile '%s'\n" "$hour" "$hour" >"$list"
+  ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -c:a pcm_s16le "$two.tmp.wav"
+  mv "$two.tmp.wav" "$two"
+  rm "$list"
 fi
 
 seconds() { # wall seconds of one run
