@@ -13,6 +13,9 @@
 //                             Renderer, RUNS times; prints the result lists
 //   grab WAV MODE             ... -> filter -> Sample Grabber -> Null Renderer;
 //                             checks the bytes after the filter, prints the lists
+//   copy WAV MODE             ... -> filter -> a renderer that takes samples from
+//                             its own allocator only: the filter copies into
+//                             it; checks the bytes, prints the lists
 //   stop WAV MODE SECONDS SEEN
 //                             the same, stopped by the application once SECONDS
 //                             of audio have passed the filter (choose a point
@@ -43,6 +46,7 @@
 #include "com/text.h"
 #include "tessaly/cut_analyzer.h"
 #include "tests/windows_host/dshow_graph.h"
+#include "tests/windows_host/own_allocator_renderer.h"
 #include "tests/windows_host/readme_example.h"
 #include "tests/windows_host/registration_faults.h"
 #include "tests/windows_host/segment_report.h"
@@ -423,6 +427,54 @@ int Grab(const char* wav, int mode) {
   return failures == 0 ? 0 : 1;
 }
 
+// Between the WAVE Parser and a renderer that will not use the parser's
+// allocator, the filter copies every sample into the renderer's buffers.
+int CopyToOwnAllocator(const char* wav, int mode) {
+  const auto file = tessaly::windows_host::ReadWav(wav);
+  if (!file) {
+    Check(false, "reading the WAV file");
+    return 1;
+  }
+  StreamGraph stream;
+  ComPtr<IBaseFilter> source;
+  ComPtr<IBaseFilter> parser;
+  ComPtr<IBaseFilter> rendererFilter;
+  tessaly::windows_host::RecordingRenderer* renderer =
+      tessaly::windows_host::NewOwnAllocatorRenderer(rendererFilter);
+  HRESULT hr = renderer != nullptr ? stream.graph.Create() : E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) hr = stream.graph.AddFileSource(Wide(wav), source);
+  if (SUCCEEDED(hr)) hr = stream.graph.Add(tessaly::windows_host::kWaveParser, L"parser", parser);
+  if (SUCCEEDED(hr)) {
+    hr = stream.graph.Add(CLSID_CutAnalyzerFilter, L"Tessaly (Morvane)", stream.filter);
+  }
+  if (SUCCEEDED(hr)) hr = stream.filter.As(IID_ICutAnalyzerControl, stream.control);
+  if (SUCCEEDED(hr)) {
+    stream.control->SetParameter(kParameterAnalysisEnabled, 1);
+    stream.control->SetParameter(kParameterMode, mode);
+    hr = stream.graph.Add(rendererFilter.Get(), L"own allocator renderer");
+  }
+  if (SUCCEEDED(hr)) hr = stream.graph.Connect(source.Get(), parser.Get());
+  if (SUCCEEDED(hr)) hr = stream.graph.Connect(parser.Get(), stream.filter.Get());
+  if (SUCCEEDED(hr)) hr = stream.graph.Connect(stream.filter.Get(), rendererFilter.Get());
+  if (SUCCEEDED(hr)) hr = stream.graph.Run();
+  if (FAILED(hr)) {
+    Check(false, "building and running File Source, WAVE Parser, filter, own renderer", hr);
+    return 1;
+  }
+  // The renderer does not report to the graph: its own end of stream ends the wait.
+  Check(renderer->WaitForEndOfStream(kStreamDeadlineMs),
+        "the end of the stream reaches the renderer");
+  stream.graph.Stop();
+  const tessaly::windows_host::RenderedStream rendered = renderer->Rendered();
+  Check(rendered.refusedForeignAllocator && rendered.tookOwnAllocator,
+        "the renderer refused the shared allocator and the filter took the renderer's own");
+  Check(rendered.samples > 0 && rendered.foreignSamples == 0,
+        "every sample the renderer received came from its own allocator");
+  Check(rendered.bytes == file->data, "the bytes after the filter are the bytes of the file");
+  std::printf("run 1\n%s", tessaly::windows_host::SegmentReport(*stream.control.Get()).c_str());
+  return failures == 0 ? 0 : 1;
+}
+
 double LastEnd(ICutAnalyzerControl& control, std::uint8_t selector) {
   std::int32_t count = 0;
   if (FAILED(control.GetResultCount(selector, &count)) || count <= 0) return -1;
@@ -613,7 +665,8 @@ int Example(const char* wav) {
 int Usage() {
   std::fprintf(stderr,
                "usage: tessaly-graph-host registration MODULE | faults MODULE | unregistered |\n"
-               "       analyse WAV MODE [RUNS] | grab WAV MODE | stop WAV MODE SECONDS SEEN |\n"
+               "       analyse WAV MODE [RUNS] | grab WAV MODE | copy WAV MODE |\n"
+               "       stop WAV MODE SECONDS SEEN |\n"
                "       seek WAV MODE SEEN | refuse DIRECTORY | example WAV\n");
   return 2;
 }
@@ -628,6 +681,7 @@ int Dispatch(int argc, char** argv) {
     return Analyse(argv[2], std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
   }
   if (command == "grab" && argc == 4) return Grab(argv[2], std::atoi(argv[3]));
+  if (command == "copy" && argc == 4) return CopyToOwnAllocator(argv[2], std::atoi(argv[3]));
   if (command == "stop" && argc == 6) {
     return StopInMidStream(argv[2], std::atoi(argv[3]), std::atof(argv[4]), argv[5]);
   }

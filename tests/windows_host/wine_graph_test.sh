@@ -99,6 +99,16 @@ sample-grabber)
   compare "Sample Grabber after the filter, 48000 Hz, mode 10" "$out.segments" "$out.native"
   ;;
 
+copy)
+  # A renderer that keeps an allocator of its own: the filter copies.
+  out="$work/out/copy"
+  host_run "$out.wine" copy "$(winpath "$work/wav/demo-44100.wav")" 11
+  grep '^ok ' "$out.wine"
+  grep -v '^ok ' "$out.wine" >"$out.segments"
+  "$reference" "$native_module" "$work/wav/demo-44100.wav" 11 >"$out.native"
+  compare "copies into the renderer's own allocator, 44100 Hz, mode 11" "$out.segments" "$out.native"
+  ;;
+
 seek-while-paused)
   # A seek flushes through the filter and the analysis goes on over the
   # stream that follows: the segments are those of the audio that passed.
