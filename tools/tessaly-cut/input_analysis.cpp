@@ -102,20 +102,18 @@ bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBa
   const double rate = info.deliveredRate;
   console.BeginProgress(job, std::filesystem::path(input).filename().string(),
                         info.durationSeconds);
-  // Verification measures the audio on the decoder's thread, which has time
-  // to spare, rather than on the analysis thread, which sets the pace.
   DecodeAhead decodeAhead(
-      [&decoder, verification](std::span<std::int16_t> interleaved) {
-        const std::size_t frames = decoder.Read(interleaved);
-        if (verification != nullptr && frames > 0) {
-          verification->Add(interleaved.first(2 * frames));
-        }
-        return frames;
-      },
+      [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
       FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers);
   std::int64_t framesAnalysed = 0;
+  // Verification measures the audio on the analysis thread: the decoder's
+  // thread, reading a WAV, is as busy as the analysis, and decoding any
+  // compressed audio keeps it far busier.
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
     const std::int64_t frames = decodeAhead.Read(interleaved);
+    if (verification != nullptr && frames > 0) {
+      verification->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
+    }
     if (levels != nullptr && frames > 0) {
       levels->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
     }
