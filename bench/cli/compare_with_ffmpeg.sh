@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Times whole runs of tessaly-cut side by side with FFmpeg decoding the same
 # file, on all the processors and on one (taskset -c 0, both programs), and
-# reports peak memory for a 10-minute and a 60-minute input.
+# reports peak memory for 10-minute, 60-minute and 3-hour inputs (flat in the
+# length of the recording).
 #
 #   bench/cli/compare_with_ffmpeg.sh [BUILD_DIR] [WORK_DIR] [ROUNDS]
 #
 # BUILD_DIR holds bin/tessaly-cut and bin/make-demo-recording (default
 # build/release); WORK_DIR receives the generated inputs (default
-# /tmp/tessaly-cli-bench, about 1.6 GB); each pair of commands runs ROUNDS
+# /tmp/tessaly-cli-bench, about 4.3 GB); each pair of commands runs ROUNDS
 # times (default 5) alternately and the fastest run of each counts. The
 # figures are ratios because the machine may be shared.
 set -euo pipefail
@@ -23,10 +24,14 @@ for program in "$cut" "$demo" ffmpeg /usr/bin/time taskset; do
 done
 mkdir -p "$work"
 
-# Inputs: the demo recording repeated past an hour, cut to exactly 60 and 10
-# minutes, and the hour as transport streams with MP2 and AC-3 audio.
-if [[ ! -s "$work/hour.wav" ]]; then
-  "$demo" --cycles 8 "$work/long.wav" >/dev/null
+# Inputs: the demo recording repeated past three hours, cut to exactly 3 h,
+# 60 and 10 minutes; the hour as transport streams with MP2 and AC-3 audio
+# and as Matroska with AAC, once without and once with noise substitution
+# (FFmpeg's encoder substitutes noise by default; such a stream is decoded
+# on one thread).
+if [[ ! -s "$work/three.wav" ]]; then
+  "$demo" --cycles 23 "$work/long.wav" >/dev/null
+  ffmpeg -nostdin -v error -y -i "$work/long.wav" -t 10800 -c copy "$work/three.wav"
   ffmpeg -nostdin -v error -y -i "$work/long.wav" -t 3600 -c copy "$work/hour.wav"
   ffmpeg -nostdin -v error -y -i "$work/long.wav" -t 600 -c copy "$work/ten.wav"
   rm -f "$work/long.wav"
@@ -36,7 +41,11 @@ fi
 [[ -s "$work/hour-ac3.ts" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a ac3 -b:a 384k -f mpegts "$work/hour-ac3.ts"
 [[ -s "$work/hour-aac.mkv" ]] ||
-  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a aac -b:a 192k "$work/hour-aac.mkv"
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a aac -b:a 192k -aac_pns 0 "$work/hour-aac.mkv"
+[[ -s "$work/hour-aac-pns.mkv" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a aac -b:a 192k -aac_pns 1 "$work/hour-aac-pns.mkv"
+[[ -s "$work/three-mp2.ts" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/three.wav" -c:a mp2 -b:a 256k -f mpegts "$work/three-mp2.ts"
 [[ -s "$work/ten-mp2.ts" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/ten.wav" -c:a mp2 -b:a 256k -f mpegts "$work/ten-mp2.ts"
 
@@ -73,6 +82,7 @@ report_ratio() {
 
 cores=$(nproc)
 echo "tessaly-cut: $("$cut" --version | head -n 1), $cores processors, best of $rounds alternating rounds"
+echo "load at the start:$(uptime | sed 's/.*load average://')"
 
 # One line per input: the limits on all processors (when there are 4 or more)
 # and on one.
@@ -81,6 +91,7 @@ inputs=(
   "60 min MP2 transport stream|hour-mp2.ts|-vn -f null -|0.35|0.75"
   "60 min AC-3 transport stream|hour-ac3.ts|-vn -f null -|0.35|1.0"
   "60 min AAC Matroska|hour-aac.mkv|-vn -f null -|0.35|1.0"
+  "60 min AAC Matroska, noise substitution|hour-aac-pns.mkv|-vn -f null -|0.35|1.0"
 )
 for line in "${inputs[@]}"; do
   IFS='|' read -r name file sink all_limit one_limit <<<"$line"
@@ -91,7 +102,9 @@ for line in "${inputs[@]}"; do
   report_ratio "$name, 1 core" "$one_limit" "$c" "$f"
 done
 
-for input in ten.wav hour.wav ten-mp2.ts hour-mp2.ts; do
+echo "load after the timings:$(uptime | sed 's/.*load average://')"
+
+for input in ten.wav hour.wav three.wav ten-mp2.ts hour-mp2.ts three-mp2.ts hour-ac3.ts hour-aac.mkv; do
   read -r seconds kilobytes < <(measure "$cut" -q "$work/$input")
   printf "peak RSS %-12s %8.1f MB  (%.2f s)\n" "$input" "$(awk -v k="$kilobytes" 'BEGIN { print k / 1024 }')" "$seconds"
 done
