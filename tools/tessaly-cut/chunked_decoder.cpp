@@ -312,10 +312,12 @@ class ChunkedDecoder::Impl {
   std::int64_t errors_ = 0;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<std::shared_ptr<Chunk>> todo_;          // for the workers
-  std::deque<std::shared_ptr<Chunk>> inOrder_;       // submitted, not yet read
-  std::vector<std::vector<std::int16_t>> sparePcm_;  // buffers of chunks already read
+  std::condition_variable work_;                // a chunk to decode, or stopping: the workers wait
+  std::condition_variable finished_;            // a chunk decoded: the reader waits
+  std::deque<std::shared_ptr<Chunk>> todo_;     // for the workers
+  std::deque<std::shared_ptr<Chunk>> inOrder_;  // submitted, not yet read
+  std::vector<std::vector<std::int16_t>> sparePcm_;         // buffers of chunks already read
+  std::vector<std::unique_ptr<DecoderState>> spentStates_;  // decoders of chunks read, to free
   bool stopping_ = false;
   std::vector<std::thread> workers_;
 
@@ -345,7 +347,7 @@ ChunkedDecoder::Impl::~Impl() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& worker : workers_) worker.join();
 }
 
@@ -521,13 +523,16 @@ bool ChunkedDecoder::Impl::ProbeMatches(DecoderState& state) const {
 void ChunkedDecoder::Impl::Work() {
   for (;;) {
     std::shared_ptr<Chunk> chunk;
+    std::vector<std::unique_ptr<DecoderState>> spent;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
       if (stopping_) return;
       chunk = std::move(todo_.front());
       todo_.pop_front();
+      spent.swap(spentStates_);
     }
+    spent.clear();
     {
       // The audio goes into a buffer the reader has finished with, whose
       // memory is already in place.
@@ -549,7 +554,7 @@ void ChunkedDecoder::Impl::Work() {
       std::lock_guard lock(mutex_);
       chunk->done = true;
     }
-    changed_.notify_all();
+    finished_.notify_one();
   }
 }
 
@@ -603,7 +608,7 @@ void ChunkedDecoder::Impl::FillPipeline() {
       todo_.push_back(chunk);
     }
     inOrder_.push_back(std::move(chunk));
-    changed_.notify_all();
+    work_.notify_one();
   }
 }
 
@@ -614,7 +619,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
   inOrder_.pop_front();
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return next->done; });
+    finished_.wait(lock, [&] { return next->done; });
   }
   // A damaged frame can lean on decoder state that clean frames leave
   // alone, older than the warm-up reaches; so a chunk with damage of its
@@ -644,6 +649,8 @@ bool ChunkedDecoder::Impl::NextChunk() {
     if (sparePcm_.size() < kChunksPerThread * threadCount_) {
       sparePcm_.push_back(std::move(current_->pcm));
     }
+    // Freeing a decoder is work of its own: a worker does it.
+    if (current_->state) spentStates_.push_back(std::move(current_->state));
   }
   current_ = std::move(next);
   readOffset_ = 0;
@@ -657,7 +664,7 @@ bool ChunkedDecoder::Impl::TakeOverSequentially() {
     stopping_ = true;
     todo_.clear();
   }
-  changed_.notify_all();
+  work_.notify_all();
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   inOrder_.clear();
