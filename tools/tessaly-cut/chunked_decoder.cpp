@@ -205,6 +205,14 @@ PacketHandle PacketOf(const std::vector<std::uint8_t>& bytes) {
   return packet;
 }
 
+// A packet with data of its own, shared with no other packet: each chunk's
+// packets are read and freed by the worker that decodes it alone.
+PacketHandle PrivateCopy(const AVPacket& packet) {
+  PacketHandle copy(av_packet_clone(&packet));
+  if (copy && av_packet_make_writable(copy.get()) < 0) copy.reset();
+  return copy;
+}
+
 // What an ADTS header says about the stream: profile, sampling rate index
 // and channel configuration, as the two bytes of an AudioSpecificConfig.
 std::optional<std::array<std::uint8_t, 2>> AdtsConfig(const AVPacket& packet) {
@@ -561,9 +569,12 @@ void ChunkedDecoder::Impl::Work() {
 bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   if (demuxEnded_) return false;
   for (const PacketHandle& carried : carried_) {
-    chunk.packets.push_back(PacketHandle(av_packet_clone(carried.get())));
+    chunk.packets.push_back(carried ? PrivateCopy(*carried) : nullptr);
     if (!chunk.packets.back()) {
+      // Without its warm-up the chunk is decoded by carrying on from the
+      // chunk before, as when the warm-up is damaged.
       chunk.packets.clear();
+      chunk.warmupClean = false;
       break;
     }
   }
@@ -592,7 +603,7 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   // The last packets read become the next chunk's warm-up.
   for (std::size_t i = chunk.packets.size() - std::min(own, kWarmupPackets);
        i < chunk.packets.size(); ++i) {
-    carried_.push_back(PacketHandle(av_packet_clone(chunk.packets[i].get())));
+    carried_.push_back(PrivateCopy(*chunk.packets[i]));
     if (carried_.size() > kWarmupPackets) carried_.pop_front();
   }
   chunk.last = demuxEnded_;
