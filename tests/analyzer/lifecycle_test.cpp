@@ -57,8 +57,12 @@ TEST(LifecycleTest, InitBuildsTheFrameGeometryAndWindowTables) {
       EXPECT_EQ(fixed[i], static_cast<std::int32_t>(weights[i] * 1024));
     }
     // The period uses 6.2831852 rather than 2 pi, rounded once before the multiply.
+    // Every weight, so that a period off by one sample or a truer pi shows
+    // wherever it moves a bit, not only at one point.
     const double step = 6.2831852 / c.frameLength;
-    EXPECT_EQ(weights[7], 0.54 - 0.46 * std::cos(step * 7));
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      ASSERT_EQ(weights[i], 0.54 - 0.46 * std::cos(step * static_cast<double>(i))) << "i = " << i;
+    }
   }
 }
 
