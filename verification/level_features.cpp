@@ -17,26 +17,19 @@ double Power(float db) {
 }  // namespace
 
 LevelFeatureCollector::LevelFeatureCollector(std::uint32_t sampleRate)
-    : framesPerBlock_(std::max<std::uint32_t>(1, sampleRate / 10)) {}
+    : sumSquares_(FastestStereoSquareSum()),
+      framesPerBlock_(std::max<std::uint32_t>(1, sampleRate / 10)) {}
 
 void LevelFeatureCollector::Add(std::span<const std::int16_t> interleaved) {
   std::size_t frames = interleaved.size() / 2;
   const std::int16_t* at = interleaved.data();
   while (frames > 0) {
     const std::size_t take = std::min<std::size_t>(frames, framesPerBlock_ - framesInBlock_);
-    // Every frame: a plain loop over whole frames that the compiler turns
-    // into vector code, faster than visiting every fourth frame and exact
-    // whatever the chunks (integer sums). A 16-bit sample's square fits in
-    // 32 bits.
-    std::int64_t left = 0, right = 0;
-    for (std::size_t i = 0; i < take; ++i) {
-      const std::int32_t l = at[2 * i];
-      const std::int32_t r = at[2 * i + 1];
-      left += l * l;
-      right += r * r;
-    }
-    sumLeft_ += left;
-    sumRight_ += right;
+    // Every frame, exact whatever the chunks (integer sums), in vector code
+    // where the processor has it.
+    const StereoSquares squares = sumSquares_(at, take);
+    sumLeft_ += squares.left;
+    sumRight_ += squares.right;
     at += 2 * take;
     frames -= take;
     framesInBlock_ += static_cast<std::uint32_t>(take);

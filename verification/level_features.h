@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "verification/stereo_squares.h"
+
 namespace tessaly::verification {
 
 inline constexpr double kBlockSeconds = 0.1;
@@ -30,6 +32,7 @@ class LevelFeatureCollector {
  private:
   void CloseBlock();
 
+  StereoSquareSum sumSquares_;
   std::uint32_t framesPerBlock_;
   std::uint32_t framesInBlock_ = 0;
   std::int64_t sumLeft_ = 0, sumRight_ = 0;

@@ -1,0 +1,36 @@
+// Sums of the squared samples of each channel of interleaved 16-bit stereo,
+// exact (integers), in plain C++ and in vector code for x86-64: every kernel
+// gives the same sums, so the fastest one the processor runs is taken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessaly::verification {
+
+struct StereoSquares {
+  std::int64_t left = 0;
+  std::int64_t right = 0;
+};
+
+enum class StereoSquareKernel {
+  kPlain,  // any processor
+  kSse2,   // x86-64 baseline
+  kAvx2,
+};
+
+// Sums over `frames` stereo frames (2 * frames samples).
+using StereoSquareSum = StereoSquares (*)(const std::int16_t* interleaved, std::size_t frames);
+
+// Every kernel this processor runs, plain first, fastest last.
+std::vector<StereoSquareKernel> SupportedStereoSquareKernels();
+
+// The kernel's function; the plain one for a kernel this processor does not
+// run (the sums are the same).
+StereoSquareSum StereoSquareSumOf(StereoSquareKernel kernel);
+
+// The fastest kernel's function.
+StereoSquareSum FastestStereoSquareSum();
+
+}  // namespace tessaly::verification
