@@ -21,13 +21,24 @@ LevelFeatureCollector::LevelFeatureCollector(std::uint32_t sampleRate)
       framesPerBlock_(std::max<std::uint32_t>(1, sampleRate / 10)) {}
 
 void LevelFeatureCollector::Add(std::span<const std::int16_t> interleaved) {
+  Measure(interleaved, nullptr);
+}
+
+void LevelFeatureCollector::Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
+  Measure(interleaved, to);
+}
+
+void LevelFeatureCollector::Measure(std::span<const std::int16_t> interleaved, std::int16_t* to) {
   std::size_t frames = interleaved.size() / 2;
   const std::int16_t* at = interleaved.data();
   while (frames > 0) {
     const std::size_t take = std::min<std::size_t>(frames, framesPerBlock_ - framesInBlock_);
     // Every frame, exact whatever the chunks (integer sums), in vector code
     // where the processor has it.
-    const StereoSquares squares = sumSquares_(at, take);
+    const StereoSquares squares = sumSquares_(at, to, take);
+    if (to != nullptr) {
+      to += 2 * take;
+    }
     sumLeft_ += squares.left;
     sumRight_ += squares.right;
     at += 2 * take;

@@ -24,12 +24,16 @@ class LevelFeatureCollector {
 
   // Interleaved stereo; any number of whole frames.
   void Add(std::span<const std::int16_t> interleaved);
+  // The same for frames on their way to `to` (room for all of them, not
+  // overlapping): copies them there and measures them on the same pass.
+  void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to);
   // Closes a last partial block of at least half a block.
   void Finish();
 
   const std::vector<BlockLevels>& Blocks() const { return blocks_; }
 
  private:
+  void Measure(std::span<const std::int16_t> interleaved, std::int16_t* to);
   void CloseBlock();
 
   StereoSquareSum sumSquares_;

@@ -1,6 +1,7 @@
 #include "verification/stereo_squares.h"
 
 #include <algorithm>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSALY_STEREO_SQUARE_KERNELS 1
@@ -10,7 +11,10 @@
 namespace tessaly::verification {
 namespace {
 
-StereoSquares SumPlain(const std::int16_t* interleaved, std::size_t frames) {
+StereoSquares SumPlain(const std::int16_t* interleaved, std::int16_t* copy, std::size_t frames) {
+  if (copy != nullptr && frames > 0) {
+    std::memcpy(copy, interleaved, 2 * frames * sizeof(std::int16_t));
+  }
   // A 16-bit sample's square fits in 32 bits.
   StereoSquares sums;
   for (std::size_t i = 0; i < frames; ++i) {
@@ -38,7 +42,8 @@ std::int64_t Combine(std::uint64_t whole, std::uint64_t high) {
   return static_cast<std::int64_t>(whole - (high << 32) + high);
 }
 
-StereoSquares SumSse2(const std::int16_t* interleaved, std::size_t frames) {
+template <bool kCopy>
+StereoSquares Sse2(const std::int16_t* interleaved, std::int16_t* copy, std::size_t frames) {
   constexpr std::size_t kFramesPerRegister = 4;
   constexpr std::size_t kFramesPerStep = kRegistersPerStep * kFramesPerRegister;
   const __m128i leftMask = _mm_set1_epi32(0x0000ffff);
@@ -51,6 +56,9 @@ StereoSquares SumSse2(const std::int16_t* interleaved, std::size_t frames) {
     __m128i left = _mm_setzero_si128(), right = _mm_setzero_si128();
     for (std::size_t k = 0; k < kRegistersPerStep; ++k) {
       const __m128i x = _mm_loadu_si128(at + k);
+      if constexpr (kCopy) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(copy + 2 * done) + k, x);
+      }
       left = _mm_add_epi32(left, _mm_madd_epi16(x, _mm_and_si128(x, leftMask)));
       right = _mm_add_epi32(right, _mm_madd_epi16(x, _mm_and_si128(x, rightMask)));
     }
@@ -64,14 +72,21 @@ StereoSquares SumSse2(const std::int16_t* interleaved, std::size_t frames) {
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[1]), leftHigh);
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[2]), rightWhole);
   _mm_store_si128(reinterpret_cast<__m128i*>(lanes[3]), rightHigh);
-  StereoSquares sums = SumPlain(interleaved + 2 * done, frames - done);
+  StereoSquares sums =
+      SumPlain(interleaved + 2 * done, kCopy ? copy + 2 * done : nullptr, frames - done);
   sums.left += Combine(lanes[0][0] + lanes[0][1], lanes[1][0] + lanes[1][1]);
   sums.right += Combine(lanes[2][0] + lanes[2][1], lanes[3][0] + lanes[3][1]);
   return sums;
 }
 
-__attribute__((target("avx2"))) StereoSquares SumAvx2(const std::int16_t* interleaved,
-                                                      std::size_t frames) {
+StereoSquares SumSse2(const std::int16_t* interleaved, std::int16_t* copy, std::size_t frames) {
+  return copy != nullptr ? Sse2<true>(interleaved, copy, frames)
+                         : Sse2<false>(interleaved, nullptr, frames);
+}
+
+template <bool kCopy>
+__attribute__((target("avx2"))) StereoSquares Avx2(const std::int16_t* interleaved,
+                                                   std::int16_t* copy, std::size_t frames) {
   constexpr std::size_t kFramesPerRegister = 8;
   constexpr std::size_t kFramesPerStep = kRegistersPerStep * kFramesPerRegister;
   const __m256i leftMask = _mm256_set1_epi32(0x0000ffff);
@@ -84,6 +99,9 @@ __attribute__((target("avx2"))) StereoSquares SumAvx2(const std::int16_t* interl
     __m256i left = _mm256_setzero_si256(), right = _mm256_setzero_si256();
     for (std::size_t k = 0; k < kRegistersPerStep; ++k) {
       const __m256i x = _mm256_loadu_si256(at + k);
+      if constexpr (kCopy) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 2 * done) + k, x);
+      }
       left = _mm256_add_epi32(left, _mm256_madd_epi16(x, _mm256_and_si256(x, leftMask)));
       right = _mm256_add_epi32(right, _mm256_madd_epi16(x, _mm256_and_si256(x, rightMask)));
     }
@@ -100,10 +118,17 @@ __attribute__((target("avx2"))) StereoSquares SumAvx2(const std::int16_t* interl
   const auto total = [](const std::uint64_t(&four)[4]) {
     return four[0] + four[1] + four[2] + four[3];
   };
-  StereoSquares sums = SumSse2(interleaved + 2 * done, frames - done);
+  StereoSquares sums =
+      SumSse2(interleaved + 2 * done, kCopy ? copy + 2 * done : nullptr, frames - done);
   sums.left += Combine(total(lanes[0]), total(lanes[1]));
   sums.right += Combine(total(lanes[2]), total(lanes[3]));
   return sums;
+}
+
+__attribute__((target("avx2"))) StereoSquares SumAvx2(const std::int16_t* interleaved,
+                                                      std::int16_t* copy, std::size_t frames) {
+  return copy != nullptr ? Avx2<true>(interleaved, copy, frames)
+                         : Avx2<false>(interleaved, nullptr, frames);
 }
 #endif
 

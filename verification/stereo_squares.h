@@ -20,8 +20,11 @@ enum class StereoSquareKernel {
   kAvx2,
 };
 
-// Sums over `frames` stereo frames (2 * frames samples).
-using StereoSquareSum = StereoSquares (*)(const std::int16_t* interleaved, std::size_t frames);
+// Sums over `frames` stereo frames (2 * frames samples); when `copy` is not
+// null, also copies the frames there on the same pass, while they are in
+// registers (the two ranges must not overlap).
+using StereoSquareSum = StereoSquares (*)(const std::int16_t* interleaved, std::int16_t* copy,
+                                          std::size_t frames);
 
 // Every kernel this processor runs, plain first, fastest last.
 std::vector<StereoSquareKernel> SupportedStereoSquareKernels();

@@ -122,6 +122,27 @@ TEST_P(DecodeAheadOrderTest, DeliversEveryFrameOnceInOrderThenEnds) {
   EXPECT_FALSE(ahead.Failure());
 }
 
+TEST_P(DecodeAheadOrderTest, ACopyFunctionMovesExactlyTheFramesDelivered) {
+  const OrderCase& c = GetParam();
+  TestStream stream(c.totalFrames, c.fillFrames);
+  std::vector<std::int16_t> seen;  // what went through the copy function, in order
+  std::size_t copies = 0;
+  DecodeAhead ahead(FillFrom(stream), c.framesPerBuffer, c.bufferCount,
+                    [&](std::span<const std::int16_t> from, std::int16_t* to) {
+                      ++copies;
+                      seen.insert(seen.end(), from.begin(), from.end());
+                      std::copy(from.begin(), from.end(), to);
+                    });
+  std::vector<std::int16_t> all;
+  EXPECT_EQ(ReadAll(ahead, c.readFrames, all), 0);
+  ahead.Stop();
+  EXPECT_EQ(all, ExpectedStream(c.totalFrames));
+  EXPECT_EQ(seen, all);
+  // Whole runs of a buffer at a time, not a call per frame.
+  EXPECT_LE(copies,
+            2 * (static_cast<std::size_t>(c.totalFrames) / c.readFrames + 1) + stream.Calls());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Splits, DecodeAheadOrderTest,
     ::testing::Values(OrderCase{"a media sample per read", 480, 6, {480}, 480, 100'003},

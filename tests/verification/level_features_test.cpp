@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <vector>
 
 namespace tessaly::verification {
@@ -62,6 +64,34 @@ TEST(LevelFeatures, LevelsAndLoudnessOfKnownSignals) {
   ASSERT_EQ(silent.Blocks().size(), 1u);
   EXPECT_EQ(silent.Blocks()[0].levelDb, -200.0f);
   EXPECT_EQ(GatedLoudnessDb(silent.Blocks()), -200.0);
+}
+
+TEST(LevelFeatures, MeasuringOnTheCopyGivesTheSameBlocksAndCopiesEveryFrame) {
+  // A rising sine, 44.1 kHz, in chunks that straddle the blocks unevenly.
+  std::vector<std::int16_t> pcm = Sine(44100, 2.37, -3.0, true);
+  for (std::size_t i = 0; i < pcm.size(); ++i) {
+    pcm[i] = static_cast<std::int16_t>(pcm[i] / static_cast<int>(1 + (pcm.size() - i) / 20000));
+  }
+  LevelFeatureCollector added(44100), copied(44100);
+  std::vector<std::int16_t> out(pcm.size(), 0);
+  std::size_t at = 0;
+  for (std::size_t chunk = 1; at < pcm.size() / 2; chunk = chunk * 3 % 5003 + 1) {
+    const std::size_t frames = std::min(chunk, pcm.size() / 2 - at);
+    const std::span<const std::int16_t> part(pcm.data() + 2 * at, 2 * frames);
+    added.Add(part);
+    copied.Copy(part, out.data() + 2 * at);
+    at += frames;
+  }
+  added.Finish();
+  copied.Finish();
+  EXPECT_EQ(out, pcm);
+  ASSERT_EQ(added.Blocks().size(), 24u);
+  ASSERT_EQ(copied.Blocks().size(), added.Blocks().size());
+  for (std::size_t i = 0; i < added.Blocks().size(); ++i) {
+    EXPECT_EQ(copied.Blocks()[i].levelDb, added.Blocks()[i].levelDb) << i;
+    EXPECT_EQ(copied.Blocks()[i].powerDb, added.Blocks()[i].powerDb) << i;
+  }
+  EXPECT_LT(added.Blocks()[2].levelDb, added.Blocks()[20].levelDb);  // it does rise
 }
 
 TEST(LevelFeatures, LoudnessGatesOutSilenceAndQuietStretches) {

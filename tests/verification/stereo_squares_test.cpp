@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -65,11 +66,21 @@ TEST(StereoSquares, EveryKernelGivesTheExactSums) {
              {std::size_t{0}, std::size_t{1}, std::size_t{11}, std::size_t{24}, std::size_t{25},
               std::size_t{97}, total - first}) {
           const StereoSquares expected = Reference(c.pcm, first, frames);
-          const StereoSquares got = sum(c.pcm.data() + 2 * first, frames);
-          EXPECT_EQ(got.left, expected.left) << c.name << " kernel " << static_cast<int>(kernel)
-                                             << " from " << first << " frames " << frames;
-          EXPECT_EQ(got.right, expected.right) << c.name << " kernel " << static_cast<int>(kernel)
-                                               << " from " << first << " frames " << frames;
+          // Measured alone, and while being copied (every frame arrives).
+          const StereoSquares got = sum(c.pcm.data() + 2 * first, nullptr, frames);
+          std::vector<std::int16_t> copy(2 * frames + 2, 77);
+          const StereoSquares copying = sum(c.pcm.data() + 2 * first, copy.data(), frames);
+          const std::string what = c.name + " kernel " + std::to_string(static_cast<int>(kernel)) +
+                                   " from " + std::to_string(first) + " frames " +
+                                   std::to_string(frames);
+          EXPECT_EQ(got.left, expected.left) << what;
+          EXPECT_EQ(got.right, expected.right) << what;
+          EXPECT_EQ(copying.left, expected.left) << what;
+          EXPECT_EQ(copying.right, expected.right) << what;
+          EXPECT_TRUE(
+              std::equal(copy.begin(), copy.begin() + 2 * frames, c.pcm.begin() + 2 * first))
+              << what;
+          EXPECT_EQ(copy[2 * frames], 77) << what << ": wrote past the frames";
         }
       }
     }
@@ -80,7 +91,7 @@ TEST(StereoSquares, FullScaleSumsOfAWholeBlockAreLargerThan32Bits) {
   // 4800 frames of -32768: 4800 * 2^30 in each channel, from every kernel.
   const std::vector<std::int16_t> pcm(2 * 4800, std::numeric_limits<std::int16_t>::min());
   for (const StereoSquareKernel kernel : SupportedStereoSquareKernels()) {
-    const StereoSquares got = StereoSquareSumOf(kernel)(pcm.data(), 4800);
+    const StereoSquares got = StereoSquareSumOf(kernel)(pcm.data(), nullptr, 4800);
     EXPECT_EQ(got.left, std::int64_t{4800} << 30) << static_cast<int>(kernel);
     EXPECT_EQ(got.right, std::int64_t{4800} << 30) << static_cast<int>(kernel);
   }

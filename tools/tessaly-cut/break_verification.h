@@ -21,6 +21,11 @@ class BreakVerification {
 
   // Interleaved 16-bit stereo, as delivered to the filter.
   void Add(std::span<const std::int16_t> interleaved) { levels_.Add(interleaved); }
+  // The same for audio on its way to the filter: copies it to `to` and
+  // measures it on the same pass.
+  void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
+    levels_.Copy(interleaved, to);
+  }
 
   // Replaces the report's segments by the verified ones and says what changed.
   void Apply(AnalysisReport& report);

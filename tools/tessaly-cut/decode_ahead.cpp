@@ -5,8 +5,9 @@
 
 namespace tessaly::cut {
 
-DecodeAhead::DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount)
+DecodeAhead::DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount, Copy copy)
     : fill_(std::move(fill)),
+      copy_(std::move(copy)),
       pool_(std::max<std::size_t>(bufferCount, 1)),
       batch_(std::max<std::size_t>(pool_.size() / 2, 1)) {
   for (Buffer& buffer : pool_) {
@@ -91,8 +92,13 @@ std::int64_t DecodeAhead::Read(std::span<std::int16_t> interleaved) {
     }
     // The front buffer stays the consumer's until it is handed back below.
     const std::size_t count = std::min(buffer->frames - readOffset_, wanted - written);
-    std::memcpy(interleaved.data() + 2 * written, buffer->interleaved.data() + 2 * readOffset_,
-                count * 2 * sizeof(std::int16_t));
+    const std::span<const std::int16_t> from(buffer->interleaved.data() + 2 * readOffset_,
+                                             2 * count);
+    if (copy_) {
+      copy_(from, interleaved.data() + 2 * written);
+    } else {
+      std::memcpy(interleaved.data() + 2 * written, from.data(), from.size_bytes());
+    }
     written += count;
     readOffset_ += count;
     if (readOffset_ == buffer->frames) {

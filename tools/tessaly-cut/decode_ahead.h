@@ -29,10 +29,14 @@ class DecodeAhead {
   // Fills the span with up to size() / 2 stereo frames; returns how many, 0
   // at the end of the stream. Runs on the decode-ahead thread only.
   using Fill = std::function<std::size_t(std::span<std::int16_t>)>;
+  // Copies the frames of `from` to `to` for Read, on the consumer's thread,
+  // so that whatever else needs to see them can while they pass through the
+  // registers. Empty: a plain copy.
+  using Copy = std::function<void(std::span<const std::int16_t> from, std::int16_t* to)>;
 
   // Starts the thread at once; each of the `bufferCount` buffers holds
   // `framesPerBuffer` stereo frames (both at least 1).
-  DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount);
+  DecodeAhead(Fill fill, std::size_t framesPerBuffer, std::size_t bufferCount, Copy copy = {});
   // Stops and joins the thread.
   ~DecodeAhead();
   DecodeAhead(const DecodeAhead&) = delete;
@@ -65,6 +69,7 @@ class DecodeAhead {
   void EndStream(std::exception_ptr failure);
 
   Fill fill_;
+  Copy copy_;
   std::vector<Buffer> pool_;  // a ring: ready_ buffers from front_ hold audio
 
   mutable std::mutex mutex_;

@@ -92,7 +92,7 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // runs on a thread of its own, a few media samples ahead of the graph's
 // streaming thread, which only copies the audio out. A failure of the
 // decoder is rethrown here. With --verify the same audio also feeds the
-// verification's level measurements.
+// verification's level measurements, on its way into the graph's buffers.
 bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
                     AudioDecoder& decoder, Console& console, BreakVerification* verification,
                     levels::LevelProfileCollector* levels, AnalysisLists& lists,
@@ -102,18 +102,22 @@ bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBa
   const double rate = info.deliveredRate;
   console.BeginProgress(job, std::filesystem::path(input).filename().string(),
                         info.durationSeconds);
+  // Verification measures the audio on the analysis thread as it is copied
+  // from the decoder's buffers into the filter's: the decoder's thread,
+  // reading a WAV, is as busy as the analysis, and decoding any compressed
+  // audio keeps it far busier; on the copy the samples are read only once.
+  DecodeAhead::Copy copy;
+  if (verification != nullptr) {
+    copy = [verification](std::span<const std::int16_t> from, std::int16_t* to) {
+      verification->Copy(from, to);
+    };
+  }
   DecodeAhead decodeAhead(
       [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
-      FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers);
+      FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
   std::int64_t framesAnalysed = 0;
-  // Verification measures the audio on the analysis thread: the decoder's
-  // thread, reading a WAV, is as busy as the analysis, and decoding any
-  // compressed audio keeps it far busier.
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
     const std::int64_t frames = decodeAhead.Read(interleaved);
-    if (verification != nullptr && frames > 0) {
-      verification->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
-    }
     if (levels != nullptr && frames > 0) {
       levels->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
     }
