@@ -51,29 +51,45 @@ void LevelFeatureCollector::Measure(std::span<const std::int16_t> interleaved, s
 }
 
 void LevelFeatureCollector::CloseBlock() {
-  const double scale = 1.0 / (32768.0 * 32768.0 * framesInBlock_);
-  BlockLevels block;
-  block.levelDb = Db(static_cast<double>(std::max(sumLeft_, sumRight_)) * scale);
-  block.powerDb = Db(static_cast<double>(sumLeft_ + sumRight_) * scale);
-  blocks_.push_back(block);
+  pending_[pendingCount_++] = {sumLeft_, sumRight_, framesInBlock_};
+  if (pendingCount_ == pending_.size()) {
+    ConvertPending();
+  }
   framesInBlock_ = 0;
   sumLeft_ = sumRight_ = 0;
+}
+
+void LevelFeatureCollector::ConvertPending() {
+  for (std::size_t i = 0; i < pendingCount_; ++i) {
+    const PendingBlock& sums = pending_[i];
+    const double scale = 1.0 / (32768.0 * 32768.0 * sums.frames);
+    BlockLevels block;
+    block.levelDb = Db(static_cast<double>(std::max(sums.left, sums.right)) * scale);
+    block.powerDb = Db(static_cast<double>(sums.left + sums.right) * scale);
+    blocks_.push_back(block);
+  }
+  pendingCount_ = 0;
 }
 
 void LevelFeatureCollector::Finish() {
   if (!finished_ && framesInBlock_ * 2 >= framesPerBlock_) {
     CloseBlock();
   }
+  ConvertPending();
   finished_ = true;
 }
 
 double GatedLoudnessDb(const std::vector<BlockLevels>& blocks) {
   constexpr std::size_t kWindow = 4;  // 400 ms
+  // Each block's power once, summed per window in the order of the blocks.
+  std::vector<double> powers(blocks.size());
+  std::transform(blocks.begin(), blocks.end(), powers.begin(),
+                 [](const BlockLevels& block) { return Power(block.powerDb); });
   std::vector<double> windows;
   for (std::size_t i = 0; i + kWindow <= blocks.size(); ++i) {
     double power = 0.0;
     for (std::size_t k = 0; k < kWindow; ++k) {
-      power += Power(blocks[i + k].powerDb);
+      power += powers[i + k];
     }
     windows.push_back(power / kWindow);
   }

@@ -3,6 +3,7 @@
 // loudness from them. Memory grows by one small record per 100 ms.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,16 +31,29 @@ class LevelFeatureCollector {
   // Closes a last partial block of at least half a block.
   void Finish();
 
+  // Complete after Finish (the levels of the blocks are worked out a batch
+  // of blocks at a time).
   const std::vector<BlockLevels>& Blocks() const { return blocks_; }
 
  private:
   void Measure(std::span<const std::int16_t> interleaved, std::int16_t* to);
   void CloseBlock();
+  void ConvertPending();
+
+  // A closed block's sums, not yet turned into levels: converting a few
+  // seconds of blocks in one go keeps the logarithm's code and tables in
+  // the cache, which one block every 100 ms of audio would not.
+  struct PendingBlock {
+    std::int64_t left = 0, right = 0;
+    std::uint32_t frames = 0;
+  };
 
   StereoSquareSum sumSquares_;
   std::uint32_t framesPerBlock_;
   std::uint32_t framesInBlock_ = 0;
   std::int64_t sumLeft_ = 0, sumRight_ = 0;
+  std::array<PendingBlock, 64> pending_{};
+  std::size_t pendingCount_ = 0;
   std::vector<BlockLevels> blocks_;
   bool finished_ = false;
 };

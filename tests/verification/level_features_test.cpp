@@ -29,11 +29,16 @@ TEST(LevelFeatures, BlocksOfATenthOfASecondAndAHalfBlockAtTheEnd) {
     double seconds;
     std::size_t blocks;
   };
-  for (const Case c : {Case{1.0, 10}, Case{1.04, 10}, Case{1.05, 11}, Case{0.02, 0}}) {
+  // Past 64 blocks too: the levels are worked out in batches of blocks.
+  for (const Case c : {Case{1.0, 10}, Case{1.04, 10}, Case{1.05, 11}, Case{0.02, 0}, Case{6.4, 64},
+                       Case{6.46, 65}, Case{13.0, 130}}) {
     LevelFeatureCollector collector(48000);
     collector.Add(Sine(48000, c.seconds, -20.0, false));
     collector.Finish();
     EXPECT_EQ(collector.Blocks().size(), c.blocks) << c.seconds;
+    for (const BlockLevels& block : collector.Blocks()) {
+      EXPECT_NEAR(block.levelDb, -23.0, 0.05) << c.seconds;  // a sine 3 dB below its peak
+    }
   }
 }
 
