@@ -1,9 +1,9 @@
 // Mode-10 frame measures with AVX2. The integer work runs sixteen samples
-// wide and the weighted terms four wide; the terms of each sample are then
-// gathered into one register (left, right, difference, difference again), so
-// that one packed addition per sample advances the three level sums, each in
-// index order. Two frames run side by side when the caller has two, so that
-// their chains overlap.
+// wide. The sixteen-bit magnitudes of each sample are then interleaved as
+// (left, right, difference, difference) while still integers, so that one
+// conversion, one product with the sample's weight and one packed addition per
+// sample advance the three level sums, each in index order. Two frames run
+// side by side when the caller has two, so that their chains overlap.
 #include "analysis/avx2_lanes.h"
 #include "analysis/mode10_frame_measures.h"
 
@@ -30,10 +30,12 @@ struct FrameSums {
   __m256d levels;  // left, right, difference, difference
 };
 
-struct alignas(32) BlockMagnitudes {
-  std::uint16_t left[kBlock];
-  std::uint16_t right[kBlock];
-  std::uint16_t diff[kBlock];
+// The window-weighted magnitudes of sixteen samples of one frame, interleaved:
+// quads[j] holds, as 16-bit (left, right, difference, difference) groups, the
+// samples 2j and 2j + 1 in its low half and 2j + 8 and 2j + 9 in its high
+// half.
+struct BlockMagnitudes {
+  __m256i quads[4];
 };
 
 // The integer work of sixteen samples of one frame.
@@ -52,25 +54,46 @@ TESSALY_AVX2 inline void Block(const std::int16_t* left, const std::int16_t* rig
   const __m256i al = _mm256_abs_epi16(wl);
   const __m256i ar = _mm256_abs_epi16(wr);
   sums.magnitudeProduct = AddSigned64(sums.magnitudeProduct, _mm256_madd_epi16(al, ar));
-  StoreMagnitudes(magnitudes.left, al);
-  StoreMagnitudes(magnitudes.right, ar);
-  StoreMagnitudes(magnitudes.diff, _mm256_abs_epi16(wd));
+  const __m256i ad = _mm256_abs_epi16(wd);
+  const __m256i leftRightLow = _mm256_unpacklo_epi16(al, ar);
+  const __m256i leftRightHigh = _mm256_unpackhi_epi16(al, ar);
+  const __m256i diffLow = _mm256_unpacklo_epi16(ad, ad);
+  const __m256i diffHigh = _mm256_unpackhi_epi16(ad, ad);
+  magnitudes.quads[0] = _mm256_unpacklo_epi32(leftRightLow, diffLow);
+  magnitudes.quads[1] = _mm256_unpackhi_epi32(leftRightLow, diffLow);
+  magnitudes.quads[2] = _mm256_unpacklo_epi32(leftRightHigh, diffHigh);
+  magnitudes.quads[3] = _mm256_unpackhi_epi32(leftRightHigh, diffHigh);
 }
 
-// Four samples' terms added to a frame's level sums, sample by sample.
-TESSALY_AVX2 inline __m256d AddFour(__m256d levels, const BlockMagnitudes& magnitudes,
-                                    std::int32_t at, const double* weights) {
-  const __m256d l = Terms4(magnitudes.left + at, weights);
-  const __m256d r = Terms4(magnitudes.right + at, weights);
-  const __m256d d = Terms4(magnitudes.diff + at, weights);
-  const __m256d leftRightEven = _mm256_unpacklo_pd(l, r);  // samples 0 | 2
-  const __m256d leftRightOdd = _mm256_unpackhi_pd(l, r);   // samples 1 | 3
-  const __m256d diffEven = _mm256_unpacklo_pd(d, d);
-  const __m256d diffOdd = _mm256_unpackhi_pd(d, d);
-  levels = _mm256_add_pd(levels, _mm256_permute2f128_pd(leftRightEven, diffEven, 0x20));
-  levels = _mm256_add_pd(levels, _mm256_permute2f128_pd(leftRightOdd, diffOdd, 0x20));
-  levels = _mm256_add_pd(levels, _mm256_permute2f128_pd(leftRightEven, diffEven, 0x31));
-  return _mm256_add_pd(levels, _mm256_permute2f128_pd(leftRightOdd, diffOdd, 0x31));
+// The magnitudes of sample 2j + p (and of 2j + p + 8) as 32-bit lanes: the
+// first in the low half, the second in the high half.
+TESSALY_AVX2 inline __m256i Widened(const BlockMagnitudes& magnitudes, std::int32_t j,
+                                    std::int32_t p) {
+  const __m256i zero = _mm256_setzero_si256();
+  return p == 0 ? _mm256_unpacklo_epi16(magnitudes.quads[j], zero)
+                : _mm256_unpackhi_epi16(magnitudes.quads[j], zero);
+}
+
+// One sample's terms, (left, right, difference, difference) as 32-bit lanes,
+// added to the level sums.
+TESSALY_AVX2 inline __m256d AddSample(__m256d levels, __m128i magnitudes,
+                                      const double* repeatedWeight) {
+  return _mm256_add_pd(
+      levels, _mm256_mul_pd(_mm256_cvtepi32_pd(magnitudes), _mm256_loadu_pd(repeatedWeight)));
+}
+
+// Samples 8h .. 8h + 7 of a block (h = 0 or 1) added to the level sums, in
+// index order; `repeatedWeights` holds each weight of the block four times.
+TESSALY_AVX2 inline __m256d AddEight(__m256d levels, const BlockMagnitudes& magnitudes,
+                                     std::int32_t h, const double* repeatedWeights) {
+  for (std::int32_t t = 0; t < 8; ++t) {
+    const __m256i wide = Widened(magnitudes, t / 2, t % 2);
+    const __m128i sample =
+        h == 0 ? _mm256_castsi256_si128(wide) : _mm256_extracti128_si256(wide, 1);
+    levels =
+        AddSample(levels, sample, repeatedWeights + AnalysisWindow::kWeightRepeats * (8 * h + t));
+  }
+  return levels;
 }
 
 // The samples after the last whole block, one by one.
@@ -121,15 +144,15 @@ TESSALY_AVX2 Mode10FrameMeasures MeasureOne(const std::int16_t* left, const std:
   const std::int32_t n = window.Length();
   const std::int16_t* fixed = window.Fixed16().data();
   const double* weights = window.Weights().data();
+  const double* repeated = window.RepeatedWeights().data();
   FrameSums sums = ZeroSums();
   __m256d levels = _mm256_setzero_pd();
   BlockMagnitudes magnitudes;
   std::int32_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
     Block(left + i, right + i, fixed + i, sums, magnitudes);
-    for (std::int32_t at = 0; at < kBlock; at += 4) {
-      levels = AddFour(levels, magnitudes, at, weights + i + at);
-    }
+    levels = AddEight(levels, magnitudes, 0, repeated + AnalysisWindow::kWeightRepeats * i);
+    levels = AddEight(levels, magnitudes, 1, repeated + AnalysisWindow::kWeightRepeats * i);
   }
   sums.levels = levels;
   Tail(left + i, right + i, fixed + i, weights + i, n - i, sums);
@@ -142,6 +165,7 @@ TESSALY_AVX2 void MeasureTwo(const std::int16_t* left, const std::int16_t* right
   const std::int32_t n = window.Length();
   const std::int16_t* fixed = window.Fixed16().data();
   const double* weights = window.Weights().data();
+  const double* repeated = window.RepeatedWeights().data();
   const std::int16_t* leftB = left + n;
   const std::int16_t* rightB = right + n;
   FrameSums sumsA = ZeroSums();
@@ -152,12 +176,15 @@ TESSALY_AVX2 void MeasureTwo(const std::int16_t* left, const std::int16_t* right
   BlockMagnitudes magnitudesB;
   std::int32_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
+    // One frame's block after the other keeps the registers for one frame's
+    // magnitudes; the two chains still overlap in the processor.
+    const double* blockWeights = repeated + AnalysisWindow::kWeightRepeats * i;
     Block(left + i, right + i, fixed + i, sumsA, magnitudesA);
+    levelsA = AddEight(levelsA, magnitudesA, 0, blockWeights);
+    levelsA = AddEight(levelsA, magnitudesA, 1, blockWeights);
     Block(leftB + i, rightB + i, fixed + i, sumsB, magnitudesB);
-    for (std::int32_t at = 0; at < kBlock; at += 4) {
-      levelsA = AddFour(levelsA, magnitudesA, at, weights + i + at);
-      levelsB = AddFour(levelsB, magnitudesB, at, weights + i + at);
-    }
+    levelsB = AddEight(levelsB, magnitudesB, 0, blockWeights);
+    levelsB = AddEight(levelsB, magnitudesB, 1, blockWeights);
   }
   sumsA.levels = levelsA;
   sumsB.levels = levelsB;
