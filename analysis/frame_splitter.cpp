@@ -5,8 +5,6 @@ namespace tessaly {
 void FrameSplitter::Allocate(std::int32_t frameLength) {
   frameLength_ = frameLength;
   decimate_ = DecimateStereoFor(DetectInstructionSet());
-  const auto carryCapacity = static_cast<std::size_t>(2 * frameLength * kBytesPerStereoFrame);
-  carry_.assign(carryCapacity, 0);
   const auto frameCapacity = static_cast<std::size_t>(kFramesTogether) * frameLength;
   frameLeft_.assign(frameCapacity, 0);
   frameRight_.assign(frameCapacity, 0);
@@ -16,7 +14,6 @@ void FrameSplitter::Allocate(std::int32_t frameLength) {
 void FrameSplitter::Release() {
   frameLength_ = 0;
   carryFrames_ = 0;
-  carry_ = {};
   frameLeft_ = {};
   frameRight_ = {};
 }

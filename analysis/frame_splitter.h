@@ -3,8 +3,9 @@
 //
 // Only every second input stereo frame is analysed, continuously across
 // buffers, so N decimated samples cover 2N input frames (20 ms). Input frames
-// that do not complete an analysis frame wait in the carry for the next
-// buffer. However a stream is split into buffers, the frames are the same.
+// that do not complete an analysis frame are the carry: their samples are
+// taken into the frame arrays at once, and the next buffer goes on from
+// there. However a stream is split into buffers, the frames are the same.
 #pragma once
 
 #include <algorithm>
@@ -50,9 +51,6 @@ class FrameSplitter {
   DecimateStereoFunction decimate_ = &DecimateStereo;
   std::int32_t frameLength_ = 0;
   std::int32_t carryFrames_ = 0;
-  // The carried stereo frames as they arrived (interleaved bytes), taken
-  // apart only when they complete a frame.
-  std::vector<unsigned char> carry_;
   std::vector<std::int16_t> frameLeft_;
   std::vector<std::int16_t> frameRight_;
 };
@@ -64,54 +62,53 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrames&&
   const std::int64_t bufferFrames =
       (bytes == nullptr || byteCount <= 0) ? 0 : byteCount / kBytesPerStereoFrame;
   const std::int64_t inputPerFrame = 2 * std::int64_t{frameLength_};
-  const std::int64_t totalFrames = carryFrames_ + bufferFrames;
+  const std::int64_t carried = carryFrames_;
+  const std::int64_t totalFrames = carried + bufferFrames;
   const std::int64_t frameCount = totalFrames / inputPerFrame;
+  std::int16_t* left = frameLeft_.data();
+  std::int16_t* right = frameRight_.data();
 
-  const auto copyToCarry = [&](std::int64_t firstBufferFrame, std::int64_t count) {
+  // Input frame x of the current frame (x even) gives decimated sample x / 2;
+  // x counts from the start of the frame, so it is found at buffer frame
+  // x - carried. The carried frames already gave their samples.
+  const auto taken = [](std::int64_t inputFrames) { return (inputFrames + 1) / 2; };
+  // Samples first .. first + count - 1 of the frames starting at `frameStart`
+  // (in the same count), from the buffer, which holds `available` frames from
+  // the first one read. The partner of the last frame taken is read only when
+  // the buffer has it.
+  const auto decimate = [&](std::int64_t frameStart, std::int64_t first, std::int64_t count) {
     if (count <= 0) return;
-    std::memcpy(carry_.data() + carryFrames_ * kBytesPerStereoFrame,
-                bytes + firstBufferFrame * kBytesPerStereoFrame,
-                static_cast<std::size_t>(count * kBytesPerStereoFrame));
-    carryFrames_ += static_cast<std::int32_t>(count);
+    const std::int64_t from = frameStart + 2 * first - carried;
+    const unsigned char* source = bytes + from * kBytesPerStereoFrame;
+    const std::int64_t whole = 2 * count <= bufferFrames - from ? count : count - 1;
+    decimate_(source, left + first, right + first, whole);
+    if (whole < count) {
+      left[first + whole] = ReadSample(source + 2 * whole * kBytesPerStereoFrame);
+      right[first + whole] = ReadSample(source + 2 * whole * kBytesPerStereoFrame + 2);
+    }
   };
 
   if (frameCount == 0) {
-    copyToCarry(0, bufferFrames);
+    decimate(0, taken(carried), taken(totalFrames) - taken(carried));
+    carryFrames_ = static_cast<std::int32_t>(totalFrames);
     return;
   }
 
-  const std::int64_t carried = carryFrames_;
-  std::int16_t* left = frameLeft_.data();
-  std::int16_t* right = frameRight_.data();
-  std::int64_t input = 0;  // index into the carry followed by the buffer
   for (std::int64_t j = 0; j < frameCount; j += kFramesTogether) {
     const auto together =
         static_cast<std::int32_t>(std::min<std::int64_t>(kFramesTogether, frameCount - j));
-    // Only the first frame can start in the carry: every second carried
-    // frame, from the oldest, up to the whole frame.
-    const std::int32_t fromCarry = input < carried
-                                       ? static_cast<std::int32_t>(std::min<std::int64_t>(
-                                             frameLength_, (carried - input + 1) / 2))
-                                       : 0;
-    // (The carry has room for 2N frames, so the partner of its last frame
-    // taken can be read even when it was never filled.)
-    if (fromCarry > 0) decimate_(carry_.data(), left, right, fromCarry);
-    input += 2 * std::int64_t{fromCarry};
-    // The rest of these frames comes from the buffer, where they follow each
-    // other without a gap.
-    const std::int64_t rest = std::int64_t{together} * frameLength_ - fromCarry;
-    decimate_(bytes + (input - carried) * kBytesPerStereoFrame, left + fromCarry, right + fromCarry,
-              rest);
-    input += 2 * rest;
+    // Only the first frame has samples from earlier buffers; the others follow
+    // it in the buffer without a gap.
+    const std::int64_t first = j == 0 ? taken(carried) : 0;
+    decimate(j * inputPerFrame, first, std::int64_t{together} * frameLength_ - first);
     onFrames(static_cast<const std::int16_t*>(left), static_cast<const std::int16_t*>(right),
              together);
   }
 
-  // The carry (fewer than 2N frames) was used up by the first frame; what is
-  // left of the buffer becomes the new carry.
-  const std::int64_t consumed = frameCount * inputPerFrame;
-  carryFrames_ = 0;
-  copyToCarry(consumed - carried, totalFrames - consumed);
+  // What is left of the buffer (fewer than 2N frames) starts the next frame.
+  const std::int64_t rest = totalFrames - frameCount * inputPerFrame;
+  decimate(frameCount * inputPerFrame, 0, taken(rest));
+  carryFrames_ = static_cast<std::int32_t>(rest);
 }
 
 }  // namespace tessaly
