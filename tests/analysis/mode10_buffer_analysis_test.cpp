@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <utility>
@@ -143,6 +144,29 @@ TEST(Mode10BufferAnalysisTest, NegativeCountsAndPartialFramesReadNothingExtra) {
   }
   ExpectSameAnalysis(clean, ragged);
   EXPECT_EQ(ragged.splitter.CarryBytes(), 4 * ragged.splitter.CarryFrames());
+}
+
+// Buffers that end on a frame whose partner has not arrived yet, each in an
+// allocation of exactly its size (so that the address sanitizer sees any read
+// past it), with vector-sized and odd runs of samples.
+TEST(Mode10BufferAnalysisTest, BuffersEndingBeforeAPartnerAreReadOnlyToTheirEnd) {
+  const PcmBuilder pcm = MixedProgramme();
+  const std::vector<std::int16_t>& samples = pcm.Samples();
+  const std::int64_t frames = pcm.FrameCount();
+
+  Mode10Stream clean;
+  clean.FeedFrames(samples.data(), frames);
+
+  const std::int64_t sizes[] = {31, 1, 32, 33, 63, 479, 481, 959, 961, 2 * kFrameLength - 1};
+  Mode10Stream exact;
+  for (std::int64_t done = 0, k = 0; done < frames; ++k) {
+    const std::int64_t n = std::min(sizes[k % std::size(sizes)], frames - done);
+    const std::vector<std::int16_t> buffer(samples.begin() + 2 * done,
+                                           samples.begin() + 2 * (done + n));
+    exact.FeedFrames(buffer.data(), n);
+    done += n;
+  }
+  ExpectSameAnalysis(clean, exact);
 }
 
 // The channel state after each of two seconds of a signal, from a fresh start.
