@@ -4,8 +4,8 @@
 // mode-10 finish pass on a long recording with many silence events.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/instruction_set.h"
@@ -14,6 +14,7 @@
 #include "analyzer/profiles.h"
 #include "bench/support/decimated_frames.h"
 #include "bench/support/hour_of_buffers.h"
+#include "bench/support/instruction_set_choice.h"
 #include "detection/mode10/finish_pass.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
@@ -111,18 +112,14 @@ namespace {
 // frames taken from the minute of audio, measured `frames` at a time by the
 // kernel of each instruction set this processor has.
 void Mode10KernelHour(benchmark::State& state) {
-  const auto set = static_cast<tessaly::InstructionSet>(state.range(0));
+  const std::optional<tessaly::InstructionSet> set = tessaly::bench::InstructionSetToMeasure(state);
+  if (!set) return;
   const auto together = static_cast<std::int32_t>(state.range(1));
-  const std::vector<tessaly::InstructionSet> supported = tessaly::SupportedInstructionSets();
-  if (std::find(supported.begin(), supported.end(), set) == supported.end()) {
-    state.SkipWithError("instruction set not supported here");
-    return;
-  }
   constexpr std::int32_t kFrameLength = 480;
   const tessaly::bench::DecimatedFrames frames(MinuteOfAudio(), kFrameLength);
   tessaly::AnalysisWindow window;
   window.Build(kFrameLength);
-  const tessaly::Mode10FrameKernel kernel = tessaly::Mode10KernelFor(set);
+  const tessaly::Mode10FrameKernel kernel = tessaly::Mode10KernelFor(*set);
   std::vector<tessaly::Mode10FrameMeasures> measures(static_cast<std::size_t>(together));
   for (auto _ : state) {
     for (int minute = 0; minute < 60; ++minute) {
@@ -132,7 +129,7 @@ void Mode10KernelHour(benchmark::State& state) {
       }
     }
   }
-  state.SetLabel(tessaly::InstructionSetName(set));
+  state.SetLabel(tessaly::InstructionSetName(*set));
   state.counters["x_realtime"] =
       benchmark::Counter(tessaly::bench::kHourSeconds * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate);

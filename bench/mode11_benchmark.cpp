@@ -4,8 +4,8 @@
 // buffers are fed, which must stay at zero once the stream runs.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "analysis/instruction_set.h"
@@ -13,6 +13,7 @@
 #include "analyzer/CCutAnalyzer.h"
 #include "bench/support/decimated_frames.h"
 #include "bench/support/hour_of_buffers.h"
+#include "bench/support/instruction_set_choice.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/pcm_synthesis.h"
 
@@ -91,18 +92,14 @@ BENCHMARK(AnalyzeFrameHour)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The frame levels alone: an hour of frames measured `together` at a time by
 // the kernel of each instruction set this processor has.
 void Mode11KernelHour(benchmark::State& state) {
-  const auto set = static_cast<tessaly::InstructionSet>(state.range(0));
+  const std::optional<tessaly::InstructionSet> set = tessaly::bench::InstructionSetToMeasure(state);
+  if (!set) return;
   const auto together = static_cast<std::int32_t>(state.range(1));
-  const std::vector<tessaly::InstructionSet> supported = tessaly::SupportedInstructionSets();
-  if (std::find(supported.begin(), supported.end(), set) == supported.end()) {
-    state.SkipWithError("instruction set not supported here");
-    return;
-  }
   constexpr std::int32_t kFrameLength = 480;
   const tessaly::bench::DecimatedFrames frames(MinuteOfAudio(), kFrameLength);
   tessaly::AnalysisWindow window;
   window.Build(kFrameLength);
-  const tessaly::Mode11FrameKernel kernel = tessaly::Mode11KernelFor(set);
+  const tessaly::Mode11FrameKernel kernel = tessaly::Mode11KernelFor(*set);
   std::vector<tessaly::Mode11FrameLevels> levels(static_cast<std::size_t>(together));
   for (auto _ : state) {
     for (int block = 0; block < kBlocksPerHour; ++block) {
@@ -112,7 +109,7 @@ void Mode11KernelHour(benchmark::State& state) {
       }
     }
   }
-  state.SetLabel(tessaly::InstructionSetName(set));
+  state.SetLabel(tessaly::InstructionSetName(*set));
   state.counters["x_realtime"] = benchmark::Counter(
       kHourSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

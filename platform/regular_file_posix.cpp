@@ -49,21 +49,4 @@ void RegularFile::Close() {
   handle_ = nullptr;
 }
 
-RegularFile::RegularFile(RegularFile&& other) noexcept : handle_(other.handle_) {
-  other.handle_ = nullptr;
-}
-
-RegularFile& RegularFile::operator=(RegularFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-RegularFile::~RegularFile() {
-  Close();
-}
-
 }  // namespace tessaly::platform
