@@ -34,6 +34,33 @@ TESSALY_AVX2 inline __m256i Window16(__m256i x, const WindowFactors& w) {
   return _mm256_add_epi16(_mm256_mulhi_epi16(x, w.w64), _mm256_and_si256(x, w.wideMask));
 }
 
+// Sixteen samples from thirty-two stereo frames (see DecimateBlock8): the even
+// 32-bit frames of each pair of registers, split into their sign-extended
+// halves and packed back into 16 bits. The 128-bit halves of the packs leave
+// the samples in the order 0 1 4 5 8 9 12 13 | 2 3 6 7 ..., which one
+// permutation of 32-bit pairs puts right.
+struct DecimatedBlock16 {
+  __m256i left;
+  __m256i right;
+};
+
+TESSALY_AVX2 inline __m256 LoadFrames8(const unsigned char* frames) {
+  return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(frames)));
+}
+
+TESSALY_AVX2 inline DecimatedBlock16 DecimateBlock16(const unsigned char* frames) {
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  const __m256i first = _mm256_castps_si256(
+      _mm256_shuffle_ps(LoadFrames8(frames), LoadFrames8(frames + 32), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i second = _mm256_castps_si256(_mm256_shuffle_ps(
+      LoadFrames8(frames + 64), LoadFrames8(frames + 96), _MM_SHUFFLE(2, 0, 2, 0)));
+  const __m256i lefts = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(first, 16), 16),
+                                           _mm256_srai_epi32(_mm256_slli_epi32(second, 16), 16));
+  const __m256i rights =
+      _mm256_packs_epi32(_mm256_srai_epi32(first, 16), _mm256_srai_epi32(second, 16));
+  return {_mm256_permutevar8x32_epi32(lefts, order), _mm256_permutevar8x32_epi32(rights, order)};
+}
+
 // Adds eight signed 32-bit lanes to four 64-bit lanes.
 TESSALY_AVX2 inline __m256i AddSigned64(__m256i accumulator, __m256i lanes) {
   const __m256i sign = _mm256_srai_epi32(lanes, 31);

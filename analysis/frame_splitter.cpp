@@ -11,6 +11,16 @@ void FrameSplitter::Allocate(std::int32_t frameLength) {
   carryFrames_ = 0;
 }
 
+void FrameSplitter::Decimate(DecimatedStereo samples, std::int64_t first, std::int64_t count) {
+  // The partner of the last sample is read only when the buffer has it.
+  const std::int64_t whole = samples.HasWithPartners(0, count) ? count : count - 1;
+  decimate_(samples.FrameOf(0), frameLeft_.data() + first, frameRight_.data() + first, whole);
+  if (whole < count) {
+    frameLeft_[static_cast<std::size_t>(first + whole)] = samples.Left(whole);
+    frameRight_[static_cast<std::size_t>(first + whole)] = samples.Right(whole);
+  }
+}
+
 void FrameSplitter::Release() {
   frameLength_ = 0;
   carryFrames_ = 0;

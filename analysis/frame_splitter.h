@@ -30,23 +30,34 @@ class FrameSplitter {
   std::int32_t CarryFrames() const { return carryFrames_; }
   std::int32_t CarryBytes() const { return carryFrames_ * kBytesPerStereoFrame; }
 
-  // Feeds one buffer. A negative byte count is an empty buffer; the bytes of
-  // a trailing partial stereo frame are ignored. The completed frames are
-  // handed on in order, a few at a time: onFrames(const int16_t* left, const
-  // int16_t* right, int32_t count) gets `count` (1 .. kFramesTogether) frames,
-  // frame j at left + j*N and right + j*N, valid for the duration of the call.
+  // Feeds one buffer and hands the samples on where they lie in it, in
+  // order, to `pieces`:
+  //   pieces.Piece(samples, first, count, completes): samples first ..
+  //     first + count - 1 of the current frame, and whether the frame is
+  //     complete with them (its last input frame, the partner of sample
+  //     N - 1, has arrived). count is 0 only when that partner comes on its
+  //     own. A piece with first == 0 starts a new frame.
+  //   pieces.WholeFrames(samples, frames): `frames` (>= 1, int64_t) whole
+  //     frames in a row, frame j from sample j * N of `samples` on.
+  // The samples are valid for the duration of the call only. A negative byte
+  // count is an empty buffer; the bytes of a trailing partial stereo frame
+  // are ignored.
+  template <typename Pieces>
+  void FeedPieces(const void* samples, std::int64_t byteCount, Pieces& pieces);
+
+  // Feeds one buffer and hands the completed frames on in order, a few at a
+  // time, as arrays: onFrames(const int16_t* left, const int16_t* right,
+  // int32_t count) gets `count` (1 .. kFramesTogether) frames, frame j at
+  // left + j*N and right + j*N, valid for the duration of the call.
   template <typename OnFrames>
   void Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames);
 
-  static constexpr std::int64_t kBytesPerStereoFrame = 4;
+  static constexpr std::int64_t kBytesPerStereoFrame = DecimatedStereo::kBytesPerFrame;
   static constexpr std::int32_t kFramesTogether = 4;
 
  private:
-  static std::int16_t ReadSample(const unsigned char* bytes) {
-    std::int16_t value;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-  }
+  // Samples first .. first + count - 1 of the frame arrays from `samples`.
+  void Decimate(DecimatedStereo samples, std::int64_t first, std::int64_t count);
 
   DecimateStereoFunction decimate_ = &DecimateStereo;
   std::int32_t frameLength_ = 0;
@@ -55,8 +66,8 @@ class FrameSplitter {
   std::vector<std::int16_t> frameRight_;
 };
 
-template <typename OnFrames>
-void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames) {
+template <typename Pieces>
+void FrameSplitter::FeedPieces(const void* samples, std::int64_t byteCount, Pieces& pieces) {
   if (frameLength_ <= 0) return;
   const auto* bytes = static_cast<const unsigned char*>(samples);
   const std::int64_t bufferFrames =
@@ -65,50 +76,73 @@ void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrames&&
   const std::int64_t carried = carryFrames_;
   const std::int64_t totalFrames = carried + bufferFrames;
   const std::int64_t frameCount = totalFrames / inputPerFrame;
-  std::int16_t* left = frameLeft_.data();
-  std::int16_t* right = frameRight_.data();
 
   // Input frame x of the current frame (x even) gives decimated sample x / 2;
   // x counts from the start of the frame, so it is found at buffer frame
   // x - carried. The carried frames already gave their samples.
   const auto taken = [](std::int64_t inputFrames) { return (inputFrames + 1) / 2; };
-  // Samples first .. first + count - 1 of the frames starting at `frameStart`
-  // (in the same count), from the buffer, which holds `available` frames from
-  // the first one read. The partner of the last frame taken is read only when
-  // the buffer has it.
-  const auto decimate = [&](std::int64_t frameStart, std::int64_t first, std::int64_t count) {
-    if (count <= 0) return;
-    const std::int64_t from = frameStart + 2 * first - carried;
-    const unsigned char* source = bytes + from * kBytesPerStereoFrame;
-    const std::int64_t whole = 2 * count <= bufferFrames - from ? count : count - 1;
-    decimate_(source, left + first, right + first, whole);
-    if (whole < count) {
-      left[first + whole] = ReadSample(source + 2 * whole * kBytesPerStereoFrame);
-      right[first + whole] = ReadSample(source + 2 * whole * kBytesPerStereoFrame + 2);
+  // The input from sample `first` of the frame starting at input frame
+  // `frameStart` (in the same count) on.
+  const auto from = [&](std::int64_t frameStart, std::int64_t first) {
+    const std::int64_t at = frameStart + 2 * first - carried;
+    return DecimatedStereo(bytes + at * kBytesPerStereoFrame, bufferFrames - at);
+  };
+  const auto piece = [&](std::int64_t frameStart, std::int64_t first, std::int64_t end,
+                         bool completes) {
+    // A frame whose samples have all arrived is complete only with the
+    // partner of its last one, which may come on its own.
+    if (end > first || completes) {
+      pieces.Piece(from(frameStart, first), static_cast<std::int32_t>(first),
+                   static_cast<std::int32_t>(end - first), completes);
     }
   };
 
   if (frameCount == 0) {
-    decimate(0, taken(carried), taken(totalFrames) - taken(carried));
+    piece(0, taken(carried), taken(totalFrames), false);
     carryFrames_ = static_cast<std::int32_t>(totalFrames);
     return;
   }
-
-  for (std::int64_t j = 0; j < frameCount; j += kFramesTogether) {
-    const auto together =
-        static_cast<std::int32_t>(std::min<std::int64_t>(kFramesTogether, frameCount - j));
-    // Only the first frame has samples from earlier buffers; the others follow
-    // it in the buffer without a gap.
-    const std::int64_t first = j == 0 ? taken(carried) : 0;
-    decimate(j * inputPerFrame, first, std::int64_t{together} * frameLength_ - first);
-    onFrames(static_cast<const std::int16_t*>(left), static_cast<const std::int16_t*>(right),
-             together);
+  std::int64_t wholeStart = 0;
+  if (carried > 0) {
+    // The rest of the frame begun in earlier buffers.
+    piece(0, taken(carried), frameLength_, true);
+    wholeStart = 1;
   }
-
+  if (frameCount > wholeStart) {
+    pieces.WholeFrames(from(wholeStart * inputPerFrame, 0), frameCount - wholeStart);
+  }
   // What is left of the buffer (fewer than 2N frames) starts the next frame.
   const std::int64_t rest = totalFrames - frameCount * inputPerFrame;
-  decimate(frameCount * inputPerFrame, 0, taken(rest));
+  piece(frameCount * inputPerFrame, 0, taken(rest), false);
   carryFrames_ = static_cast<std::int32_t>(rest);
+}
+
+template <typename OnFrames>
+void FrameSplitter::Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames) {
+  struct ToArrays {
+    FrameSplitter& splitter;
+    OnFrames& onFrames;
+
+    void Piece(DecimatedStereo from, std::int32_t first, std::int32_t count, bool completes) {
+      splitter.Decimate(from, first, count);
+      if (completes) {
+        onFrames(static_cast<const std::int16_t*>(splitter.frameLeft_.data()),
+                 static_cast<const std::int16_t*>(splitter.frameRight_.data()), 1);
+      }
+    }
+    void WholeFrames(DecimatedStereo from, std::int64_t frames) {
+      const std::int64_t n = splitter.frameLength_;
+      for (std::int64_t j = 0; j < frames; j += kFramesTogether) {
+        const auto together =
+            static_cast<std::int32_t>(std::min<std::int64_t>(kFramesTogether, frames - j));
+        splitter.Decimate(from.From(j * n), 0, together * n);
+        onFrames(static_cast<const std::int16_t*>(splitter.frameLeft_.data()),
+                 static_cast<const std::int16_t*>(splitter.frameRight_.data()), together);
+      }
+    }
+  };
+  ToArrays toArrays{*this, onFrames};
+  FeedPieces(samples, byteCount, toArrays);
 }
 
 }  // namespace tessaly

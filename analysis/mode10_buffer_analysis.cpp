@@ -56,6 +56,7 @@ void Mode10BufferAnalysis::Restart() {
   shiftCounter_ = 0;
   peakBlockLevel_ = 0.0;
   blockCount_ = 0;
+  frameInProgress_ = Mode10FrameSums{};
 }
 
 std::int32_t Mode10BufferAnalysis::ChannelState() const {
@@ -81,16 +82,31 @@ void Mode10BufferAnalysis::UseInstructionSet(InstructionSet set) {
   kernel_ = Mode10KernelFor(set);
 }
 
-void Mode10BufferAnalysis::AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
-                                        const AnalysisWindow& window,
-                                        const Mode10BlockSettings& settings,
-                                        const std::vector<ProfileEntry>& profiles,
-                                        std::vector<SilenceEvent>& events) {
-  AnalyzeFrames(left, right, 1, window, settings, profiles, events);
+void Mode10BufferAnalysis::Feed(FrameSplitter& splitter, const void* samples,
+                                std::int64_t byteCount, const AnalysisWindow& window,
+                                const Mode10BlockSettings& settings,
+                                const std::vector<ProfileEntry>& profiles,
+                                std::vector<SilenceEvent>& events) {
+  struct Pieces {
+    Mode10BufferAnalysis& analysis;
+    const AnalysisWindow& window;
+    const Mode10BlockSettings& settings;
+    const std::vector<ProfileEntry>& profiles;
+    std::vector<SilenceEvent>& events;
+
+    void Piece(DecimatedStereo from, std::int32_t first, std::int32_t count, bool completes) {
+      analysis.AddSamples(from, first, count, completes, window, settings, profiles, events);
+    }
+    void WholeFrames(DecimatedStereo from, std::int64_t frames) {
+      analysis.AnalyzeFrames(from, frames, window, settings, profiles, events);
+    }
+  };
+  Pieces pieces{*this, window, settings, profiles, events};
+  splitter.FeedPieces(samples, byteCount, pieces);
 }
 
-void Mode10BufferAnalysis::AnalyzeFrames(const std::int16_t* left, const std::int16_t* right,
-                                         std::int32_t count, const AnalysisWindow& window,
+void Mode10BufferAnalysis::AnalyzeFrames(DecimatedStereo samples, std::int64_t count,
+                                         const AnalysisWindow& window,
                                          const Mode10BlockSettings& settings,
                                          const std::vector<ProfileEntry>& profiles,
                                          std::vector<SilenceEvent>& events) {
@@ -100,12 +116,25 @@ void Mode10BufferAnalysis::AnalyzeFrames(const std::int16_t* left, const std::in
   // measured together (their sums overlap) and then applied in order.
   constexpr std::int32_t kTogether = 4;
   std::array<Mode10FrameMeasures, kTogether> measures;
-  for (std::int32_t first = 0; first < count; first += kTogether) {
-    const std::int32_t frames = std::min(kTogether, count - first);
-    kernel_(left + first * n, right + first * n, frames, window, measures.data());
+  for (std::int64_t first = 0; first < count; first += kTogether) {
+    const auto frames = static_cast<std::int32_t>(std::min<std::int64_t>(kTogether, count - first));
+    kernel_.measureFrames(samples.From(first * n), frames, window, measures.data());
     for (std::int32_t j = 0; j < frames; ++j)
       Apply(measures[static_cast<std::size_t>(j)], settings, profiles, events);
   }
+}
+
+void Mode10BufferAnalysis::AddSamples(DecimatedStereo samples, std::int32_t first,
+                                      std::int32_t count, bool completes,
+                                      const AnalysisWindow& window,
+                                      const Mode10BlockSettings& settings,
+                                      const std::vector<ProfileEntry>& profiles,
+                                      std::vector<SilenceEvent>& events) {
+  const std::int32_t n = window.Length();
+  if (n <= 0) return;
+  if (first == 0) frameInProgress_ = Mode10FrameSums{};
+  kernel_.addSamples(samples, first, count, window, frameInProgress_);
+  if (completes) Apply(frameInProgress_.Measures(n), settings, profiles, events);
 }
 
 void Mode10BufferAnalysis::Apply(const Mode10FrameMeasures& m, const Mode10BlockSettings& settings,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_window.h"
+#include "analysis/frame_splitter.h"
 #include "analysis/mode10_frame_measures.h"
 #include "records/channel_state.h"
 #include "records/profile_entry.h"
@@ -24,15 +25,22 @@ class Mode10BufferAnalysis {
  public:
   Mode10BufferAnalysis();
 
-  // Analyses one frame of N decimated samples per channel (N = window length).
-  void AnalyzeFrame(const std::int16_t* left, const std::int16_t* right,
-                    const AnalysisWindow& window, const Mode10BlockSettings& settings,
-                    const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
-  // Analyses `count` consecutive frames, frame j at left + j*N and right + j*N,
-  // in order; the same as `count` calls of AnalyzeFrame.
-  void AnalyzeFrames(const std::int16_t* left, const std::int16_t* right, std::int32_t count,
-                     const AnalysisWindow& window, const Mode10BlockSettings& settings,
-                     const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+  // Feeds one buffer of interleaved stereo input through `splitter` and
+  // analyses each frame as it completes; a frame that the buffer leaves
+  // incomplete is measured as far as it goes.
+  void Feed(FrameSplitter& splitter, const void* samples, std::int64_t byteCount,
+            const AnalysisWindow& window, const Mode10BlockSettings& settings,
+            const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
+  // Analyses `count` whole frames of N = window.Length() samples one after
+  // the other in `samples`, in order.
+  void AnalyzeFrames(DecimatedStereo samples, std::int64_t count, const AnalysisWindow& window,
+                     const Mode10BlockSettings& settings, const std::vector<ProfileEntry>& profiles,
+                     std::vector<SilenceEvent>& events);
+  // Adds samples first .. first + count - 1 to the frame in progress (first
+  // == 0 begins a new one) and analyses it when they complete it.
+  void AddSamples(DecimatedStereo samples, std::int32_t first, std::int32_t count, bool completes,
+                  const AnalysisWindow& window, const Mode10BlockSettings& settings,
+                  const std::vector<ProfileEntry>& profiles, std::vector<SilenceEvent>& events);
 
   // Measures frames with the kernel of `set` (one this processor supports)
   // instead of the fastest one; the results are the same.
@@ -87,6 +95,7 @@ class Mode10BufferAnalysis {
   std::int64_t blockCount_ = 0;
 
   Mode10FrameKernel kernel_;
+  Mode10FrameSums frameInProgress_;
 };
 
 }  // namespace tessaly

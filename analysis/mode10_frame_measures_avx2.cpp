@@ -1,15 +1,20 @@
-// Mode-10 frame measures with AVX2. The integer work runs sixteen samples
-// wide. The sixteen-bit magnitudes of each sample are then interleaved as
-// (left, right, difference, difference) while still integers, so that one
-// conversion, one product with the sample's weight and one packed addition per
-// sample advance the three level sums, each in index order. Two frames run
-// side by side when the caller has two, so that their chains overlap.
+// Mode-10 frame measures with AVX2.
+//
+// The three level sums of a frame advance together as the lanes (left,
+// right, difference, difference) of one packed addition per sample, each in
+// index order, so a frame takes at least one addition latency per sample.
+// Everything else (taking the samples out of the stereo input, the window,
+// the magnitudes and the correlation sums) is integer work sixteen samples
+// wide that does not depend on those additions. It runs two blocks ahead of
+// them and leaves each sample's magnitudes in a small ring, so the additions
+// only wait on each other and the processor works ahead on later blocks
+// while they do. Two frames run side by side when the caller has two.
 #include "analysis/avx2_lanes.h"
 #include "analysis/mode10_frame_measures.h"
 
 #if defined(TESSALY_X86_KERNELS)
 
-#include <cstdlib>
+#include <algorithm>
 
 namespace tessaly {
 namespace {
@@ -17,33 +22,41 @@ namespace {
 using namespace avx2;
 
 constexpr std::int32_t kBlock = 16;
+// How many blocks the integer work runs ahead of the additions.
+constexpr std::int32_t kAhead = 2;
+constexpr std::int32_t kRingBlocks = 4;
+static_assert(kRingBlocks > kAhead && (kRingBlocks & (kRingBlocks - 1)) == 0);
 
-TESSALY_AVX2 inline std::int32_t WindowSample(std::int16_t x, std::int16_t fixed) {
-  return static_cast<std::int16_t>((std::int32_t{x} * fixed) >> 10);
-}
-
-struct FrameSums {
+// The integer sums of the blocks, added to the frame's sums when its vector
+// part is done.
+struct BlockSums {
   __m256i product;
   __m256i magnitudeProduct;
-  std::int64_t tailProduct;
-  std::int64_t tailMagnitudeProduct;
-  __m256d levels;  // left, right, difference, difference
 };
 
-// The window-weighted magnitudes of sixteen samples of one frame, interleaved:
-// quads[j] holds, as 16-bit (left, right, difference, difference) groups, the
-// samples 2j and 2j + 1 in its low half and 2j + 8 and 2j + 9 in its high
-// half.
-struct BlockMagnitudes {
-  __m256i quads[4];
+TESSALY_AVX2 inline BlockSums ZeroBlockSums() {
+  return {_mm256_setzero_si256(), _mm256_setzero_si256()};
+}
+
+// The magnitudes of a block's sixteen samples as 32-bit (left, right,
+// difference, difference) lanes: pairs[t] holds sample t in its low half and
+// sample t + 8 in its high half.
+struct BlockTerms {
+  __m256i pairs[8];
 };
 
-// The integer work of sixteen samples of one frame.
-TESSALY_AVX2 inline void Block(const std::int16_t* left, const std::int16_t* right,
-                               const std::int16_t* fixed, FrameSums& sums,
-                               BlockMagnitudes& magnitudes) {
-  const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(left));
-  const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(right));
+// The magnitudes of sample s, as four 32-bit lanes.
+TESSALY_AVX2 inline __m128i TermsOf(const BlockTerms& terms, std::int32_t s) {
+  return _mm_load_si128(reinterpret_cast<const __m128i*>(terms.pairs) + 2 * (s % 8) + s / 8);
+}
+
+// The integer work of sixteen samples of one frame, taken from their 32
+// stereo frames.
+TESSALY_AVX2 inline void PrepareBlock(const unsigned char* frames, const std::int16_t* fixed,
+                                      BlockSums& sums, BlockTerms& terms) {
+  const DecimatedBlock16 samples = DecimateBlock16(frames);
+  const __m256i l = samples.left;
+  const __m256i r = samples.right;
   const WindowFactors w = FactorsOf(fixed);
   const __m256i wl = Window16(l, w);
   const __m256i wr = Window16(r, w);
@@ -55,154 +68,142 @@ TESSALY_AVX2 inline void Block(const std::int16_t* left, const std::int16_t* rig
   const __m256i ar = _mm256_abs_epi16(wr);
   sums.magnitudeProduct = AddSigned64(sums.magnitudeProduct, _mm256_madd_epi16(al, ar));
   const __m256i ad = _mm256_abs_epi16(wd);
+  // (left, right, difference, difference) groups of 16 bits: quad j holds
+  // samples 2j and 2j + 1 in its low half and 2j + 8 and 2j + 9 in its high
+  // half; widening each group to 32 bits then gives the pairs.
   const __m256i leftRightLow = _mm256_unpacklo_epi16(al, ar);
   const __m256i leftRightHigh = _mm256_unpackhi_epi16(al, ar);
   const __m256i diffLow = _mm256_unpacklo_epi16(ad, ad);
   const __m256i diffHigh = _mm256_unpackhi_epi16(ad, ad);
-  magnitudes.quads[0] = _mm256_unpacklo_epi32(leftRightLow, diffLow);
-  magnitudes.quads[1] = _mm256_unpackhi_epi32(leftRightLow, diffLow);
-  magnitudes.quads[2] = _mm256_unpacklo_epi32(leftRightHigh, diffHigh);
-  magnitudes.quads[3] = _mm256_unpackhi_epi32(leftRightHigh, diffHigh);
-}
-
-// The magnitudes of sample 2j + p (and of 2j + p + 8) as 32-bit lanes: the
-// first in the low half, the second in the high half.
-TESSALY_AVX2 inline __m256i Widened(const BlockMagnitudes& magnitudes, std::int32_t j,
-                                    std::int32_t p) {
+  const __m256i quads[4] = {_mm256_unpacklo_epi32(leftRightLow, diffLow),
+                            _mm256_unpackhi_epi32(leftRightLow, diffLow),
+                            _mm256_unpacklo_epi32(leftRightHigh, diffHigh),
+                            _mm256_unpackhi_epi32(leftRightHigh, diffHigh)};
   const __m256i zero = _mm256_setzero_si256();
-  return p == 0 ? _mm256_unpacklo_epi16(magnitudes.quads[j], zero)
-                : _mm256_unpackhi_epi16(magnitudes.quads[j], zero);
+  for (std::int32_t j = 0; j < 4; ++j) {
+    _mm256_store_si256(&terms.pairs[2 * j], _mm256_unpacklo_epi16(quads[j], zero));
+    _mm256_store_si256(&terms.pairs[2 * j + 1], _mm256_unpackhi_epi16(quads[j], zero));
+  }
 }
 
-// One sample's terms, (left, right, difference, difference) as 32-bit lanes,
-// added to the level sums.
-TESSALY_AVX2 inline __m256d AddSample(__m256d levels, __m128i magnitudes,
-                                      const double* repeatedWeight) {
-  return _mm256_add_pd(
-      levels, _mm256_mul_pd(_mm256_cvtepi32_pd(magnitudes), _mm256_loadu_pd(repeatedWeight)));
-}
-
-// Samples 8h .. 8h + 7 of a block (h = 0 or 1) added to the level sums, in
-// index order; `repeatedWeights` holds each weight of the block four times.
-TESSALY_AVX2 inline __m256d AddEight(__m256d levels, const BlockMagnitudes& magnitudes,
-                                     std::int32_t h, const double* repeatedWeights) {
-  for (std::int32_t t = 0; t < 8; ++t) {
-    const __m256i wide = Widened(magnitudes, t / 2, t % 2);
-    const __m128i sample =
-        h == 0 ? _mm256_castsi256_si128(wide) : _mm256_extracti128_si256(wide, 1);
-    levels =
-        AddSample(levels, sample, repeatedWeights + AnalysisWindow::kWeightRepeats * (8 * h + t));
+// The sixteen samples of a block added to the level sums, in index order;
+// `repeatedWeights` holds each weight of the block four times.
+TESSALY_AVX2 inline __m256d AddBlock(__m256d levels, const BlockTerms& terms,
+                                     const double* repeatedWeights) {
+  for (std::int32_t s = 0; s < kBlock; ++s) {
+    const __m256d term =
+        _mm256_mul_pd(_mm256_cvtepi32_pd(TermsOf(terms, s)),
+                      _mm256_loadu_pd(repeatedWeights + AnalysisWindow::kWeightRepeats * s));
+    levels = _mm256_add_pd(levels, term);
   }
   return levels;
 }
 
-// The samples after the last whole block, one by one.
-TESSALY_AVX2 inline void Tail(const std::int16_t* left, const std::int16_t* right,
-                              const std::int16_t* fixed, const double* weights, std::int32_t count,
-                              FrameSums& sums) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::int32_t l = WindowSample(left[k], fixed[k]);
-    const std::int32_t r = WindowSample(right[k], fixed[k]);
-    const std::int32_t d =
-        WindowSample(static_cast<std::int16_t>(static_cast<std::uint16_t>(left[k]) -
-                                               static_cast<std::uint16_t>(right[k])),
-                     fixed[k]);
-    sums.tailProduct += l * r;
-    sums.tailMagnitudeProduct += std::abs(l) * std::abs(r);
-    const double termDiff = static_cast<double>(std::abs(d)) * weights[k];
-    sums.levels =
-        _mm256_add_pd(sums.levels, _mm256_set_pd(termDiff, termDiff,
-                                                 static_cast<double>(std::abs(r)) * weights[k],
-                                                 static_cast<double>(std::abs(l)) * weights[k]));
+// One frame's way through its blocks: the integer work of block k + kAhead
+// goes into the ring while block k is added.
+class BlockPipeline {
+ public:
+  TESSALY_AVX2 BlockPipeline(DecimatedStereo samples, std::int32_t first,
+                             const AnalysisWindow& window, __m256d levels)
+      : samples_(samples),
+        fixed_(window.Fixed16().data() + first),
+        repeated_(window.RepeatedWeights().data() +
+                  AnalysisWindow::kWeightRepeats * std::int64_t{first}),
+        sums_(ZeroBlockSums()),
+        levels_(levels) {}
+
+  TESSALY_AVX2 void Prepare(std::int32_t k) {
+    PrepareBlock(samples_.FrameOf(kBlock * k), fixed_ + kBlock * k, sums_,
+                 ring_[k & (kRingBlocks - 1)]);
   }
+  TESSALY_AVX2 void Add(std::int32_t k) {
+    levels_ = AddBlock(levels_, ring_[k & (kRingBlocks - 1)],
+                       repeated_ + AnalysisWindow::kWeightRepeats * kBlock * k);
+  }
+
+  // Hands the vector part back to the frame's sums.
+  TESSALY_AVX2 void Settle(Mode10FrameSums& sums) const {
+    alignas(32) double lanes[4];
+    _mm256_store_pd(lanes, levels_);
+    sums.SetLevels(lanes[0], lanes[1], lanes[2]);
+    sums.AddProducts(SumLanes64(sums_.product), SumLanes64(sums_.magnitudeProduct));
+  }
+
+ private:
+  DecimatedStereo samples_;
+  const std::int16_t* fixed_;
+  const double* repeated_;
+  BlockSums sums_;
+  __m256d levels_;
+  alignas(32) BlockTerms ring_[kRingBlocks];
+};
+
+// Runs `blocks` blocks through each of the pipelines, interleaved.
+template <typename... Pipelines>
+TESSALY_AVX2 inline void RunBlocks(std::int32_t blocks, Pipelines&... pipelines) {
+  const std::int32_t ahead = std::min(kAhead, blocks);
+  for (std::int32_t k = 0; k < ahead; ++k) (pipelines.Prepare(k), ...);
+  std::int32_t k = 0;
+  for (; k + kAhead < blocks; ++k) {
+    (pipelines.Prepare(k + kAhead), ...);
+    (pipelines.Add(k), ...);
+  }
+  for (; k < blocks; ++k) (pipelines.Add(k), ...);
 }
 
-TESSALY_AVX2 inline Mode10FrameMeasures Finish(const FrameSums& sums, std::int32_t n) {
-  const std::int64_t product = SumLanes64(sums.product) + sums.tailProduct;
-  const std::int64_t magnitudeProduct =
-      SumLanes64(sums.magnitudeProduct) + sums.tailMagnitudeProduct;
-  alignas(32) double levels[4];
-  _mm256_store_pd(levels, sums.levels);
-  const double inverseFrameLength = 1.0 / n;
-  Mode10FrameMeasures measures;
-  measures.correlation = magnitudeProduct == 0
-                             ? 0.0
-                             : static_cast<double>(product) / static_cast<double>(magnitudeProduct);
-  measures.levelLeft = levels[0] * inverseFrameLength;
-  measures.levelRight = levels[1] * inverseFrameLength;
-  measures.levelDiff = levels[2] * inverseFrameLength;
-  return measures;
+TESSALY_AVX2 inline __m256d LevelsOf(const Mode10FrameSums& sums) {
+  return _mm256_set_pd(sums.LevelDiff(), sums.LevelDiff(), sums.LevelRight(), sums.LevelLeft());
 }
 
-TESSALY_AVX2 inline FrameSums ZeroSums() {
-  return {_mm256_setzero_si256(), _mm256_setzero_si256(), 0, 0, _mm256_setzero_pd()};
-}
-
-// One frame.
-TESSALY_AVX2 Mode10FrameMeasures MeasureOne(const std::int16_t* left, const std::int16_t* right,
-                                            const AnalysisWindow& window) {
+// Two whole frames, a and b, their chains interleaved.
+TESSALY_AVX2 void MeasureTwo(DecimatedStereo a, DecimatedStereo b, const AnalysisWindow& window,
+                             Mode10FrameMeasures* measures) {
   const std::int32_t n = window.Length();
-  const std::int16_t* fixed = window.Fixed16().data();
-  const double* weights = window.Weights().data();
-  const double* repeated = window.RepeatedWeights().data();
-  FrameSums sums = ZeroSums();
-  __m256d levels = _mm256_setzero_pd();
-  BlockMagnitudes magnitudes;
-  std::int32_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
-    Block(left + i, right + i, fixed + i, sums, magnitudes);
-    levels = AddEight(levels, magnitudes, 0, repeated + AnalysisWindow::kWeightRepeats * i);
-    levels = AddEight(levels, magnitudes, 1, repeated + AnalysisWindow::kWeightRepeats * i);
+  BlockPipeline pipelineA(a, 0, window, _mm256_setzero_pd());
+  BlockPipeline pipelineB(b, 0, window, _mm256_setzero_pd());
+  const std::int32_t blocks = n / kBlock;
+  RunBlocks(blocks, pipelineA, pipelineB);
+  Mode10FrameSums sumsA;
+  Mode10FrameSums sumsB;
+  pipelineA.Settle(sumsA);
+  pipelineB.Settle(sumsB);
+  for (std::int32_t i = kBlock * blocks; i < n; ++i) {
+    sumsA.AddSample(a.Left(i), a.Right(i), i, window);
+    sumsB.AddSample(b.Left(i), b.Right(i), i, window);
   }
-  sums.levels = levels;
-  Tail(left + i, right + i, fixed + i, weights + i, n - i, sums);
-  return Finish(sums, n);
-}
-
-// Two frames, a and b, their chains interleaved.
-TESSALY_AVX2 void MeasureTwo(const std::int16_t* left, const std::int16_t* right,
-                             const AnalysisWindow& window, Mode10FrameMeasures* measures) {
-  const std::int32_t n = window.Length();
-  const std::int16_t* fixed = window.Fixed16().data();
-  const double* weights = window.Weights().data();
-  const double* repeated = window.RepeatedWeights().data();
-  const std::int16_t* leftB = left + n;
-  const std::int16_t* rightB = right + n;
-  FrameSums sumsA = ZeroSums();
-  FrameSums sumsB = ZeroSums();
-  __m256d levelsA = _mm256_setzero_pd();
-  __m256d levelsB = _mm256_setzero_pd();
-  BlockMagnitudes magnitudesA;
-  BlockMagnitudes magnitudesB;
-  std::int32_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
-    // One frame's block after the other keeps the registers for one frame's
-    // magnitudes; the two chains still overlap in the processor.
-    const double* blockWeights = repeated + AnalysisWindow::kWeightRepeats * i;
-    Block(left + i, right + i, fixed + i, sumsA, magnitudesA);
-    levelsA = AddEight(levelsA, magnitudesA, 0, blockWeights);
-    levelsA = AddEight(levelsA, magnitudesA, 1, blockWeights);
-    Block(leftB + i, rightB + i, fixed + i, sumsB, magnitudesB);
-    levelsB = AddEight(levelsB, magnitudesB, 0, blockWeights);
-    levelsB = AddEight(levelsB, magnitudesB, 1, blockWeights);
-  }
-  sumsA.levels = levelsA;
-  sumsB.levels = levelsB;
-  Tail(left + i, right + i, fixed + i, weights + i, n - i, sumsA);
-  Tail(leftB + i, rightB + i, fixed + i, weights + i, n - i, sumsB);
-  measures[0] = Finish(sumsA, n);
-  measures[1] = Finish(sumsB, n);
+  measures[0] = sumsA.Measures(n);
+  measures[1] = sumsB.Measures(n);
 }
 
 }  // namespace
 
-TESSALY_AVX2 void MeasureMode10FramesAvx2(const std::int16_t* left, const std::int16_t* right,
-                                          std::int32_t frames, const AnalysisWindow& window,
+TESSALY_AVX2 void AddMode10SamplesAvx2(DecimatedStereo samples, std::int32_t first,
+                                       std::int32_t count, const AnalysisWindow& window,
+                                       Mode10FrameSums& sums) {
+  std::int32_t blocks = count / kBlock;
+  // The vector loads also read the partner of a block's last sample.
+  if (blocks > 0 && !samples.HasWithPartners(0, std::int64_t{kBlock} * blocks)) --blocks;
+  BlockPipeline pipeline(samples, first, window, LevelsOf(sums));
+  RunBlocks(blocks, pipeline);
+  pipeline.Settle(sums);
+  for (std::int32_t i = kBlock * blocks; i < count; ++i)
+    sums.AddSample(samples.Left(i), samples.Right(i), first + i, window);
+}
+
+TESSALY_AVX2 void MeasureMode10FramesAvx2(DecimatedStereo samples, std::int32_t frames,
+                                          const AnalysisWindow& window,
                                           Mode10FrameMeasures* measures) {
-  const std::int64_t n = window.Length();
+  const std::int32_t n = window.Length();
   std::int32_t j = 0;
-  for (; j + 2 <= frames; j += 2) MeasureTwo(left + j * n, right + j * n, window, measures + j);
-  if (j < frames) measures[j] = MeasureOne(left + j * n, right + j * n, window);
+  for (; j + 2 <= frames; j += 2) {
+    const DecimatedStereo a = samples.From(std::int64_t{j} * n);
+    MeasureTwo(a, a.From(n), window, measures + j);
+  }
+  if (j < frames) {
+    Mode10FrameSums sums;
+    AddMode10SamplesAvx2(samples.From(std::int64_t{j} * n), 0, n, window, sums);
+    measures[j] = sums.Measures(n);
+  }
 }
 
 }  // namespace tessaly

@@ -1,5 +1,6 @@
-// Mode-10 frame measures with the baseline x86-64 vector unit. The integer
-// work and the weighted terms are computed eight lanes wide; the level sums
+// Mode-10 frame measures with the baseline x86-64 vector unit. The samples are
+// taken from the stereo input and the integer work and the weighted terms are
+// computed eight lanes wide; the level sums
 // still add the terms one by one in index order, so every result is the one
 // of the scalar code. Doing both in one loop lets the vector work of the next
 // lanes run while the additions of the last ones wait on each other.
@@ -8,8 +9,6 @@
 #if defined(TESSALY_X86_KERNELS)
 
 #include <emmintrin.h>
-
-#include <cstdlib>
 
 namespace tessaly {
 namespace {
@@ -40,42 +39,30 @@ inline std::int64_t SumLanes(__m128i accumulator) {
   return lanes[0] + lanes[1];
 }
 
-inline std::int32_t WindowSample(std::int16_t x, std::int16_t fixed) {
-  return static_cast<std::int16_t>((std::int32_t{x} * fixed) >> 10);
-}
+}  // namespace
 
-// One frame. The magnitudes of each sample are stored as a quad (|l'|, |r'|,
-// |d'|, 0) of 16-bit values; then left and right run as the two lanes of one
-// packed chain and the difference as a chain of its own, each adding its
-// terms in index order.
-Mode10FrameMeasures MeasureFrame(const std::int16_t* left, const std::int16_t* right,
-                                 const AnalysisWindow& window) {
-  const std::int32_t n = window.Length();
-  const std::int16_t* fixed = window.Fixed16().data();
+// The magnitudes of each sample are stored as a quad (|l'|, |r'|, |d'|, 0) of
+// 16-bit values; then left and right run as the two lanes of one packed chain
+// and the difference as a chain of its own, each adding its terms in index
+// order.
+void AddMode10SamplesSse2(DecimatedStereo samples, std::int32_t first, std::int32_t count,
+                          const AnalysisWindow& window, Mode10FrameSums& sums) {
+  const std::int16_t* fixed = window.Fixed16().data() + first;
   const double* weights = window.RepeatedWeights().data();
   constexpr std::int32_t kRepeats = AnalysisWindow::kWeightRepeats;
 
   const __m128i zero = _mm_setzero_si128();
   __m128i product = zero;
   __m128i magnitudeProduct = zero;
-  __m128d sumLeftRight = _mm_setzero_pd();
-  __m128d sumDiff = _mm_setzero_pd();
+  __m128d sumLeftRight = _mm_set_pd(sums.LevelRight(), sums.LevelLeft());
+  __m128d sumDiff = _mm_set_pd(0.0, sums.LevelDiff());
   alignas(16) std::uint16_t quads[8 * 4];
 
-  const auto addTerms = [&](std::int32_t first, std::int32_t count) {
-    for (std::int32_t k = 0; k < count; ++k) {
-      const __m128i q = _mm_unpacklo_epi16(
-          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(quads + 4 * k)), zero);
-      const __m128d w = _mm_loadu_pd(weights + kRepeats * (first + k));
-      sumLeftRight = _mm_add_pd(sumLeftRight, _mm_mul_pd(_mm_cvtepi32_pd(q), w));
-      sumDiff = _mm_add_pd(sumDiff, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(q, 8)), w));
-    }
-  };
-
   std::int32_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + i));
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + i));
+  for (; i + 8 <= count && samples.HasWithPartners(i, 8); i += 8) {
+    const DecimatedBlock8 block = DecimateBlock8(samples.FrameOf(i));
+    const __m128i l = block.left;
+    const __m128i r = block.right;
     const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fixed + i));
     const __m128i wl = Window8(l, w);
     const __m128i wr = Window8(r, w);
@@ -96,52 +83,21 @@ Mode10FrameMeasures MeasureFrame(const std::int16_t* left, const std::int16_t* r
     _mm_store_si128(out + 1, _mm_unpackhi_epi32(leftRightLow, diffLow));
     _mm_store_si128(out + 2, _mm_unpacklo_epi32(leftRightHigh, diffHigh));
     _mm_store_si128(out + 3, _mm_unpackhi_epi32(leftRightHigh, diffHigh));
-    addTerms(i, 8);
+    for (std::int32_t k = 0; k < 8; ++k) {
+      const __m128i q = _mm_unpacklo_epi16(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(quads + 4 * k)), zero);
+      const __m128d weight = _mm_loadu_pd(weights + kRepeats * (first + i + k));
+      sumLeftRight = _mm_add_pd(sumLeftRight, _mm_mul_pd(_mm_cvtepi32_pd(q), weight));
+      sumDiff = _mm_add_pd(sumDiff, _mm_mul_pd(_mm_cvtepi32_pd(_mm_srli_si128(q, 8)), weight));
+    }
   }
-  std::int64_t products = SumLanes(product);
-  std::int64_t magnitudeProducts = SumLanes(magnitudeProduct);
-  const std::int32_t tail = n - i;
-  for (std::int32_t k = 0; k < tail; ++k) {
-    const std::int16_t x = left[i + k];
-    const std::int16_t y = right[i + k];
-    const std::int32_t l = WindowSample(x, fixed[i + k]);
-    const std::int32_t r = WindowSample(y, fixed[i + k]);
-    const std::int32_t d = WindowSample(
-        static_cast<std::int16_t>(static_cast<std::uint16_t>(x) - static_cast<std::uint16_t>(y)),
-        fixed[i + k]);
-    products += l * r;
-    magnitudeProducts += std::abs(l) * std::abs(r);
-    quads[4 * k + 0] = static_cast<std::uint16_t>(std::abs(l));
-    quads[4 * k + 1] = static_cast<std::uint16_t>(std::abs(r));
-    quads[4 * k + 2] = static_cast<std::uint16_t>(std::abs(d));
-    quads[4 * k + 3] = 0;
-  }
-  addTerms(i, tail);
-
   alignas(16) double leftRight[2];
   alignas(16) double diff[2];
   _mm_store_pd(leftRight, sumLeftRight);
   _mm_store_pd(diff, sumDiff);
-  const double inverseFrameLength = 1.0 / n;
-  Mode10FrameMeasures measures;
-  measures.correlation = magnitudeProducts == 0 ? 0.0
-                                                : static_cast<double>(products) /
-                                                      static_cast<double>(magnitudeProducts);
-  measures.levelLeft = leftRight[0] * inverseFrameLength;
-  measures.levelRight = leftRight[1] * inverseFrameLength;
-  measures.levelDiff = diff[0] * inverseFrameLength;
-  return measures;
-}
-
-}  // namespace
-
-void MeasureMode10FramesSse2(const std::int16_t* left, const std::int16_t* right,
-                             std::int32_t frames, const AnalysisWindow& window,
-                             Mode10FrameMeasures* measures) {
-  const std::int32_t n = window.Length();
-  for (std::int32_t j = 0; j < frames; ++j) {
-    measures[j] = MeasureFrame(left + std::int64_t{j} * n, right + std::int64_t{j} * n, window);
-  }
+  sums.SetLevels(leftRight[0], leftRight[1], diff[0]);
+  sums.AddProducts(SumLanes(product), SumLanes(magnitudeProduct));
+  for (; i < count; ++i) sums.AddSample(samples.Left(i), samples.Right(i), first + i, window);
 }
 
 }  // namespace tessaly

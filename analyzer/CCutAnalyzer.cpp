@@ -57,11 +57,7 @@ CCutAnalyzer::CCutAnalyzer(platform::ModuleHandle module,
 std::int32_t CCutAnalyzer::ProcessBuffer10(const void* samples, std::int64_t byteCount) {
   const Mode10BlockSettings blocks{settings_.blockFrames, settings_.blockShift,
                                    settings_.blockSeconds, settings_.ratioCentre};
-  splitter_.Feed(samples, byteCount,
-                 [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
-                   mode10_.AnalyzeFrames(left, right, count, window_, blocks, profiles_,
-                                         silenceEvents_);
-                 });
+  mode10_.Feed(splitter_, samples, byteCount, window_, blocks, profiles_, silenceEvents_);
   return kStatusOk;
 }
 

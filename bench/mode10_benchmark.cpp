@@ -12,7 +12,6 @@
 #include "analysis/mode10_frame_measures.h"
 #include "analyzer/CCutAnalyzer.h"
 #include "analyzer/profiles.h"
-#include "bench/support/decimated_frames.h"
 #include "bench/support/hour_of_buffers.h"
 #include "bench/support/instruction_set_choice.h"
 #include "detection/mode10/finish_pass.h"
@@ -109,22 +108,25 @@ BENCHMARK(Finish10ManyEvents)->Unit(benchmark::kMillisecond);
 namespace {
 
 // The frame measures alone, without framing or blocks: an hour of 20 ms
-// frames taken from the minute of audio, measured `frames` at a time by the
+// frames read from the minute of audio, measured `together` at a time by the
 // kernel of each instruction set this processor has.
 void Mode10KernelHour(benchmark::State& state) {
   const std::optional<tessaly::InstructionSet> set = tessaly::bench::InstructionSetToMeasure(state);
   if (!set) return;
   const auto together = static_cast<std::int32_t>(state.range(1));
   constexpr std::int32_t kFrameLength = 480;
-  const tessaly::bench::DecimatedFrames frames(MinuteOfAudio(), kFrameLength);
+  const PcmBuilder& minute = MinuteOfAudio();
+  const tessaly::DecimatedStereo input(
+      reinterpret_cast<const unsigned char*>(minute.Samples().data()), minute.FrameCount());
+  const std::int64_t frameCount = minute.FrameCount() / (2 * kFrameLength);
   tessaly::AnalysisWindow window;
   window.Build(kFrameLength);
   const tessaly::Mode10FrameKernel kernel = tessaly::Mode10KernelFor(*set);
   std::vector<tessaly::Mode10FrameMeasures> measures(static_cast<std::size_t>(together));
   for (auto _ : state) {
-    for (int minute = 0; minute < 60; ++minute) {
-      for (std::int64_t f = 0; f + together <= frames.Count(); f += together) {
-        kernel(frames.Left(f), frames.Right(f), together, window, measures.data());
+    for (int m = 0; m < 60; ++m) {
+      for (std::int64_t f = 0; f + together <= frameCount; f += together) {
+        kernel.measureFrames(input.From(f * kFrameLength), together, window, measures.data());
         benchmark::DoNotOptimize(measures.data());
       }
     }

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "analysis/mode10_frame_measures.h"
 #include "analysis/mode11_frame_levels.h"
 #include "analysis/stereo_decimation.h"
+#include "tests/support/pcm_synthesis.h"
 
 namespace tessaly {
 namespace {
@@ -80,17 +82,34 @@ class FrameKernelVariantsTest : public ::testing::TestWithParam<std::int32_t> {
     for (std::size_t k = 0; k < right_.size(); k += 2) {
       if (right_[k] == left_[k]) right_[k] = static_cast<std::int16_t>(right_[k] ^ 0x5a5a);
     }
+    stereo_ =
+        test::InputReadAs(left_.data(), right_.data(), static_cast<std::int64_t>(left_.size()));
+  }
+
+  // The frames as the interleaved stereo input that carries them.
+  DecimatedStereo Input() const {
+    return {reinterpret_cast<const unsigned char*>(stereo_.data()),
+            static_cast<std::int64_t>(stereo_.size() / 2)};
   }
 
   std::int32_t n_ = 0;
   AnalysisWindow window_;
+  std::vector<std::int16_t> stereo_;
   std::vector<std::int16_t> left_;
   std::vector<std::int16_t> right_;
 };
 
+void ExpectSameBits(const Mode10FrameMeasures& actual, const Mode10FrameMeasures& expected) {
+  ASSERT_EQ(Bits(actual.correlation), Bits(expected.correlation));
+  ASSERT_EQ(Bits(actual.levelLeft), Bits(expected.levelLeft));
+  ASSERT_EQ(Bits(actual.levelRight), Bits(expected.levelRight));
+  ASSERT_EQ(Bits(actual.levelDiff), Bits(expected.levelDiff));
+}
+
 TEST_P(FrameKernelVariantsTest, Mode10MeasuresAreTheSameBitsWithEveryInstructionSet) {
+  const DecimatedStereo all = Input();
   std::vector<Mode10FrameMeasures> expected(kFrames);
-  MeasureMode10FramesScalar(left_.data(), right_.data(), kFrames, window_, expected.data());
+  Mode10KernelFor(InstructionSet::kScalar).measureFrames(all, kFrames, window_, expected.data());
   for (const InstructionSet set : SupportedInstructionSets()) {
     SCOPED_TRACE(InstructionSetName(set));
     const Mode10FrameKernel kernel = Mode10KernelFor(set);
@@ -99,17 +118,44 @@ TEST_P(FrameKernelVariantsTest, Mode10MeasuresAreTheSameBitsWithEveryInstruction
     std::int32_t first = 0;
     for (std::int32_t together = 1; first < kFrames; together = together % 4 + 1) {
       const std::int32_t count = std::min(together, kFrames - first);
-      kernel(left_.data() + std::int64_t{first} * n_, right_.data() + std::int64_t{first} * n_,
-             count, window_, actual.data() + first);
+      kernel.measureFrames(all.From(std::int64_t{first} * n_), count, window_,
+                           actual.data() + first);
       first += count;
     }
     for (std::int32_t j = 0; j < kFrames; ++j) {
       SCOPED_TRACE(testing::Message() << "frame " << j);
-      const auto k = static_cast<std::size_t>(j);
-      ASSERT_EQ(Bits(actual[k].correlation), Bits(expected[k].correlation));
-      ASSERT_EQ(Bits(actual[k].levelLeft), Bits(expected[k].levelLeft));
-      ASSERT_EQ(Bits(actual[k].levelRight), Bits(expected[k].levelRight));
-      ASSERT_EQ(Bits(actual[k].levelDiff), Bits(expected[k].levelDiff));
+      ExpectSameBits(actual[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)]);
+    }
+  }
+}
+
+// Buffers may end anywhere, so a frame is measured in pieces of any length
+// from any sample on. Each piece here lies in an allocation of exactly the
+// stereo frames it spans, which leaves out the partner of its last sample:
+// the address sanitizer sees a kernel that reads it.
+TEST_P(FrameKernelVariantsTest, Mode10PiecesOfAFrameGiveTheBitsOfTheWholeFrame) {
+  const DecimatedStereo all = Input();
+  std::vector<Mode10FrameMeasures> expected(kFrames);
+  Mode10KernelFor(InstructionSet::kScalar).measureFrames(all, kFrames, window_, expected.data());
+  constexpr std::int32_t kPieceLengths[] = {1, 15, 16, 17, 2, 31, 32, 33, 100, 240, 7, 479};
+  constexpr std::size_t kLengthCount = std::size(kPieceLengths);
+  for (const InstructionSet set : SupportedInstructionSets()) {
+    SCOPED_TRACE(InstructionSetName(set));
+    const Mode10FrameKernel kernel = Mode10KernelFor(set);
+    for (std::int32_t j = 0; j < kFrames; ++j) {
+      SCOPED_TRACE(testing::Message() << "frame " << j);
+      Mode10FrameSums sums;
+      std::size_t next = static_cast<std::size_t>(j) % kLengthCount;
+      for (std::int32_t first = 0; first < n_;) {
+        const std::int32_t count = std::min(kPieceLengths[next++ % kLengthCount], n_ - first);
+        const std::int64_t frames = 2 * std::int64_t{count} - 1;
+        const unsigned char* from = all.FrameOf(std::int64_t{j} * n_ + first);
+        const std::vector<unsigned char> piece(from,
+                                               from + frames * DecimatedStereo::kBytesPerFrame);
+        kernel.addSamples(DecimatedStereo(piece.data(), frames), first, count, window_, sums);
+        first += count;
+      }
+      ExpectSameBits(sums.Measures(n_), expected[static_cast<std::size_t>(j)]);
     }
   }
 }

@@ -37,10 +37,7 @@ struct Mode10Stream {
   }
 
   void Feed(const void* data, std::int64_t byteCount) {
-    splitter.Feed(data, byteCount,
-                  [&](const std::int16_t* left, const std::int16_t* right, std::int32_t count) {
-                    analysis.AnalyzeFrames(left, right, count, window, settings, profiles, events);
-                  });
+    analysis.Feed(splitter, data, byteCount, window, settings, profiles, events);
   }
   void FeedFrames(const std::int16_t* interleaved, std::int64_t frames) {
     Feed(interleaved, frames * 4);
@@ -49,7 +46,10 @@ struct Mode10Stream {
   void AnalyzeConstantFrame(std::int16_t left, std::int16_t right) {
     const std::vector<std::int16_t> l(kFrameLength, left);
     const std::vector<std::int16_t> r(kFrameLength, right);
-    analysis.AnalyzeFrame(l.data(), r.data(), window, settings, profiles, events);
+    const std::vector<std::int16_t> input = test::InputReadAs(l.data(), r.data(), kFrameLength);
+    analysis.AnalyzeFrames(
+        DecimatedStereo(reinterpret_cast<const unsigned char*>(input.data()), 2 * kFrameLength), 1,
+        window, settings, profiles, events);
   }
 
   std::vector<ProfileEntry> profiles;
@@ -167,6 +167,23 @@ TEST(Mode10BufferAnalysisTest, BuffersEndingBeforeAPartnerAreReadOnlyToTheirEnd)
     done += n;
   }
   ExpectSameAnalysis(clean, exact);
+}
+
+// A frame is measured as far as its buffers go; when the framing starts
+// afresh (as a repeated Init does), what was measured of it is dropped.
+TEST(Mode10BufferAnalysisTest, AFrameInProgressIsDroppedWhenTheFramingStartsAfresh) {
+  const PcmBuilder pcm = MixedProgramme();
+  Mode10Stream clean;
+  clean.FeedFrames(pcm.Samples().data(), pcm.FrameCount());
+
+  const PcmBuilder loud = PcmBuilder(kRate, 3).Noise(0.0125, 32000, Channels::kStereo);
+  ASSERT_LT(loud.FrameCount(), 2 * kFrameLength);
+  Mode10Stream restarted;
+  restarted.FeedFrames(loud.Samples().data(), loud.FrameCount());
+  ASSERT_NE(restarted.splitter.CarryFrames(), 0);
+  restarted.splitter.Allocate(kFrameLength);
+  restarted.FeedFrames(pcm.Samples().data(), pcm.FrameCount());
+  ExpectSameAnalysis(clean, restarted);
 }
 
 // The channel state after each of two seconds of a signal, from a fresh start.

@@ -8,9 +8,20 @@
 #include <vector>
 
 #include "analysis/analysis_window.h"
+#include "tests/support/pcm_synthesis.h"
 
 namespace tessaly {
 namespace {
+
+// The measures of one frame given as its left and right samples.
+Mode10FrameMeasures Measure(const std::vector<std::int16_t>& left,
+                            const std::vector<std::int16_t>& right, const AnalysisWindow& window) {
+  const std::vector<std::int16_t> input =
+      test::InputReadAs(left.data(), right.data(), static_cast<std::int64_t>(left.size()));
+  return MeasureMode10Frame(DecimatedStereo(reinterpret_cast<const unsigned char*>(input.data()),
+                                            static_cast<std::int64_t>(input.size() / 2)),
+                            window);
+}
 
 // The measures written out term by term from their definition.
 Mode10FrameMeasures Reference(const std::vector<std::int16_t>& left,
@@ -63,7 +74,7 @@ TEST(Mode10FrameMeasuresTest, MatchTheDefinitionBitForBit) {
         }
       }
       const Mode10FrameMeasures expected = Reference(left, right, window);
-      const Mode10FrameMeasures actual = MeasureMode10Frame(left.data(), right.data(), window);
+      const Mode10FrameMeasures actual = Measure(left, right, window);
       EXPECT_EQ(actual.correlation, expected.correlation);
       EXPECT_EQ(actual.levelLeft, expected.levelLeft);
       EXPECT_EQ(actual.levelRight, expected.levelRight);
@@ -76,7 +87,7 @@ TEST(Mode10FrameMeasuresTest, ASilentChannelHasNoCorrelation) {
   AnalysisWindow window;
   window.Build(480);
   const std::vector<std::int16_t> loud(480, 20000), silent(480, 0);
-  const Mode10FrameMeasures m = MeasureMode10Frame(loud.data(), silent.data(), window);
+  const Mode10FrameMeasures m = Measure(loud, silent, window);
   EXPECT_EQ(m.correlation, 0.0);
   EXPECT_EQ(m.levelRight, 0.0);
   EXPECT_EQ(m.levelDiff, m.levelLeft);

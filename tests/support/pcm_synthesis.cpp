@@ -127,4 +127,15 @@ std::vector<std::int16_t> RecordingWithBreak(std::int32_t rate) {
   return pcm.Samples();
 }
 
+std::vector<std::int16_t> InputReadAs(const std::int16_t* left, const std::int16_t* right,
+                                      std::int64_t count) {
+  std::vector<std::int16_t> stereo;
+  stereo.reserve(static_cast<std::size_t>(4 * count));
+  for (std::int64_t k = 0; k < count; ++k) {
+    stereo.insert(stereo.end(), {left[k], right[k], static_cast<std::int16_t>(~left[k]),
+                                 static_cast<std::int16_t>(right[k] ^ 0x1234)});
+  }
+  return stereo;
+}
+
 }  // namespace tessaly::test

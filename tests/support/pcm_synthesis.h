@@ -86,4 +86,10 @@ class PcmBuilder {
 // filter or the GStreamer element, where a break must be found.
 std::vector<std::int16_t> RecordingWithBreak(std::int32_t rate);
 
+// Interleaved stereo input that the analysis, taking every second stereo
+// frame, reads as the given left and right samples. The frames in between
+// carry other values, so that reading one of them shows in the results.
+std::vector<std::int16_t> InputReadAs(const std::int16_t* left, const std::int16_t* right,
+                                      std::int64_t count);
+
 }  // namespace tessaly::test
