@@ -104,8 +104,9 @@ TESSALY_AVX2 inline __m256d AddBlock(__m256d levels, const BlockTerms& terms,
 class BlockPipeline {
  public:
   TESSALY_AVX2 BlockPipeline(DecimatedStereo samples, std::int32_t first,
-                             const AnalysisWindow& window, __m256d levels)
-      : samples_(samples),
+                             const AnalysisWindow& window, __m256d levels, BlockTerms* ring)
+      : ring_(ring),
+        samples_(samples),
         fixed_(window.Fixed16().data() + first),
         repeated_(window.RepeatedWeights().data() +
                   AnalysisWindow::kWeightRepeats * std::int64_t{first}),
@@ -130,12 +131,14 @@ class BlockPipeline {
   }
 
  private:
+  // kRingBlocks blocks, kept out of the object so that its sums can stay in
+  // registers.
+  BlockTerms* ring_;
   DecimatedStereo samples_;
   const std::int16_t* fixed_;
   const double* repeated_;
   BlockSums sums_;
   __m256d levels_;
-  alignas(32) BlockTerms ring_[kRingBlocks];
 };
 
 // Runs `blocks` blocks through each of the pipelines, interleaved.
@@ -159,8 +162,10 @@ TESSALY_AVX2 inline __m256d LevelsOf(const Mode10FrameSums& sums) {
 TESSALY_AVX2 void MeasureTwo(DecimatedStereo a, DecimatedStereo b, const AnalysisWindow& window,
                              Mode10FrameMeasures* measures) {
   const std::int32_t n = window.Length();
-  BlockPipeline pipelineA(a, 0, window, _mm256_setzero_pd());
-  BlockPipeline pipelineB(b, 0, window, _mm256_setzero_pd());
+  alignas(32) BlockTerms ringA[kRingBlocks];
+  alignas(32) BlockTerms ringB[kRingBlocks];
+  BlockPipeline pipelineA(a, 0, window, _mm256_setzero_pd(), ringA);
+  BlockPipeline pipelineB(b, 0, window, _mm256_setzero_pd(), ringB);
   const std::int32_t blocks = n / kBlock;
   RunBlocks(blocks, pipelineA, pipelineB);
   Mode10FrameSums sumsA;
@@ -183,7 +188,8 @@ TESSALY_AVX2 void AddMode10SamplesAvx2(DecimatedStereo samples, std::int32_t fir
   std::int32_t blocks = count / kBlock;
   // The vector loads also read the partner of a block's last sample.
   if (blocks > 0 && !samples.HasWithPartners(0, std::int64_t{kBlock} * blocks)) --blocks;
-  BlockPipeline pipeline(samples, first, window, LevelsOf(sums));
+  alignas(32) BlockTerms ring[kRingBlocks];
+  BlockPipeline pipeline(samples, first, window, LevelsOf(sums), ring);
   RunBlocks(blocks, pipeline);
   pipeline.Settle(sums);
   for (std::int32_t i = kBlock * blocks; i < count; ++i)
