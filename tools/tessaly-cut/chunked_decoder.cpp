@@ -291,6 +291,10 @@ class ChunkedDecoder::Impl {
   void Work();
   // Reads the packets of the next chunk; false at the end of the stream.
   bool ReadChunk(Chunk& chunk);
+  // Packets are allocated and freed by the reader only, and their structs are
+  // used again: a chunk's worth of packets is read every few milliseconds.
+  PacketHandle FreshPacket();
+  void Recycle(PacketHandle packet);
   void FillPipeline();
   bool NextChunk();
 
@@ -305,8 +309,9 @@ class ChunkedDecoder::Impl {
       nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
   AVRational timeBase_{1, 1};
   std::size_t threadCount_ = 0;
-  std::deque<PacketHandle> carried_;  // the last packets read, the next chunk's warm-up
-  PacketHandle firstPacket_;          // read by Open, the first of the first chunk
+  std::deque<PacketHandle> carried_;        // the last packets read, the next chunk's warm-up
+  PacketHandle firstPacket_;                // read by Open, the first of the first chunk
+  std::vector<PacketHandle> sparePackets_;  // unreferenced, for the reader to fill again
 
   // AAC only.
   bool aac_ = false;
@@ -555,9 +560,10 @@ void ChunkedDecoder::Impl::Work() {
       chunk->pcm.reserve(2 * static_cast<std::size_t>(parameters_->frame_size) *
                          (chunk->packets.size() - chunk->warmup + 1));
     }
+    // The packets are freed by the reader, whose memory they are: freeing
+    // them here, thousands of small blocks a second from every worker into
+    // the reader's heap, made the reader wait on the allocator.
     DecodeChunk(*chunk);
-    // Only a chunk decoded again on the reader's thread needs its packets.
-    if (chunk->warmupClean && !chunk->damaged) chunk->packets.clear();
     {
       std::lock_guard lock(mutex_);
       chunk->done = true;
@@ -568,6 +574,7 @@ void ChunkedDecoder::Impl::Work() {
 
 bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   if (demuxEnded_) return false;
+  chunk.packets.reserve(kWarmupPackets + chunkPackets_);
   for (const PacketHandle& carried : carried_) {
     chunk.packets.push_back(carried ? PrivateCopy(*carried) : nullptr);
     if (!chunk.packets.back()) {
@@ -583,7 +590,7 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   while (own < chunkPackets_) {
     PacketHandle packet = std::move(firstPacket_);
     if (!packet) {
-      packet.reset(av_packet_alloc());
+      packet = FreshPacket();
       if (!packet) {
         readError_ = "out of memory";
         demuxEnded_ = true;
@@ -596,7 +603,10 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
         break;
       }
     }
-    if (packet->stream_index != streamIndex_) continue;
+    if (packet->stream_index != streamIndex_) {
+      Recycle(std::move(packet));
+      continue;
+    }
     chunk.packets.push_back(std::move(packet));
     ++own;
   }
@@ -608,6 +618,20 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
   }
   chunk.last = demuxEnded_;
   return own > 0 || chunk.last;
+}
+
+PacketHandle ChunkedDecoder::Impl::FreshPacket() {
+  if (sparePackets_.empty()) return PacketHandle(av_packet_alloc());
+  PacketHandle packet = std::move(sparePackets_.back());
+  sparePackets_.pop_back();
+  return packet;
+}
+
+void ChunkedDecoder::Impl::Recycle(PacketHandle packet) {
+  if (!packet) return;
+  av_packet_unref(packet.get());
+  if (sparePackets_.size() < kWarmupPackets + chunkPackets_)
+    sparePackets_.push_back(std::move(packet));
 }
 
 void ChunkedDecoder::Impl::FillPipeline() {
@@ -653,6 +677,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
     next->state = current_ && current_->state ? std::move(current_->state) : NewState();
     if (next->state) DecodeOwnPackets(*next, *next->state);
   }
+  for (PacketHandle& packet : next->packets) Recycle(std::move(packet));
   next->packets.clear();
   errors_ += next->errors;
   if (current_) {
