@@ -39,10 +39,50 @@ struct DecoderState {
   FrameHandle frame{av_frame_alloc()};
 };
 
+// The payloads of a chunk's packets, copied out of the demuxer's buffers as
+// the packets are read. The demuxer allocates a buffer for every packet; given
+// back at once, its next allocation reuses the block just freed, where
+// thousands of packets held for the chunks in flight would leave the heap to
+// search through. The blocks are kept for the next chunk.
+class PacketStore {
+ public:
+  // Copies the payload of `packet` here (with the zeroed padding decoders
+  // read past the end) and points the packet at the copy, which it does not
+  // own.
+  void Take(AVPacket& packet) {
+    const auto need = static_cast<std::size_t>(packet.size) + AV_INPUT_BUFFER_PADDING_SIZE;
+    while (current_ < blocks_.size() && blocks_[current_].size() - used_ < need) {
+      ++current_;
+      used_ = 0;
+    }
+    if (current_ == blocks_.size()) blocks_.emplace_back(std::max(kBlockBytes, need));
+    std::uint8_t* copy = blocks_[current_].data() + used_;
+    if (packet.size > 0) std::memcpy(copy, packet.data, static_cast<std::size_t>(packet.size));
+    std::memset(copy + packet.size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+    used_ += (need + kAlignment - 1) / kAlignment * kAlignment;
+    av_buffer_unref(&packet.buf);
+    packet.data = copy;
+  }
+  // Forgets the payloads, keeping the blocks.
+  void Clear() {
+    current_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
+  static constexpr std::size_t kAlignment = 64;
+  std::vector<std::vector<std::uint8_t>> blocks_;
+  std::size_t current_ = 0;
+  std::size_t used_ = 0;
+};
+
 struct Chunk {
   // packets[0 .. warmup-1] are the warm-up packets (the previous chunk's
-  // last), none for the first chunk.
+  // last), none for the first chunk. The chunk's own packets point into
+  // `store`.
   std::vector<PacketHandle> packets;
+  PacketStore store;
   std::size_t warmup = 0;
   bool last = false;  // the decoder is drained after the packets
 
@@ -312,6 +352,7 @@ class ChunkedDecoder::Impl {
   std::deque<PacketHandle> carried_;        // the last packets read, the next chunk's warm-up
   PacketHandle firstPacket_;                // read by Open, the first of the first chunk
   std::vector<PacketHandle> sparePackets_;  // unreferenced, for the reader to fill again
+  std::vector<PacketStore> spareStores_;    // of chunks read, for the reader to fill again
 
   // AAC only.
   bool aac_ = false;
@@ -607,6 +648,7 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
       Recycle(std::move(packet));
       continue;
     }
+    chunk.store.Take(*packet);
     chunk.packets.push_back(std::move(packet));
     ++own;
   }
@@ -637,6 +679,10 @@ void ChunkedDecoder::Impl::Recycle(PacketHandle packet) {
 void ChunkedDecoder::Impl::FillPipeline() {
   while (!demuxEnded_ && inOrder_.size() < kChunksPerThread * threadCount_) {
     auto chunk = std::make_shared<Chunk>();
+    if (!spareStores_.empty()) {
+      chunk->store = std::move(spareStores_.back());
+      spareStores_.pop_back();
+    }
     if (!ReadChunk(*chunk)) break;
     {
       std::lock_guard lock(mutex_);
@@ -685,6 +731,8 @@ bool ChunkedDecoder::Impl::NextChunk() {
     if (sparePcm_.size() < kChunksPerThread * threadCount_) {
       sparePcm_.push_back(std::move(current_->pcm));
     }
+    current_->store.Clear();
+    spareStores_.push_back(std::move(current_->store));
     // Freeing a decoder is work of its own: a worker does it.
     if (current_->state) spentStates_.push_back(std::move(current_->state));
   }
