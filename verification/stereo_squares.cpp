@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TESSALY_STEREO_SQUARE_KERNELS 1
+#if defined(TESSALY_X86_KERNELS)
 #include <immintrin.h>
 #endif
 
@@ -26,7 +26,7 @@ StereoSquares SumPlain(const std::int16_t* interleaved, std::int16_t* copy, std:
   return sums;
 }
 
-#if defined(TESSALY_STEREO_SQUARE_KERNELS)
+#if defined(TESSALY_X86_KERNELS)
 // The vector kernels read a register of frames as 32-bit lanes, the left
 // sample in the low half of each (little-endian). A multiply-add of the
 // frames with themselves, one half masked to zero, gives one channel's
@@ -134,31 +134,20 @@ __attribute__((target("avx2"))) StereoSquares SumAvx2(const std::int16_t* interl
 
 }  // namespace
 
-std::vector<StereoSquareKernel> SupportedStereoSquareKernels() {
-  std::vector<StereoSquareKernel> kernels{StereoSquareKernel::kPlain};
-#if defined(TESSALY_STEREO_SQUARE_KERNELS)
-  // Also checks that the operating system saves the wide registers.
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("sse2")) kernels.push_back(StereoSquareKernel::kSse2);
-  if (__builtin_cpu_supports("avx2")) kernels.push_back(StereoSquareKernel::kAvx2);
-#endif
-  return kernels;
-}
-
-StereoSquareSum StereoSquareSumOf(StereoSquareKernel kernel) {
-#if defined(TESSALY_STEREO_SQUARE_KERNELS)
-  const std::vector<StereoSquareKernel> supported = SupportedStereoSquareKernels();
-  if (std::find(supported.begin(), supported.end(), kernel) == supported.end()) return &SumPlain;
-  if (kernel == StereoSquareKernel::kSse2) return &SumSse2;
-  if (kernel == StereoSquareKernel::kAvx2) return &SumAvx2;
+StereoSquareSum StereoSquareSumOf(InstructionSet set) {
+#if defined(TESSALY_X86_KERNELS)
+  const std::vector<InstructionSet> supported = SupportedInstructionSets();
+  if (std::find(supported.begin(), supported.end(), set) == supported.end()) return &SumPlain;
+  if (set == InstructionSet::kSse2) return &SumSse2;
+  if (set == InstructionSet::kAvx2) return &SumAvx2;
 #else
-  static_cast<void>(kernel);
+  static_cast<void>(set);
 #endif
   return &SumPlain;
 }
 
 StereoSquareSum FastestStereoSquareSum() {
-  return StereoSquareSumOf(SupportedStereoSquareKernels().back());
+  return StereoSquareSumOf(DetectInstructionSet());
 }
 
 }  // namespace tessaly::verification

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "analysis/instruction_set.h"
 
 namespace tessaly::verification {
 
@@ -14,26 +15,17 @@ struct StereoSquares {
   std::int64_t right = 0;
 };
 
-enum class StereoSquareKernel {
-  kPlain,  // any processor
-  kSse2,   // x86-64 baseline
-  kAvx2,
-};
-
 // Sums over `frames` stereo frames (2 * frames samples); when `copy` is not
 // null, also copies the frames there on the same pass, while they are in
 // registers (the two ranges must not overlap).
 using StereoSquareSum = StereoSquares (*)(const std::int16_t* interleaved, std::int16_t* copy,
                                           std::size_t frames);
 
-// Every kernel this processor runs, plain first, fastest last.
-std::vector<StereoSquareKernel> SupportedStereoSquareKernels();
+// The kernel of an instruction set; the plain one for an instruction set
+// this processor does not run (the sums are the same).
+StereoSquareSum StereoSquareSumOf(InstructionSet set);
 
-// The kernel's function; the plain one for a kernel this processor does not
-// run (the sums are the same).
-StereoSquareSum StereoSquareSumOf(StereoSquareKernel kernel);
-
-// The fastest kernel's function.
+// The fastest kernel this processor runs.
 StereoSquareSum FastestStereoSquareSum();
 
 }  // namespace tessaly::verification

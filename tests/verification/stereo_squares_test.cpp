@@ -56,8 +56,8 @@ TEST(StereoSquares, EveryKernelGivesTheExactSums) {
   }
   cases.push_back({"alternating", alternating});
 
-  for (const StereoSquareKernel kernel : SupportedStereoSquareKernels()) {
-    const StereoSquareSum sum = StereoSquareSumOf(kernel);
+  for (const InstructionSet set : SupportedInstructionSets()) {
+    const StereoSquareSum sum = StereoSquareSumOf(set);
     for (const Case& c : cases) {
       const std::size_t total = c.pcm.size() / 2;
       // Lengths and starts that leave every kind of tail and misalignment.
@@ -70,9 +70,8 @@ TEST(StereoSquares, EveryKernelGivesTheExactSums) {
           const StereoSquares got = sum(c.pcm.data() + 2 * first, nullptr, frames);
           std::vector<std::int16_t> copy(2 * frames + 2, 77);
           const StereoSquares copying = sum(c.pcm.data() + 2 * first, copy.data(), frames);
-          const std::string what = c.name + " kernel " + std::to_string(static_cast<int>(kernel)) +
-                                   " from " + std::to_string(first) + " frames " +
-                                   std::to_string(frames);
+          const std::string what = c.name + " kernel " + InstructionSetName(set) + " from " +
+                                   std::to_string(first) + " frames " + std::to_string(frames);
           EXPECT_EQ(got.left, expected.left) << what;
           EXPECT_EQ(got.right, expected.right) << what;
           EXPECT_EQ(copying.left, expected.left) << what;
@@ -90,10 +89,10 @@ TEST(StereoSquares, EveryKernelGivesTheExactSums) {
 TEST(StereoSquares, FullScaleSumsOfAWholeBlockAreLargerThan32Bits) {
   // 4800 frames of -32768: 4800 * 2^30 in each channel, from every kernel.
   const std::vector<std::int16_t> pcm(2 * 4800, std::numeric_limits<std::int16_t>::min());
-  for (const StereoSquareKernel kernel : SupportedStereoSquareKernels()) {
-    const StereoSquares got = StereoSquareSumOf(kernel)(pcm.data(), nullptr, 4800);
-    EXPECT_EQ(got.left, std::int64_t{4800} << 30) << static_cast<int>(kernel);
-    EXPECT_EQ(got.right, std::int64_t{4800} << 30) << static_cast<int>(kernel);
+  for (const InstructionSet set : SupportedInstructionSets()) {
+    const StereoSquares got = StereoSquareSumOf(set)(pcm.data(), nullptr, 4800);
+    EXPECT_EQ(got.left, std::int64_t{4800} << 30) << InstructionSetName(set);
+    EXPECT_EQ(got.right, std::int64_t{4800} << 30) << InstructionSetName(set);
   }
 }
 
