@@ -12,7 +12,9 @@ namespace tessaly::cut {
 
 FileDescriptor OpenFolder(const std::filesystem::path& folder, std::string& error) {
   const std::string name = folder.empty() ? std::string(".") : folder.string();
-  FileDescriptor descriptor(::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  // O_PATH needs only search permission, as writing a file in the folder
+  // by its name does: a folder that may not be listed still works.
+  FileDescriptor descriptor(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.IsOpen()) {
     error = std::strerror(errno);
   }
