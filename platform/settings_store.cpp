@@ -111,8 +111,8 @@ bool WriteValuesFile(const std::filesystem::path& file, const std::vector<NamedS
   temporary += ".tmp";
   std::error_code error;
   std::filesystem::remove(temporary, error);
-  const int descriptor = ::open(temporary.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kValuesMode);
+  const int descriptor =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kValuesMode);
   if (descriptor < 0) return false;
   const bool written = ::fchmod(descriptor, kValuesMode) == 0 && WriteAll(descriptor, text);
   const bool closed = ::close(descriptor) == 0;
