@@ -156,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: {
         std::int32_t value = 0;
         analyzer.GetParameter(input.PickValueInArray(kParameterIds), &value);
-        analyzer.SetStartOffset(input.ConsumeFloatingPointInRange<double>(-1e6, 1e6));
+        // The offset moves the reported times, so the other analyzer gets it too.
+        const double offset = input.ConsumeFloatingPointInRange<double>(-1e6, 1e6);
+        analyzer.SetStartOffset(offset);
+        whole.SetStartOffset(offset);
         break;
       }
       case 7: {
