@@ -333,6 +333,35 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"ModeElevenRandom", RandomPieces(89), 11}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
 
+// The bytes after a flush or a discontinuity do not continue a frame cut
+// short before it: they start frames of their own.
+TEST(Splits, AFlushOrADiscontinuityDropsAFrameCutShort) {
+  const auto samples = RecordingWithBreak(48000);
+  const ResultFields expected = AnalyseDirectly(samples, 48000, 10, 4800);
+  for (const bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flush" : "discontinuity");
+    ElementHarness harness;
+    harness.PushBytes(2);
+    if (flush) {
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_flush_start()));
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_flush_stop(TRUE)));
+      GstSegment segment;
+      gst_segment_init(&segment, GST_FORMAT_TIME);
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_segment(&segment)));
+    }
+    const std::size_t first = 4800 * 2;
+    GstBuffer* gap = gst_buffer_new_memdup(samples.data(), first * sizeof(std::int16_t));
+    if (!flush) GST_BUFFER_FLAG_SET(gap, GST_BUFFER_FLAG_DISCONT);
+    ASSERT_EQ(gst_harness_push(harness.Get(), gap), GST_FLOW_OK);
+    gst_buffer_unref(gst_harness_pull(harness.Get()));
+    harness.Push({samples.begin() + first, samples.end()}, 4800);
+    harness.EndStream();
+    const auto results = harness.TakeResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], expected);
+  }
+}
+
 // A stream with no whole frame was not analysed; two empty lists would say
 // that it was, and that it has no break.
 struct UnanalysedCase {
