@@ -9,8 +9,8 @@
 # never used for tuning, for the final figures). WORK_DIR defaults to
 # /tmp/tessaly-styles. Environment:
 #   STYLES   styles to run (default: continental network satellite control)
-#   CUES     cues for the ablation runs (default: gaps cuts rhythm loudness
-#            stereo spectrum filter)
+#   CUES     cues for the ablation runs (default: gaps cuts rhythm filter
+#            loudness stereo spectrum recurrence)
 #   CONFIGS  run only these configurations (e.g. "mode10-verify mode11-verify")
 #   JOBS     recordings analysed (and made) at once (default 8)
 #   CORPORA  a folder of ready corpora: CORPORA/STYLE/SEEDS is used instead of
@@ -36,7 +36,7 @@ build=$(cd "$build" && pwd)
 cut=$build/bin/tessaly-cut
 [[ -x $cut ]] || { echo "corpus_benchmark.sh: no tessaly-cut in $build/bin" >&2; exit 2; }
 styles=${STYLES:-continental network satellite control}
-cues=${CUES:-gaps cuts rhythm loudness stereo spectrum filter}
+cues=${CUES:-gaps cuts rhythm filter loudness stereo spectrum recurrence}
 jobs=${JOBS:-8}
 python=/usr/bin/python3
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# What --verify adds to tessaly-cut's wall time on a one-hour WAV, and how its
-# peak memory grows from one hour to two.
+# What --verify adds to tessaly-cut's wall time on a one-hour WAV and on the
+# same hour as an MP2 transport stream, and how its peak memory grows from
+# one hour to two.
 #
 #   bench/verify/verify_overhead.sh BUILD_DIR [WORK_DIR] [RUNS]
 #
@@ -44,18 +45,26 @@ seconds() { # wall seconds of one run
 }
 median() { sort -g | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
-plain=()
-verified=()
-for ((i = 0; i < runs; ++i)); do
-  plain+=("$(seconds "$bin/tessaly-cut" -q "$hour")")
-  verified+=("$(seconds "$bin/tessaly-cut" -q --verify "$hour")")
+mp2=$work/one-hour.mp2.ts
+if [[ ! -f $mp2 ]]; then
+  ffmpeg -loglevel error -y -i "$hour" -c:a mp2 -b:a 192k -f mpegts "$mp2.tmp.ts"
+  mv "$mp2.tmp.ts" "$mp2"
+fi
+
+for file in "$hour" "$mp2"; do
+  plain=()
+  verified=()
+  for ((i = 0; i < runs; ++i)); do
+    plain+=("$(seconds "$bin/tessaly-cut" -q "$file")")
+    verified+=("$(seconds "$bin/tessaly-cut" -q --verify "$file")")
+  done
+  p=$(printf '%s\n' "${plain[@]}" | median)
+  v=$(printf '%s\n' "${verified[@]}" | median)
+  printf '%s, %d runs each: plain %.3f s, --verify %.3f s (median), ratio %.3f\n' \
+    "$(basename "$file")" "$runs" "$p" "$v" "$(echo "$v / $p" | bc -l)"
+  echo "  plain runs: ${plain[*]}"
+  echo "  verified runs: ${verified[*]}"
 done
-p=$(printf '%s\n' "${plain[@]}" | median)
-v=$(printf '%s\n' "${verified[@]}" | median)
-printf 'one hour, %d runs each: plain %.3f s, --verify %.3f s (median), added %.1f %%\n' \
-  "$runs" "$p" "$v" "$(echo "($v - $p) * 100 / $p" | bc -l)"
-echo "plain runs: ${plain[*]}"
-echo "verified runs: ${verified[*]}"
 
 if [[ -x /usr/bin/time ]]; then
   for file in "$hour" "$two"; do

@@ -96,9 +96,15 @@ TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsItemEdgesAndSaysWhy) {
   ExpectTheDemoBreak(OnlyReport(plain), 0.2);
 
   // Without the gaps nothing says where the demo's spots end: the filter's
-  // break stands as it is.
+  // break is not taken away, though the sound may carry it further.
   const ProgramRun without = Cut({"-q", "--verify-without", "gaps", DemoRecording().string()});
-  EXPECT_EQ(without.out.substr(0, without.out.find(", \"verification\"")) + "}\n", plain.out);
+  const std::size_t rest = without.out.find(", \"verification\"");
+  ASSERT_NE(rest, std::string::npos) << without.out;
+  const auto unverified = test::ParseJsonReport(without.out.substr(0, rest) + "}");
+  ASSERT_TRUE(unverified) << without.out;
+  ASSERT_EQ(unverified->commercial.size(), 1u) << without.out;
+  EXPECT_EQ(unverified->commercial[0].start, 190.3);
+  EXPECT_GE(unverified->commercial[0].end, 309.5);
   EXPECT_EQ(Cut({"--verify-without", "gaps,louder", DemoRecording().string()}).exitCode, 2);
 }
 
