@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/report/analysis_report.h"
 #include "verification/break_verifier.h"
 #include "verification/level_features.h"
 #include "verification/silence_gaps.h"
