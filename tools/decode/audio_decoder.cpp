@@ -1,14 +1,15 @@
 #include "tools/decode/audio_decoder.h"
 
-#include <chrono>
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "tools/decode/audio_stream_choice.h"
 #include "tools/decode/chunked_decoder.h"
 #include "tools/decode/decoder_choice.h"
+#include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
-#include "tools/decode/open_deadline.h"
 #include "tools/decode/stereo_converter.h"
 #include "tools/decode/stereo_downmix.h"
 #include "tools/decode/video_frame_rate.h"
@@ -62,30 +63,6 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
   info.sampleFormatConverted = format != AV_SAMPLE_FMT_S16 && format != AV_SAMPLE_FMT_S16P;
 }
 
-// The demuxer options `source` asks for, into `settings`; the demuxer to use
-// when it is not to be guessed (null otherwise).
-const AVInputFormat* DemuxerSettings(const InputSource& source, AVDictionary** settings) {
-  av_dict_set(settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
-  const AVInputFormat* format = nullptr;
-  if (source.wavFrontToBack) {
-    av_dict_set(settings, "seekable", "0", 0);
-    // The header says all there is to know; finding the streams must not
-    // read past a short data chunk into whatever follows it.
-    format = av_find_input_format("wav");
-    av_dict_set(settings, "probesize", "4096", 0);
-  }
-  if (source.wavToEnd) {
-    av_dict_set(settings, "ignore_length", "1", 0);
-  }
-  return format;
-}
-
-std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
-  return "opening took longer than " +
-         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
-         " s; given up";
-}
-
 }  // namespace
 
 class AudioDecoder::Impl {
@@ -117,13 +94,16 @@ class AudioDecoder::Impl {
   void ReadPacket();
   void Deliver(AVFrame& frame);
   void Finish();
+  // The chunks hand over to this decoder's one sequential decode.
+  void TakeOver(const ChunkedDecoder::Handover& handover);
 
   AudioStreamInfo info_;
   std::int64_t framesDelivered_ = 0;
   std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
   std::string readError_;
 
-  OpenDeadline openDeadline_;  // declared first: it outlives format_, whose callback it is
+  // Declared first: it outlives format_, whose callback it is.
+  std::unique_ptr<OpenDeadline> openDeadline_;
   FormatHandle format_;
   CodecHandle codec_;
   FrameHandle frame_;
@@ -163,8 +143,8 @@ bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audi
   // its start, from the file opened again (so not from standard input).
   if (!direct_ && decodeThreads > 1 && !source.localPath.empty() && !source.wavFrontToBack &&
       ChunkedDecoder::DecodesExactlyInChunks(*decoder_, info_.inputRate, info_.deliveredRate)) {
-    chunked_ = ChunkedDecoder::Open(source.localPath, streamIndex_, *decoder_, info_.deliveredRate,
-                                    decodeThreads);
+    chunked_ =
+        ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
   }
   return true;
 }
@@ -189,42 +169,12 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
 }
 
 bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
-  AVFormatContext* rawFormat = avformat_alloc_context();
-  if (rawFormat == nullptr) {
-    error = "out of memory";
+  std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
+  if (!opened) {
     return false;
   }
-  rawFormat->interrupt_callback = openDeadline_.Callback();
-  openDeadline_.Arm(source.openTimeLimit);
-  AVDictionary* settings = nullptr;
-  const AVInputFormat* format = DemuxerSettings(source, &settings);
-  const int opened = avformat_open_input(&rawFormat, source.url.c_str(), format, &settings);
-  av_dict_free(&settings);
-  // An interrupted demuxer may also give up quietly and return what it had.
-  if (openDeadline_.Passed()) {
-    if (opened >= 0) {
-      avformat_close_input(&rawFormat);
-    }
-    error = OpeningTookTooLong(source.openTimeLimit);
-    return false;
-  }
-  if (opened < 0) {
-    error = opened == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
-                                          : "cannot open: " + ErrorText(opened);
-    return false;
-  }
-  format_.reset(rawFormat);
-  const int found = avformat_find_stream_info(format_.get(), nullptr);
-  if (openDeadline_.Passed()) {
-    error = OpeningTookTooLong(source.openTimeLimit);
-    return false;
-  }
-  if (found < 0) {
-    error = "cannot read the streams of the file: " + ErrorText(found);
-    return false;
-  }
-  // Reading the audio itself takes as long as the recording needs.
-  openDeadline_.Disarm();
+  openDeadline_ = std::move(opened->deadline);
+  format_ = std::move(opened->format);
   return true;
 }
 
@@ -350,11 +300,43 @@ void AudioDecoder::Impl::Finish() {
   finished_ = true;
 }
 
+void AudioDecoder::Impl::TakeOver(const ChunkedDecoder::Handover& handover) {
+  chunked_.reset();
+  // This decoder has decoded only the first frame so far; it goes on through
+  // the whole stream, which alone restores the state damage leans on, and
+  // throws away the audio the chunks delivered.
+  std::array<std::int16_t, 2 * 4096> discarded{};
+  std::int64_t toSkip = handover.frames;
+  while (toSkip > 0) {
+    if (!converter_.HasUnread()) {
+      DecodeMore();
+      if (!converter_.HasUnread()) {
+        break;
+      }
+    }
+    const auto frames = static_cast<std::size_t>(
+        std::min<std::int64_t>(toSkip, static_cast<std::int64_t>(discarded.size() / 2)));
+    toSkip -= static_cast<std::int64_t>(converter_.TakeFrames(discarded.data(), frames));
+  }
+}
+
 std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
-  if (direct_ || chunked_) {
-    const std::size_t frames = direct_ ? direct_->Read(interleaved) : chunked_->Read(interleaved);
+  if (direct_) {
+    const std::size_t frames = direct_->Read(interleaved);
     framesDelivered_ += static_cast<std::int64_t>(frames);
     return frames;
+  }
+  if (chunked_) {
+    const std::size_t frames = chunked_->Read(interleaved);
+    framesDelivered_ += static_cast<std::int64_t>(frames);
+    if (frames > 0) {
+      return frames;
+    }
+    const std::optional<ChunkedDecoder::Handover> handover = chunked_->HandedOver();
+    if (!handover) {
+      return 0;
+    }
+    TakeOver(*handover);
   }
   const std::size_t wanted = interleaved.size() / 2;
   std::size_t written = 0;

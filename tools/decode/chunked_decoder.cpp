@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "tools/decode/aac_noise_probe.h"
 #include "tools/decode/decoder_choice.h"
+#include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
 #include "tools/decode/stereo_converter.h"
@@ -84,7 +86,8 @@ struct Chunk {
   std::vector<PacketHandle> packets;
   PacketStore store;
   std::size_t warmup = 0;
-  bool last = false;  // the decoder is drained after the packets
+  bool last = false;             // the decoder is drained after the packets
+  std::int64_t firstPacket = 0;  // of its own, counted in the stream's packets
 
   std::vector<std::int16_t> pcm;
   std::int64_t errors = 0;
@@ -157,85 +160,10 @@ void TakeAll(StereoConverter& converter, std::vector<std::int16_t>& pcm) {
   }
 }
 
-// AAC-LC decoded from a fresh decoder after one frame matches one
-// sequential decode except for perceptual noise substitution, whose noise
-// comes from one generator running through the whole stream. A chunk is
-// therefore proven only when the generator has not moved: after its packets,
-// the worker's decoder decodes a silent frame (which clears the block
-// overlap) and then a frame whose only content is one band of substituted
-// noise, drawn from the generator as it stands. That frame must come out
-// bit for bit as from a decoder that has decoded nothing else; the
-// generator steps once per noise value, so an equal frame means that no
-// noise was drawn in the chunk. The noise band holds 32 values at 44.1 and
-// 48 kHz, the whole frame depends on them, and two different generator
-// states draw different values, so a moved generator cannot go unseen.
-
-// Writes bits most significant first, as the AAC syntax is read.
-class BitWriter {
- public:
-  void Put(std::uint32_t value, int bits) {
-    for (int i = bits - 1; i >= 0; --i) {
-      if (used_ % 8 == 0) bytes_.push_back(0);
-      if (((value >> i) & 1u) != 0) {
-        bytes_.back() = static_cast<std::uint8_t>(bytes_.back() | (0x80u >> (used_ % 8)));
-      }
-      ++used_;
-    }
-  }
-  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
-
- private:
-  std::vector<std::uint8_t> bytes_;
-  std::size_t used_ = 0;
-};
-
-// The band that carries the probe's noise: the last of 40 bands, which every
-// sampling rate's long window has.
-constexpr int kProbeBands = 40;
-constexpr std::uint32_t kProbeGlobalGain = 100;
-// Noise energy, coded against the global gain: a level well above the
-// rounding of the decoder's arithmetic and well below full scale.
-constexpr std::uint32_t kProbeNoiseEnergy = 256 + 30;
-constexpr int kAacFrameSamples = 1024;
-
-void PutSectionLength(BitWriter& bits, int length) {
-  while (length >= 31) {
-    bits.Put(31, 5);  // the escape value: the section goes on
-    length -= 31;
-  }
-  bits.Put(static_cast<std::uint32_t>(length), 5);
-}
-
-// One individual channel stream with a long window: silent, or with
-// substituted noise in the last of kProbeBands bands and silence below.
-void PutChannelStream(BitWriter& bits, bool noise) {
-  bits.Put(kProbeGlobalGain, 8);
-  bits.Put(0, 1);  // reserved
-  bits.Put(0, 2);  // only a long window
-  bits.Put(0, 1);  // sine window shape
-  bits.Put(noise ? kProbeBands : 0, 6);
-  bits.Put(0, 1);  // no prediction
-  if (noise) {
-    bits.Put(0, 4);  // silent bands
-    PutSectionLength(bits, kProbeBands - 1);
-    bits.Put(13, 4);  // noise
-    PutSectionLength(bits, 1);
-    bits.Put(kProbeNoiseEnergy, 9);
-  }
-  bits.Put(0, 3);  // no pulses, no temporal noise shaping, no gain control
-}
-
-// A raw data block for one or two channels (a single channel element or a
-// channel pair without a common window).
-std::vector<std::uint8_t> ProbeBlock(int channels, bool noise) {
-  BitWriter bits;
-  bits.Put(channels == 1 ? 0 : 1, 3);
-  bits.Put(0, 4);  // element tag
-  if (channels == 2) bits.Put(0, 1);
-  PutChannelStream(bits, noise);
-  if (channels == 2) PutChannelStream(bits, false);
-  bits.Put(7, 3);  // end
-  return bits.Bytes();
+// AAC: the probe of each chunk (aac_noise_probe.h) is decoded from these.
+std::span<const std::uint8_t> PacketBytes(const AVPacket& packet) {
+  if (packet.data == nullptr || packet.size <= 0) return {};
+  return {packet.data, static_cast<std::size_t>(packet.size)};
 }
 
 PacketHandle PacketOf(const std::vector<std::uint8_t>& bytes) {
@@ -251,33 +179,6 @@ PacketHandle PrivateCopy(const AVPacket& packet) {
   PacketHandle copy(av_packet_clone(&packet));
   if (copy && av_packet_make_writable(copy.get()) < 0) copy.reset();
   return copy;
-}
-
-// What an ADTS header says about the stream: profile, sampling rate index
-// and channel configuration, as the two bytes of an AudioSpecificConfig.
-std::optional<std::array<std::uint8_t, 2>> AdtsConfig(const AVPacket& packet) {
-  if (packet.size < 7 || packet.data[0] != 0xFF || (packet.data[1] & 0xF6) != 0xF0) {
-    return std::nullopt;
-  }
-  const unsigned objectType = (packet.data[2] >> 6) + 1u;
-  const unsigned rateIndex = (packet.data[2] >> 2) & 0xFu;
-  const unsigned channels = ((packet.data[2] & 1u) << 2) | (packet.data[3] >> 6);
-  const unsigned config = (objectType << 11) | (rateIndex << 7) | (channels << 3);
-  return std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(config >> 8),
-                                     static_cast<std::uint8_t>(config & 0xFF)};
-}
-
-// The channels of a plain AAC-LC configuration of 1024-sample frames with
-// one or two channels; 0 for anything else.
-int PlainLowComplexityChannels(const std::array<std::uint8_t, 2>& config) {
-  const unsigned objectType = config[0] >> 3;
-  const unsigned rateIndex = ((config[0] & 7u) << 1) | (config[1] >> 7);
-  const unsigned channels = (config[1] >> 3) & 0xFu;
-  const bool shortFrames = (config[1] & 4u) != 0;
-  if (objectType != 2 || rateIndex > 11 || shortFrames || (channels != 1 && channels != 2)) {
-    return 0;
-  }
-  return static_cast<int>(channels);
 }
 
 // The samples of a decoded frame, for comparing frames bit for bit.
@@ -307,11 +208,11 @@ class ChunkedDecoder::Impl {
         chunkPackets_(std::max<std::size_t>(1, chunkPackets)) {}
   ~Impl();
 
-  bool Open(const std::string& path, int streamIndex, int threads);
+  bool Open(const InputSource& source, int streamIndex, int threads);
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const { return errors_; }
   const std::string& ReadError() const { return readError_; }
-  bool Sequential() const { return sequential_; }
+  const std::optional<Handover>& HandedOver() const { return handover_; }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -341,6 +242,7 @@ class ChunkedDecoder::Impl {
   const AVCodec& decoder_;
   const std::uint32_t rate_;
   const std::size_t chunkPackets_;
+  std::unique_ptr<OpenDeadline> openDeadline_;  // outlives format_, whose callback it is
   FormatHandle format_;
   int streamIndex_ = -1;
   // The stream's parameters as opened, for the workers' decoders (the
@@ -381,19 +283,10 @@ class ChunkedDecoder::Impl {
 
   // Damage in an AC-3 stream can lean on decoder state that no warm-up
   // restores (state that clean frames leave alone), so from the first
-  // damaged chunk on, one sequential decode from the start of the stream
-  // takes over; it skips the audio already delivered.
-  bool TakeOverSequentially();
-  bool DecodeSequentially();
-  std::size_t ReadSequential(std::span<std::int16_t> interleaved);
-  std::string path_;
-  bool sequential_ = false;
-  FormatHandle sequentialFormat_;
-  std::unique_ptr<DecoderState> sequentialState_;
-  std::vector<std::int16_t> sequentialPcm_;
-  std::size_t sequentialOffset_ = 0;
-  std::int64_t framesToSkip_ = 0;
-  bool sequentialEnded_ = false;
+  // damaged chunk on, the caller's sequential decode takes over.
+  void HandOver(const Chunk& chunk);
+  std::int64_t packetsRead_ = 0;  // of the stream, by the reader
+  std::optional<Handover> handover_;
 };
 
 ChunkedDecoder::Impl::~Impl() {
@@ -405,13 +298,13 @@ ChunkedDecoder::Impl::~Impl() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ChunkedDecoder::Impl::Open(const std::string& path, int streamIndex, int threads) {
-  path_ = path;
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return false;
-  format_.reset(raw);
-  if (avformat_find_stream_info(format_.get(), nullptr) < 0 || streamIndex < 0 ||
-      static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
+bool ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int threads) {
+  std::string error;
+  std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
+  if (!opened) return false;
+  openDeadline_ = std::move(opened->deadline);
+  format_ = std::move(opened->format);
+  if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
     return false;
   }
   streamIndex_ = streamIndex;
@@ -510,11 +403,11 @@ bool ChunkedDecoder::Impl::KeepsPlainConfiguration(const AVPacket& packet) const
   if (av_packet_get_side_data(&packet, AV_PKT_DATA_NEW_EXTRADATA, nullptr) != nullptr) {
     return false;
   }
-  return AdtsConfig(packet) == adtsConfig_;
+  return AdtsConfig(PacketBytes(packet)) == adtsConfig_;
 }
 
 bool ChunkedDecoder::Impl::PrepareProbe(const AVPacket& first) {
-  adtsConfig_ = AdtsConfig(first);
+  adtsConfig_ = AdtsConfig(PacketBytes(first));
   std::array<std::uint8_t, 2> config{};
   if (adtsConfig_) {
     config = *adtsConfig_;
@@ -627,6 +520,7 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
     }
   }
   chunk.warmup = chunk.packets.size();
+  chunk.firstPacket = packetsRead_;
   std::size_t own = 0;
   while (own < chunkPackets_) {
     PacketHandle packet = std::move(firstPacket_);
@@ -651,6 +545,7 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
     chunk.store.Take(*packet);
     chunk.packets.push_back(std::move(packet));
     ++own;
+    ++packetsRead_;
   }
   // The last packets read become the next chunk's warm-up.
   for (std::size_t i = chunk.packets.size() - std::min(own, kWarmupPackets);
@@ -711,7 +606,8 @@ bool ChunkedDecoder::Impl::NextChunk() {
   if ((next->damaged && decoder_.id == AV_CODEC_ID_AC3) ||
       (aac_ && (next->damaged || !next->warmupClean || !next->proven))) {
     current_.reset();
-    return TakeOverSequentially();
+    HandOver(*next);
+    return false;
   }
   if (!next->warmupClean || next->damaged) {
     // Its own decoder could not be trusted to start where the previous chunk
@@ -742,7 +638,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
   return true;
 }
 
-bool ChunkedDecoder::Impl::TakeOverSequentially() {
+void ChunkedDecoder::Impl::HandOver(const Chunk& chunk) {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
@@ -752,88 +648,13 @@ bool ChunkedDecoder::Impl::TakeOverSequentially() {
   for (std::thread& worker : workers_) worker.join();
   workers_.clear();
   inOrder_.clear();
-  sequential_ = true;
-  sequentialEnded_ = true;
-  errors_ = 0;  // counted afresh over the whole stream
-  framesToSkip_ = deliveredFrames_;
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path_.c_str(), nullptr, nullptr) < 0) {
-    readError_ = "reading stopped early: the file could not be opened again";
-    return false;
-  }
-  sequentialFormat_.reset(raw);
-  if (avformat_find_stream_info(sequentialFormat_.get(), nullptr) < 0 ||
-      static_cast<unsigned>(streamIndex_) >= sequentialFormat_->nb_streams) {
-    readError_ = "reading stopped early: the file could not be read again";
-    return false;
-  }
-  for (unsigned i = 0; i < sequentialFormat_->nb_streams; ++i) {
-    sequentialFormat_->streams[i]->discard =
-        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-  }
-  sequentialState_ = NewState();
-  if (!sequentialState_) return false;
-  sequentialEnded_ = false;
-  return true;
-}
-
-// Decodes packets until some audio past the skipped part is at hand or the
-// stream has ended; false at the end.
-bool ChunkedDecoder::Impl::DecodeSequentially() {
-  DecoderState& state = *sequentialState_;
-  const auto deliver = [&](AVFrame& frame) {
-    state.converter.Accept(frame, rate_);
-    TakeAll(state.converter, sequentialPcm_);
-  };
-  sequentialPcm_.clear();
-  sequentialOffset_ = 0;
-  PacketHandle packet(av_packet_alloc());
-  while (sequentialPcm_.empty() && !sequentialEnded_ && packet) {
-    const std::int64_t failuresBefore = state.converter.Failures();
-    const int code = av_read_frame(sequentialFormat_.get(), packet.get());
-    if (code < 0) {
-      if (code != AVERROR_EOF) readError_ = "reading stopped early: " + ErrorText(code);
-      DecodePacket(state, nullptr, errors_, deliver);
-      state.converter.Flush();
-      TakeAll(state.converter, sequentialPcm_);
-      sequentialEnded_ = true;
-    } else if (packet->stream_index == streamIndex_) {
-      DecodePacket(state, packet.get(), errors_, deliver);
-    }
-    av_packet_unref(packet.get());
-    errors_ += state.converter.Failures() - failuresBefore;
-    const auto available = static_cast<std::int64_t>(sequentialPcm_.size() / 2);
-    const std::int64_t skipped = std::min(framesToSkip_, available);
-    framesToSkip_ -= skipped;
-    sequentialOffset_ = static_cast<std::size_t>(2 * skipped);
-    if (sequentialOffset_ >= sequentialPcm_.size()) sequentialPcm_.clear();
-  }
-  return !sequentialPcm_.empty();
-}
-
-std::size_t ChunkedDecoder::Impl::ReadSequential(std::span<std::int16_t> interleaved) {
-  const std::size_t wanted = interleaved.size() / 2;
-  std::size_t written = 0;
-  while (written < wanted) {
-    if (sequentialOffset_ >= sequentialPcm_.size() && !DecodeSequentially()) break;
-    const std::size_t frames =
-        std::min(wanted - written, (sequentialPcm_.size() - sequentialOffset_) / 2);
-    std::memcpy(interleaved.data() + 2 * written, sequentialPcm_.data() + sequentialOffset_,
-                frames * 2 * sizeof(std::int16_t));
-    written += frames;
-    sequentialOffset_ += 2 * frames;
-  }
-  return written;
+  handover_ = Handover{chunk.firstPacket, deliveredFrames_};
 }
 
 std::size_t ChunkedDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   const std::size_t wanted = interleaved.size() / 2;
   std::size_t written = 0;
-  while (written < wanted) {
-    if (sequential_) {
-      written += ReadSequential(interleaved.subspan(2 * written));
-      break;
-    }
+  while (written < wanted && !handover_) {
     if (!current_ || readOffset_ >= current_->pcm.size()) {
       if (!NextChunk()) break;
       continue;
@@ -855,13 +676,13 @@ bool ChunkedDecoder::DecodesExactlyInChunks(const AVCodec& decoder, int inputRat
          std::strcmp(decoder.name, "aac") == 0;
 }
 
-std::unique_ptr<ChunkedDecoder> ChunkedDecoder::Open(const std::string& path, int streamIndex,
+std::unique_ptr<ChunkedDecoder> ChunkedDecoder::Open(const InputSource& source, int streamIndex,
                                                      const AVCodec& decoder,
                                                      std::uint32_t deliveredRate, int threads,
                                                      std::size_t chunkPackets) {
   if (threads < 2) return nullptr;
   auto impl = std::make_unique<Impl>(decoder, deliveredRate, chunkPackets);
-  if (!impl->Open(path, streamIndex, threads)) return nullptr;
+  if (!impl->Open(source, streamIndex, threads)) return nullptr;
   return std::unique_ptr<ChunkedDecoder>(new ChunkedDecoder(std::move(impl)));
 }
 
@@ -877,8 +698,8 @@ std::int64_t ChunkedDecoder::DecodeErrors() const {
 const std::string& ChunkedDecoder::ReadError() const {
   return impl_->ReadError();
 }
-bool ChunkedDecoder::Sequential() const {
-  return impl_->Sequential();
+std::optional<ChunkedDecoder::Handover> ChunkedDecoder::HandedOver() const {
+  return impl_->HandedOver();
 }
 
 }  // namespace tessaly::cut

@@ -12,16 +12,19 @@
 // substitution is proven untouched after each chunk). When that warm-up
 // packet does not decode cleanly (damage), the chunk is decoded instead by
 // continuing the previous chunk's decoder, as one sequential decode would;
-// for AC-3 and AAC, damage or an unproven chunk hands over to one
-// sequential decode from the start, which skips the audio already
+// for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
+// over to the caller's one sequential decode, which skips the audio already
 // delivered. Only a few chunks are in flight, so memory stays flat in the
 // length of the recording.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "tools/decode/input_source.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,10 +46,10 @@ class ChunkedDecoder {
   // the one packet decoded twice costs little.
   static constexpr std::size_t kChunkPackets = 384;
 
-  // Opens `path` afresh and decodes stream `streamIndex` with `decoder` on
-  // `threads` threads (at least 2), in chunks of `chunkPackets` packets.
-  // Null when the file cannot be opened again.
-  static std::unique_ptr<ChunkedDecoder> Open(const std::string& path, int streamIndex,
+  // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
+  // `decoder` on `threads` threads (at least 2), in chunks of `chunkPackets` packets. Null when the
+  // file cannot be opened again.
+  static std::unique_ptr<ChunkedDecoder> Open(const InputSource& source, int streamIndex,
                                               const AVCodec& decoder, std::uint32_t deliveredRate,
                                               int threads,
                                               std::size_t chunkPackets = kChunkPackets);
@@ -55,13 +58,21 @@ class ChunkedDecoder {
   ChunkedDecoder(const ChunkedDecoder&) = delete;
   ChunkedDecoder& operator=(const ChunkedDecoder&) = delete;
 
-  // As AudioDecoder::Read.
+  // Where the chunks stopped for a sequential decode to go on: at the
+  // stream's packet `packet` (counted from 0 over the stream's own packets),
+  // after `frames` stereo frames were delivered.
+  struct Handover {
+    std::int64_t packet = 0;
+    std::int64_t frames = 0;
+  };
+
+  // As AudioDecoder::Read; 0 at the end of the stream or at a handover.
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const;
   const std::string& ReadError() const;
-  // Whether one sequential decode from the start of the stream has taken
-  // over (damage, or an AAC chunk that could not be proven exact).
-  bool Sequential() const;
+  // Set once Read has stopped at damage, or at an AAC chunk that could not
+  // be proven exact: the rest is for a sequential decode.
+  std::optional<Handover> HandedOver() const;
 
   class Impl;
 

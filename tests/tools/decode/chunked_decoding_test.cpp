@@ -1,10 +1,11 @@
 // Decoding one stream in chunks on several threads delivers exactly the
 // audio of one sequential decode, for the codecs where that holds, damage
-// included (for AC-3 and AAC the first damaged chunk hands over to one
-// sequential decode, and so does the first AAC chunk that substitutes
-// noise); the others are decoded sequentially whatever is asked.
+// included (for AC-3 and AAC the first damaged chunk hands over to the
+// decoder's sequential decode, and so does the first AAC chunk that
+// substitutes noise); the others are decoded sequentially whatever is asked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "tests/support/temporary_directory.h"
@@ -71,7 +72,7 @@ struct ChunkCase {
   const char* suffix;
   bool chunked;  // decoded in chunks when threads are asked for
   bool damaged;
-  // One sequential decode takes over from some chunk on: damage in AC-3 or
+  // The chunks hand over to one sequential decode from some chunk on: damage in AC-3 or
   // AAC, or AAC noise substitution.
   bool handsOver;
 };
@@ -114,12 +115,22 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
     for (const int threads : {2, 7}) {
       SCOPED_TRACE(testing::Message()
                    << chunkPackets << " packets a chunk, " << threads << " threads");
-      const auto chunked =
-          ChunkedDecoder::Open(input.string(), 0, *decoder, 48000, threads, chunkPackets);
+      const auto chunked = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder,
+                                                48000, threads, chunkPackets);
       ASSERT_TRUE(chunked);
       const std::vector<std::int16_t> pcm = ReadAll(*chunked);
+      const std::optional<ChunkedDecoder::Handover> handover = chunked->HandedOver();
+      ASSERT_EQ(handover.has_value(), c.handsOver);
+      if (handover) {
+        // The chunks stop at a chunk's first packet, with the audio before it
+        // delivered exactly; the sequential decode goes on from there.
+        EXPECT_EQ(handover->packet % static_cast<std::int64_t>(chunkPackets), 0);
+        EXPECT_EQ(2 * handover->frames, static_cast<std::int64_t>(pcm.size()));
+        ASSERT_LT(pcm.size(), sequential.pcm.size());
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), sequential.pcm.begin()));
+        continue;
+      }
       EXPECT_EQ(chunked->DecodeErrors(), sequential.errors);
-      EXPECT_EQ(chunked->Sequential(), c.handsOver);
       ASSERT_EQ(pcm.size(), sequential.pcm.size());
       EXPECT_TRUE(pcm == sequential.pcm);
     }

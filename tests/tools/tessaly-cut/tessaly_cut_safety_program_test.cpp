@@ -222,6 +222,104 @@ TEST(TessalyCutSafetyTest, NamesAreLocalFilesAndDashIsStandardInput) {
   EXPECT_EQ(run.err, "tessaly-cut: " + concatenated + ": cannot open: No such file or directory\n");
 }
 
+// The working directory of the program runs while it lives, so that names
+// without a folder name files in the test's own directory.
+class WorkingDirectory {
+ public:
+  explicit WorkingDirectory(const fs::path& path) : before_(fs::current_path()) {
+    fs::current_path(path);
+  }
+  ~WorkingDirectory() { fs::current_path(before_); }
+  WorkingDirectory(const WorkingDirectory&) = delete;
+  WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+ private:
+  fs::path before_;
+};
+
+// One way of reading a recording: its container and codec, and the threads
+// it is decoded with (one: sequentially; more: in chunks where exact).
+struct ReadingPath {
+  const char* name;
+  int channels;
+  std::vector<std::string> encode;  // ffmpeg arguments; none: the WAV itself
+  const char* suffix;
+  const char* decodeThreads;
+};
+
+void PrintTo(const ReadingPath& path, std::ostream* out) {
+  *out << path.name;
+}
+
+class UrlLikeNameTest : public ::testing::TestWithParam<ReadingPath> {};
+
+// A name that FFmpeg would take for a URL reading other files (two.*, two
+// seconds each) names a file of one second, which is what must be read; or
+// the name fails cleanly. Never the audio of another file.
+TEST_P(UrlLikeNameTest, ReadsTheFileNamedOrFailsCleanly) {
+  const ReadingPath& path = GetParam();
+  if (!path.encode.empty() && test::FfmpegProgram().empty()) {
+    GTEST_SKIP() << "the ffmpeg program is not installed";
+  }
+  const TemporaryDirectory directory;
+  const auto recording = [&](const std::string& name, int seconds) {
+    const fs::path wav = directory.Path() / (name + ".source.wav");
+    test::WriteWav(wav, 48000, path.channels,
+                   test::TestSignal(48000, path.channels, 48000 * seconds));
+    const fs::path coded = directory.Path() / (name + path.suffix);
+    if (path.encode.empty()) {
+      fs::rename(wav, coded);
+    } else {
+      EXPECT_TRUE(test::Transcode(wav, path.encode, coded));
+    }
+    return coded;
+  };
+  const fs::path one = recording("one", 1);
+  recording("two", 2);
+  const WorkingDirectory inDirectory(directory.Path());
+  const std::vector<std::string> options = {"-q", "--decode-threads", path.decodeThreads};
+  const auto run = [&](const std::string& name) {
+    std::vector<std::string> arguments = options;
+    arguments.push_back(name);
+    return Cut(arguments);
+  };
+  const ProgramRun plain = run(one.filename().string());
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  const AnalysisReport expected = OnlyReport(plain.out);
+  ASSERT_GT(expected.durationSeconds, 0.5);
+  ASSERT_LT(expected.durationSeconds, 1.5);
+
+  const std::string two = std::string("two") + path.suffix;
+  for (const std::string& name : {"concat:" + two + "|" + two, "subfile,,start,0,end,0,,:" + two,
+                                  "http:" + two, "crypto:" + two}) {
+    SCOPED_TRACE(name);
+    fs::copy_file(one, directory.Path() / name);
+    const ProgramRun named = run(name);
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    if (named.exitCode != 0) continue;
+    AnalysisReport report = OnlyReport(named.out);
+    EXPECT_EQ(report.input, name);
+    EXPECT_EQ(report.durationSeconds, expected.durationSeconds);
+    report.input = expected.input;
+    EXPECT_TRUE(report == expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDecodingPath, UrlLikeNameTest,
+    ::testing::Values(
+        ReadingPath{"wav_read_directly", 2, {}, ".wav", "1"},
+        ReadingPath{"wav_mono_decoded", 1, {}, ".wav", "4"},
+        ReadingPath{"mp2_ts_sequential", 2, {"-c:a", "mp2", "-f", "mpegts"}, ".ts", "1"},
+        ReadingPath{"mp2_ts_chunked", 2, {"-c:a", "mp2", "-f", "mpegts"}, ".ts", "4"},
+        ReadingPath{"ac3_sequential", 2, {"-c:a", "ac3", "-f", "ac3"}, ".ac3", "1"},
+        ReadingPath{"ac3_ts_chunked", 2, {"-c:a", "ac3", "-f", "mpegts"}, ".ts", "4"},
+        ReadingPath{
+            "aac_ts_sequential", 2, {"-c:a", "aac", "-aac_pns", "0", "-f", "mpegts"}, ".ts", "1"},
+        ReadingPath{
+            "aac_ts_chunked", 2, {"-c:a", "aac", "-aac_pns", "0", "-f", "mpegts"}, ".ts", "4"}),
+    [](const testing::TestParamInfo<ReadingPath>& info) { return std::string(info.param.name); });
+
 TEST(TessalyCutSafetyTest, ANameThatIsNotUtf8GivesValidJson) {
   const TemporaryDirectory directory;
   const fs::path recording = Tone(directory, "caf\xE9.wav", 1);
