@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "verification/recording_verifier.h"
-
 namespace tessaly::cut {
 namespace {
 
@@ -27,22 +25,18 @@ const char* ChangeName(verification::ChangeKind kind) {
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without)
-    : levels_(sampleRate) {
-  const auto off = [&](const char* rule) {
-    return std::find(without.begin(), without.end(), rule) != without.end();
-  };
-  rules_.dropWithoutRhythm = !off("drop");
-  rules_.snapToGaps = !off("snap");
-  rules_.addMissedBreaks = !off("add");
-  rules_.extendToEdges = !off("edges");
-  rules_.rhythm.sameSilence = !off("silence");
-  rules_.rejectProgrammePauses = !off("pauses");
+    : evidence_(sampleRate) {
+  for (const verification::CueRow& row : verification::kCues) {
+    if (std::find(without.begin(), without.end(), row.name) != without.end()) {
+      settings_.cues.SwitchOff(row.cue);
+    }
+  }
 }
 
 void BreakVerification::Apply(AnalysisReport& report) {
-  levels_.Finish();
+  evidence_.Finish();
   verification::RecordingEvidence evidence;
-  evidence.blocks = levels_.Blocks();
+  evidence.blocks = evidence_.Blocks();
   evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
   evidence.durationSeconds = report.durationSeconds;
   std::vector<verification::TimeSpan> commercial;
@@ -52,7 +46,7 @@ void BreakVerification::Apply(AnalysisReport& report) {
   std::sort(commercial.begin(), commercial.end(),
             [](const auto& a, const auto& b) { return a.start < b.start; });
   const verification::VerifiedSegments verified =
-      verification::VerifyRecording(commercial, evidence, gapRules_, rules_);
+      verification::VerifyRecording(commercial, evidence, settings_);
 
   VerificationReport summary;
   summary.loudnessDb = evidence.loudnessDb;

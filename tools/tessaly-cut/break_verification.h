@@ -1,5 +1,6 @@
-// --verify in tessaly-cut: measures the verification evidence from the PCM
-// on its way to the filter, then checks the filter's segments against it.
+// --verify in tessaly-cut: measures the detection pass's evidence from the
+// PCM on its way to the filter, then decides the breaks over the whole
+// recording with the filter's segments as one cue among several.
 #pragma once
 
 #include <cstdint>
@@ -8,32 +9,30 @@
 #include <vector>
 
 #include "tools/report/analysis_report.h"
-#include "verification/break_verifier.h"
-#include "verification/level_features.h"
-#include "verification/silence_gaps.h"
+#include "verification/block_evidence.h"
+#include "verification/recording_verifier.h"
 
 namespace tessaly::cut {
 
 class BreakVerification {
  public:
-  // `without` names rules to switch off (see kVerificationRuleNames).
+  // `without` names cues to switch off (see verification::kCues).
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
-  void Add(std::span<const std::int16_t> interleaved) { levels_.Add(interleaved); }
+  void Add(std::span<const std::int16_t> interleaved) { evidence_.Add(interleaved); }
   // The same for audio on its way to the filter: copies it to `to` and
   // measures it on the same pass.
   void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
-    levels_.Copy(interleaved, to);
+    evidence_.Copy(interleaved, to);
   }
 
   // Replaces the report's segments by the verified ones and says what changed.
   void Apply(AnalysisReport& report);
 
  private:
-  verification::LevelFeatureCollector levels_;
-  verification::GapRules gapRules_;
-  verification::VerificationRules rules_;
+  verification::EvidenceCollector evidence_;
+  verification::VerificationSettings settings_;
 };
 
 }  // namespace tessaly::cut

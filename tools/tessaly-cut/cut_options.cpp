@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "verification/cue_table.h"
+
 namespace tessaly::cut {
 namespace {
 
@@ -247,16 +249,19 @@ bool ApplyValue(ValueOption option, std::string_view name, std::string_view valu
       }
       return true;
     case ValueOption::kVerifyWithout: {
-      // Switches verification rules off, to measure what each contributes.
+      // Switches detection cues off, to measure what each contributes.
       std::string_view rest = value;
       while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view rule = rest.substr(0, comma);
-        if (std::find(kVerificationRuleNames.begin(), kVerificationRuleNames.end(), rule) ==
-            kVerificationRuleNames.end()) {
-          error =
-              "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not " +
-              quoted;
+        const auto& cues = verification::kCues;
+        if (std::none_of(cues.begin(), cues.end(),
+                         [&](const verification::CueRow& row) { return row.name == rule; })) {
+          std::string names;
+          for (const verification::CueRow& row : cues) {
+            names += (names.empty() ? "" : ", ") + std::string(row.name);
+          }
+          error = "--verify-without takes cues from " + names + ", not " + quoted;
           return false;
         }
         options.verifyWithout.emplace_back(rule);

@@ -55,14 +55,10 @@ struct CutOptions {
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
   bool verify = false;                     // check the filter's breaks against the audio
-  std::vector<std::string> verifyWithout;  // verification rules switched off
+  std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;
   bool showVersion = false;
 };
-
-// The verification rules that --verify-without can switch off.
-inline constexpr std::array<std::string_view, 6> kVerificationRuleNames = {
-    "drop", "snap", "add", "edges", "silence", "pauses"};
 
 // The threads each input is decoded with: --decode-threads, or else the
 // `cores` available divided among the jobs (at least one).

@@ -1,5 +1,7 @@
 #include "tools/tessaly-cut/help_text.h"
 
+#include "verification/cue_table.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -13,7 +15,7 @@ extern "C" {
 namespace tessaly::cut {
 
 std::string HelpText() {
-  return R"(NAME
+  std::string text = R"(NAME
     tessaly-cut - find the commercial breaks in TV recordings
 
 SYNOPSIS
@@ -104,16 +106,20 @@ OPTIONS
         Load the filter from PATH instead of the module installed next to
         tessaly-cut.
     --verify
-        Check the filter's commercial breaks against the audio itself: a
-        break must show the rhythm of spots (short silences, measured
-        against the recording's own loudness, 10 to 60 s apart). Breaks
-        without it are dropped, the others put on their silences, a clear
-        run of spots the filter missed is added. The JSON then carries a
-        "verification" object listing each change and its reasons.
-    --verify-without RULES
-        --verify with some rules off (drop, snap, add, edges, silence,
-        pauses; separated by commas), to see what each contributes.
-    -q, --quiet
+        Check the filter's commercial breaks against the audio itself, in
+        one decision over the whole recording: a break is a run of items
+        (spots, promos, billboards, idents, 1.5 to 95 s each) whose ends are
+        item edges (short near-silences judged against their surroundings,
+        or hard cuts where the sound changes at once), lasting 20 s to
+        11 min. The filter's segments, the lengths spots are sold in and
+        how the sound changes count as evidence; none decides alone. A
+        break of the filter's is removed only where the audio shows
+        programme. The JSON then carries a "verification" object listing
+        each change and its reasons.
+    --verify-without CUES
+        --verify with some cues off (separated by commas), to see what
+        each contributes:
+@CUES@    -q, --quiet
         Print nothing but the result (errors still go to stderr).
     -v, --verbose
         Also say which filter module was loaded, where "Pentrio.cfg" is
@@ -184,6 +190,12 @@ EXAMPLES
     tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
     tessaly-cut --sidecar -f edl,txt,svg "/srv/tv/The Matrix.ts"
 )";
+  std::string cues;
+  for (const verification::CueRow& row : verification::kCues) {
+    cues += "          " + std::string(row.name) + ": " + std::string(row.help) + "\n";
+  }
+  text.replace(text.find("@CUES@"), 6, cues);
+  return text;
 }
 
 std::string VersionText() {

@@ -38,9 +38,10 @@ TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
     std::vector<std::string> without;
   };
   for (const Case& c :
-       {Case{{"--verify", "a.ts"}, {}}, Case{{"--verify-without", "snap", "a.ts"}, {"snap"}},
-        Case{{"--verify-without=drop,add,edges", "a.ts"}, {"drop", "add", "edges"}},
-        Case{{"--verify-without", "silence,pauses", "a.ts"}, {"silence", "pauses"}}}) {
+       {Case{{"--verify", "a.ts"}, {}}, Case{{"--verify-without", "gaps", "a.ts"}, {"gaps"}},
+        Case{{"--verify-without=filter,rhythm,cuts", "a.ts"}, {"filter", "rhythm", "cuts"}},
+        Case{{"--verify-without", "loudness,stereo,spectrum", "a.ts"},
+             {"loudness", "stereo", "spectrum"}}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_TRUE(parsed.options->verify);
@@ -290,13 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
             "--buffer-ms must be a whole number of milliseconds from 1 to 10000, not '0'"},
         BadCommandLine{{"-q", "-v", "a.ts"}, "-q and -v cannot be used together"},
         BadCommandLine{
-            {"--verify-without", "snap,", "a.ts"},
-            "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not "
-            "'snap,'"},
+            {"--verify-without", "gaps,", "a.ts"},
+            "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
+            "spectrum, not 'gaps,'"},
         BadCommandLine{
             {"--verify-without", "loud", "a.ts"},
-            "--verify-without takes rules from drop, snap, add, edges, silence, pauses, not "
-            "'loud'"},
+            "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
+            "spectrum, not 'loud'"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
         BadCommandLine{

@@ -80,14 +80,14 @@ TEST(TessalyCutProgramTest, FindsTheBreakOfTheDemoRecordingInBothModes) {
   }
 }
 
-TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsGapsAndSaysWhy) {
+TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsItemEdgesAndSaysWhy) {
   const ProgramRun plain = Cut({"-q", DemoRecording().string()});
   const ProgramRun verified = Cut({"-q", "--verify", DemoRecording().string()});
   ASSERT_EQ(verified.exitCode, 0) << verified.err;
   EXPECT_EQ(plain.out.find("verification"), std::string::npos);
   const std::size_t at = verified.out.find(", \"verification\": {\"applied\": true");
   ASSERT_NE(at, std::string::npos) << verified.out;
-  EXPECT_NE(verified.out.find("\"reasons\": [\"snapped-to-spot-gaps\"]"), std::string::npos);
+  EXPECT_NE(verified.out.find("\"reasons\": [\"moved-to-item-edges\"]"), std::string::npos);
   // The filter's break is within a frame or so of the middles of the demo's
   // silences; verified, it sits on them.
   const auto report = test::ParseJsonReport(verified.out.substr(0, at) + "}");
@@ -95,9 +95,11 @@ TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsGapsAndSaysWhy) {
   ExpectTheDemoBreak(*report, 0.06);
   ExpectTheDemoBreak(OnlyReport(plain), 0.2);
 
-  const ProgramRun without = Cut({"-q", "--verify-without", "snap", DemoRecording().string()});
+  // Without the gaps nothing says where the demo's spots end: the filter's
+  // break stands as it is.
+  const ProgramRun without = Cut({"-q", "--verify-without", "gaps", DemoRecording().string()});
   EXPECT_EQ(without.out.substr(0, without.out.find(", \"verification\"")) + "}\n", plain.out);
-  EXPECT_EQ(Cut({"--verify-without", "drop,louder", DemoRecording().string()}).exitCode, 2);
+  EXPECT_EQ(Cut({"--verify-without", "gaps,louder", DemoRecording().string()}).exitCode, 2);
 }
 
 TEST(TessalyCutProgramTest, LosslessCopiesGiveIdenticalResults) {

@@ -1,0 +1,335 @@
+#include "verification/break_decision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tessaly::verification {
+namespace {
+
+constexpr double kImpossible = -std::numeric_limits<double>::infinity();
+
+// A place where a break or an item may begin or end, with its score.
+struct Boundary {
+  double time = 0.0;
+  double score = 0.0;
+  bool recordingEdge = false;  // the start or the end: needs no evidence
+};
+
+// How much of [0, t] the filter's segments cover, for any t.
+class Coverage {
+ public:
+  explicit Coverage(const std::vector<TimeSpan>& spans) : spans_(spans) {
+    double total = 0.0;
+    for (const TimeSpan& span : spans_) {
+      before_.push_back(total);
+      total += span.end - span.start;
+    }
+  }
+
+  double Until(double t) const {
+    const auto after = std::upper_bound(spans_.begin(), spans_.end(), t,
+                                        [](double x, const TimeSpan& s) { return x < s.start; });
+    if (after == spans_.begin()) {
+      return 0.0;
+    }
+    const auto i = static_cast<std::size_t>(after - spans_.begin()) - 1;
+    return before_[i] + std::min(t, spans_[i].end) - spans_[i].start;
+  }
+
+ private:
+  std::vector<TimeSpan> spans_;
+  std::vector<double> before_;
+};
+
+class Decision {
+ public:
+  Decision(const DecisionInputs& inputs, const DecisionWeights& weights, const CueSet& cues)
+      : weights_(weights), cues_(cues), coverage_(inputs.commercial) {
+    Collect(inputs);
+    content_.assign(inputs.secondScores.size() + 1, 0.0);
+    for (std::size_t s = 0; s < inputs.secondScores.size(); ++s) {
+      content_[s + 1] = content_[s] + inputs.secondScores[s];
+    }
+  }
+
+  std::vector<DecidedBreak> Run() {
+    // Two best readings up to each boundary: one in which the stretch just
+    // before it is programme (or nothing, at the start), and one in which a
+    // break ends there. A break starts only after programme, so two breaks
+    // never share a boundary and no edge is counted twice.
+    const std::size_t n = boundaries_.size();
+    std::vector<double> free(n, kImpossible), ended(n, kImpossible);
+    std::vector<std::size_t> from(n, 0);
+    std::vector<bool> freeAfterBreak(n, false);
+    free[0] = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) {
+        freeAfterBreak[i] = ended[i - 1] > free[i - 1];
+        free[i] = std::max(free[i - 1], ended[i - 1]);
+      }
+      if (free[i] == kImpossible) {
+        continue;
+      }
+      const std::vector<double> items = ItemRuns(i, nullptr);
+      for (std::size_t j = i + 1; j < n && j - i < items.size(); ++j) {
+        const double score = BreakScore(i, j, items[j - i]);
+        if (score != kImpossible && free[i] + score > ended[j]) {
+          ended[j] = free[i] + score;
+          from[j] = i;
+        }
+      }
+    }
+    std::vector<DecidedBreak> breaks;
+    std::size_t j = n - 1;
+    bool inBreak = ended[j] > free[j];
+    while (j > 0) {
+      if (inBreak) {
+        breaks.push_back(Describe(from[j], j));
+        j = from[j];
+        inBreak = false;
+        continue;
+      }
+      inBreak = freeAfterBreak[j];
+      --j;
+    }
+    std::reverse(breaks.begin(), breaks.end());
+    return breaks;
+  }
+
+ private:
+  void Collect(const DecisionInputs& inputs) {
+    boundaries_.push_back({0.0, 0.0, true});
+    std::vector<Boundary> found;
+    for (const ItemEdge& edge : inputs.edges) {
+      if (edge.time <= 0.0 || edge.time >= inputs.durationSeconds) {
+        continue;
+      }
+      const double score = EdgeScore(edge, weights_, cues_);
+      if (score >= weights_.weakestEdge) {
+        found.push_back({edge.time, score, false});
+      }
+    }
+    if (cues_.On(Cue::kFilter)) {
+      // The filter's boundaries, where no edge of ours is near, may end a
+      // break too: weakly, as what the filter alone says.
+      std::vector<Boundary> extra;
+      for (const TimeSpan& span : inputs.commercial) {
+        for (const double t : {span.start, span.end}) {
+          const bool near = std::any_of(found.begin(), found.end(), [&](const Boundary& b) {
+            return std::abs(b.time - t) <= weights_.filterEdgeNear;
+          });
+          if (!near && t > 0.0 && t < inputs.durationSeconds) {
+            extra.push_back({t, weights_.filterEdge, false});
+          }
+        }
+      }
+      found.insert(found.end(), extra.begin(), extra.end());
+      std::sort(found.begin(), found.end(),
+                [](const Boundary& a, const Boundary& b) { return a.time < b.time; });
+    }
+    boundaries_.insert(boundaries_.end(), found.begin(), found.end());
+    boundaries_.push_back({inputs.durationSeconds, 0.0, true});
+    positive_.assign(boundaries_.size() + 1, 0.0);
+    for (std::size_t k = 0; k < boundaries_.size(); ++k) {
+      positive_[k + 1] = positive_[k] + std::max(0.0, boundaries_[k].score);
+    }
+  }
+
+  double Rhythm(double length) const {
+    if (!cues_.On(Cue::kRhythm)) {
+      return 0.0;
+    }
+    for (const double sold : weights_.soldSeconds) {
+      if (std::abs(length - sold) <= weights_.soldTolerance) {
+        return weights_.soldLength;
+      }
+    }
+    return 0.0;
+  }
+
+  double Filter(double from, double to) const {
+    if (!cues_.On(Cue::kFilter)) {
+      return 0.0;
+    }
+    const double inside = coverage_.Until(to) - coverage_.Until(from);
+    const double outside = (to - from) - inside;
+    return weights_.filterInside * inside - weights_.filterOutside * outside;
+  }
+
+  // The seconds' scores summed up to t, a partial second in proportion.
+  double ContentUntil(double t) const {
+    const double last = static_cast<double>(content_.size() - 1);
+    t = std::clamp(t, 0.0, last);
+    const auto whole = static_cast<std::size_t>(t);
+    if (whole + 1 >= content_.size()) {
+      return content_.back();
+    }
+    return content_[whole] +
+           (t - static_cast<double>(whole)) * (content_[whole + 1] - content_[whole]);
+  }
+
+  double Content(double from, double to) const { return ContentUntil(to) - ContentUntil(from); }
+
+  double Item(std::size_t k, std::size_t m) const {
+    const double from = boundaries_[k].time, to = boundaries_[m].time;
+    const double skipped = positive_[m] - positive_[k + 1];
+    const double evidence = Filter(from, to) + Content(from, to) - weights_.skippedEdge * skipped;
+    // A piece cut by the recording's start or end is the rest of an item.
+    if (boundaries_[k].recordingEdge || boundaries_[m].recordingEdge) {
+      return evidence + (to - from <= weights_.longestEdgePiece ? weights_.edgePiece : 0.0);
+    }
+    return -weights_.perItem + Rhythm(to - from) + evidence;
+  }
+
+  // The best scores of runs of items from boundary i to each later boundary
+  // (index j - i) within the longest break; with `previous`, also which
+  // boundary each best run's last item started at.
+  std::vector<double> ItemRuns(std::size_t i, std::vector<std::size_t>* previous) const {
+    const double start = boundaries_[i].time;
+    std::size_t last = i;
+    while (last + 1 < boundaries_.size() &&
+           boundaries_[last + 1].time - start <= weights_.longestBreak) {
+      ++last;
+    }
+    std::vector<double> runs(last - i + 1, kImpossible);
+    if (previous != nullptr) {
+      previous->assign(runs.size(), i);
+    }
+    runs[0] = 0.0;
+    // Without the gaps nothing says where items end, so their length is not
+    // judged.
+    const double longest = cues_.On(Cue::kGaps) ? weights_.longestItem : weights_.longestBreak;
+    for (std::size_t m = i + 1; m <= last; ++m) {
+      const double t = boundaries_[m].time;
+      for (std::size_t k = m; k-- > i;) {
+        const double length = t - boundaries_[k].time;
+        if (length > longest) {
+          break;
+        }
+        if (length < weights_.shortestItem || runs[k - i] == kImpossible) {
+          continue;
+        }
+        const double inner = k > i ? boundaries_[k].score : 0.0;
+        const double score = runs[k - i] + inner + Item(k, m);
+        if (score > runs[m - i]) {
+          runs[m - i] = score;
+          if (previous != nullptr) {
+            (*previous)[m - i] = k;
+          }
+        }
+      }
+    }
+    return runs;
+  }
+
+  double Duration(double seconds) const {
+    if (seconds < weights_.shortestBreak || seconds > weights_.longestBreak) {
+      return kImpossible;
+    }
+    double score = 0.0;
+    if (seconds < weights_.usualShortestBreak) {
+      score -= weights_.shortBreakPerSecond * (weights_.usualShortestBreak - seconds);
+    }
+    if (seconds > weights_.usualLongestBreak) {
+      score -= weights_.longBreakPerSecond * (seconds - weights_.usualLongestBreak);
+    }
+    return score;
+  }
+
+  double BreakScore(std::size_t i, std::size_t j, double items) const {
+    if (items == kImpossible) {
+      return kImpossible;
+    }
+    const double duration = Duration(boundaries_[j].time - boundaries_[i].time);
+    if (duration == kImpossible) {
+      return kImpossible;
+    }
+    const auto ends = [&](std::size_t k) {
+      return boundaries_[k].recordingEdge ? 0.0 : boundaries_[k].score;
+    };
+    return ends(i) + ends(j) + items + duration - weights_.perBreak;
+  }
+
+  DecidedBreak Describe(std::size_t i, std::size_t j) const {
+    std::vector<std::size_t> previous;
+    ItemRuns(i, &previous);
+    DecidedBreak decided;
+    decided.span = {boundaries_[i].time, boundaries_[j].time};
+    for (std::size_t m = j; m != i;) {
+      const std::size_t k = previous[m - i];
+      const double from = boundaries_[k].time, to = boundaries_[m].time;
+      const bool piece = boundaries_[k].recordingEdge || boundaries_[m].recordingEdge;
+      decided.rhythm += piece ? 0.0 : Rhythm(to - from);
+      decided.filter += Filter(from, to);
+      decided.content += Content(from, to);
+      decided.edges += (k > i ? boundaries_[k].score : 0.0) -
+                       weights_.skippedEdge * (positive_[m] - positive_[k + 1]);
+      ++decided.items;
+      m = k;
+    }
+    for (const std::size_t k : {i, j}) {
+      if (!boundaries_[k].recordingEdge) {
+        decided.edges += boundaries_[k].score;
+      }
+    }
+    return decided;
+  }
+
+  const DecisionWeights& weights_;
+  CueSet cues_;
+  Coverage coverage_;
+  std::vector<Boundary> boundaries_;
+  std::vector<double> positive_;  // running sums of the boundaries' positive scores
+  std::vector<double> content_;   // running sums of the seconds' scores
+};
+
+}  // namespace
+
+double EdgeScore(const ItemEdge& edge, const DecisionWeights& weights, const CueSet& cues) {
+  const double change = std::min(ChangeDistance(edge.change), 8.0);
+  if (edge.cut) {
+    if (!cues.On(Cue::kCuts)) {
+      return kImpossible;
+    }
+    return weights.cutBias + weights.cutChange * change;
+  }
+  if (!cues.On(Cue::kGaps)) {
+    return kImpossible;
+  }
+  return weights.gapBias + weights.gapDepth * std::min(edge.depthDb, 60.0) / 10.0 +
+         weights.gapLength * std::log10(edge.gapSeconds + 0.01) +
+         weights.gapFloor * edge.floorBelowDb / 10.0 + weights.gapChange * change;
+}
+
+std::vector<double> SecondScores(const std::vector<SecondContrast>& contrast,
+                                 const DecisionWeights& weights, const CueSet& cues) {
+  std::vector<double> scores(contrast.size(), 0.0);
+  for (std::size_t s = 0; s < contrast.size(); ++s) {
+    const SecondContrast& c = contrast[s];
+    double score = weights.contentBias;
+    if (cues.On(Cue::kLoudness)) {
+      score += weights.contentLoudness * c.loudnessDb +
+               weights.contentLoudnessSize * std::abs(c.loudnessDb) +
+               weights.contentSpread * c.spreadDb;
+    }
+    if (cues.On(Cue::kSpectrum)) {
+      score += weights.contentBrightness * std::abs(c.brightnessDb);
+    }
+    if (cues.On(Cue::kStereo)) {
+      score += weights.contentWidth * std::abs(c.widthDb);
+    }
+    scores[s] = weights.contentScale * score;
+  }
+  return scores;
+}
+
+std::vector<DecidedBreak> DecideBreaks(const DecisionInputs& inputs, const DecisionWeights& weights,
+                                       const CueSet& cues) {
+  if (inputs.durationSeconds <= 0.0) {
+    return {};
+  }
+  return Decision(inputs, weights, cues).Run();
+}
+
+}  // namespace tessaly::verification

@@ -1,0 +1,38 @@
+// The cues of the detection pass, each of which can be switched off to see
+// what it contributes.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tessaly::verification {
+
+enum class Cue { kGaps, kCuts, kRhythm, kFilter, kLoudness, kStereo, kSpectrum };
+
+struct CueRow {
+  Cue cue;
+  std::string_view name;  // as --verify-without takes it
+  std::string_view help;
+};
+
+inline constexpr std::array<CueRow, 7> kCues = {{
+    {Cue::kGaps, "gaps", "short near-silences between items, judged against their surroundings"},
+    {Cue::kCuts, "cuts", "hard cuts: the sound changes at once, without a gap"},
+    {Cue::kRhythm, "rhythm", "items as long as spots are sold (10, 15, 20, 25, 30, 45, 60 s)"},
+    {Cue::kFilter, "filter", "the filter's own commercial segments"},
+    {Cue::kLoudness, "loudness", "loudness and its spread against the programme's"},
+    {Cue::kStereo, "stereo", "stereo width against the programme's"},
+    {Cue::kSpectrum, "spectrum", "spectral balance against the programme's"},
+}};
+
+class CueSet {
+ public:
+  bool On(Cue cue) const { return (off_ & Bit(cue)) == 0; }
+  void SwitchOff(Cue cue) { off_ |= Bit(cue); }
+
+ private:
+  static unsigned Bit(Cue cue) { return 1u << static_cast<unsigned>(cue); }
+  unsigned off_ = 0;
+};
+
+}  // namespace tessaly::verification
