@@ -60,7 +60,7 @@ for input in "$inputs"/*; do
       "$work/after/$(basename "$input")-$threads" >/dev/null; then
       echo "differs: $(basename "$input") with threads $threads"
       diff -r "$work/before/$(basename "$input")-$threads" \
-        "$work/after/$(basename "$input")-$threads" | head -20
+        "$work/after/$(basename "$input")-$threads" | head -20 || true
       status=1
     fi
   done
