@@ -5,9 +5,13 @@
 //
 // When no parameter changed in mid-stream the same audio also goes through a
 // second analyzer as one buffer: the events and results must be identical to
-// the last bit, however the stream was split.
+// the last bit, however the stream was split. The analyzer ignores a trailing
+// partial frame in each buffer, so the second one is given only the whole
+// frames of each (a host that can cut frames joins them before the analyzer).
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -122,16 +126,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
         const std::int64_t given = length < 0 ? length : static_cast<std::int64_t>(bytes.size());
         Process(analyzer, bytes.empty() ? nullptr : bytes.data(), given);
-        stream.insert(stream.end(), bytes.begin(), bytes.end());
-        frames += static_cast<std::int64_t>(bytes.size()) / 4;
+        const std::size_t wholeFrames = bytes.size() / 4;
+        stream.insert(stream.end(), bytes.begin(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(wholeFrames * 4));
+        frames += static_cast<std::int64_t>(wholeFrames);
         break;
       }
       case 3:
       case 4: {
-        // A run of synthetic audio, fed in one or more buffers.
+        // A run of synthetic audio, fed in one or more buffers of whole frames.
         const auto runFrames = input.ConsumeIntegralInRange<std::int64_t>(1, kFrameBudget);
         const auto bytes = SyntheticRun(input, std::min(runFrames, kFrameBudget - frames));
-        const auto piece = input.ConsumeIntegralInRange<std::size_t>(1, bytes.size() + 1);
+        const auto length = input.ConsumeIntegralInRange<std::size_t>(1, bytes.size() + 1);
+        const std::size_t piece = std::max<std::size_t>(4, length - length % 4);
         for (std::size_t at = 0; at < bytes.size(); at += piece) {
           Process(analyzer, bytes.data() + at,
                   static_cast<std::int64_t>(std::min(piece, bytes.size() - at)));
@@ -149,7 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: {
         std::int32_t value = 0;
         analyzer.GetParameter(input.PickValueInArray(kParameterIds), &value);
-        analyzer.SetStartOffset(input.ConsumeFloatingPointInRange<double>(-1e6, 1e6));
+        // The offset moves the reported times, so the other analyzer gets it too.
+        const double offset = input.ConsumeFloatingPointInRange<double>(-1e6, 1e6);
+        analyzer.SetStartOffset(offset);
+        whole.SetStartOffset(offset);
         break;
       }
       case 7: {

@@ -6,10 +6,12 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analyzer/CCutAnalyzer.h"
 #include "gstreamer/config_directory_platform.h"
+#include "gstreamer/partial_frame_carry.h"
 #include "gstreamer/result_message.h"
 #include "session/analysis_session.h"
 #include "session/parameter_list.h"
@@ -71,6 +73,12 @@ struct ElementState {
   std::optional<std::string> configDirectory;
   double startOffsetSeconds = 0.0;
   GstStructure* lastResult = nullptr;  // owned; null before the first finish
+  // The bytes of a frame that the last buffer cut short.
+  tessaly::gstreamer::PartialFrameCarry carry;
+  // Buffers of the current stream that reached an enabled analysis; a stream
+  // with some but not one whole frame is not "analysed, no break".
+  guint64 streamBuffers = 0;
+  guint64 streamBytes = 0;
 };
 
 }  // namespace
@@ -101,21 +109,45 @@ ElementState& StateOf(gpointer element) {
   return *GST_TESSALY_CUT(element)->state;
 }
 
-// Ends the analysis of the stream, if one is open, and posts its results.
+// Ends the analysis of the stream, if one is open, and posts its results. A
+// stream whose buffers held no whole frame gets a warning instead: two empty
+// lists would say that it was analysed and has no break.
 void FinishStream(GstTessalyCut* self) {
   ElementState& state = *self->state;
   GstStructure* result = nullptr;
+  guint64 unanalysedBuffers = 0;
+  guint64 unanalysedBytes = 0;
   {
     std::lock_guard guard(state.lock);
-    if (!state.session.FinishStream()) return;
-    state.session.RefreshResults();
-    result = tessaly::gstreamer::NewResultStructure(
-        state.session.Mode(), state.session.ProgrammeCopy(), state.session.CommercialCopy());
-    if (state.lastResult != nullptr) gst_structure_free(state.lastResult);
-    state.lastResult = gst_structure_copy(result);
+    const guint64 buffers = std::exchange(state.streamBuffers, 0);
+    const guint64 bytes = std::exchange(state.streamBytes, 0);
+    if (state.carry.Carried() > 0) {
+      GST_DEBUG_OBJECT(self, "the last %zu bytes of the stream are not a whole frame: ignored",
+                       state.carry.Carried());
+    }
+    state.carry.Clear();
+    if (state.session.FinishStream()) {
+      state.session.RefreshResults();
+      result = tessaly::gstreamer::NewResultStructure(
+          state.session.Mode(), state.session.ProgrammeCopy(), state.session.CommercialCopy());
+      if (state.lastResult != nullptr) gst_structure_free(state.lastResult);
+      state.lastResult = gst_structure_copy(result);
+    } else if (!state.session.AnalysisStarted()) {
+      unanalysedBuffers = buffers;
+      unanalysedBytes = bytes;
+    }
   }
-  GST_INFO_OBJECT(self, "finished a stream");
-  gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), result));
+  // Posted outside the lock: a bus handler may read the properties.
+  if (result != nullptr) {
+    GST_INFO_OBJECT(self, "finished a stream");
+    gst_element_post_message(GST_ELEMENT(self), gst_message_new_element(GST_OBJECT(self), result));
+  } else if (unanalysedBuffers > 0) {
+    GST_ELEMENT_WARNING(self, STREAM, FORMAT,
+                        ("The stream held no whole 16-bit stereo frame: nothing was analysed "
+                         "and there is no result"),
+                        ("%" G_GUINT64_FORMAT " bytes in %" G_GUINT64_FORMAT " buffers",
+                         unanalysedBytes, unanalysedBuffers));
+  }
 }
 
 gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
@@ -129,6 +161,9 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
   }
   if (restart) FinishStream(self);
   std::lock_guard guard(self->state->lock);
+  // Bytes carried in the old format do not begin a frame of the new one.
+  self->state->carry =
+      tessaly::gstreamer::PartialFrameCarry(static_cast<std::size_t>(GST_AUDIO_INFO_BPF(info)));
   self->state->session.AcceptFormat(GST_AUDIO_INFO_RATE(info), GST_AUDIO_INFO_CHANNELS(info),
                                     GST_AUDIO_INFO_WIDTH(info));
   return TRUE;
@@ -136,17 +171,25 @@ gboolean Setup(GstAudioFilter* filter, const GstAudioInfo* info) {
 
 GstFlowReturn TransformInPlace(GstBaseTransform* transform, GstBuffer* buffer) {
   ElementState& state = StateOf(transform);
-  {
-    std::lock_guard guard(state.lock);
-    state.session.BeginBuffer();
+  std::lock_guard guard(state.lock);
+  if (state.session.AnalysisEnabled() && state.session.HasAnalyzer()) {
+    ++state.streamBuffers;
+    state.streamBytes += gst_buffer_get_size(buffer);
   }
+  // After a gap in the stream a carried partial frame has no continuation.
+  if (GST_BUFFER_IS_DISCONT(buffer)) state.carry.Clear();
   GstMapInfo map;
-  // A buffer that cannot be read is passed on unanalysed.
-  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return GST_FLOW_OK;
-  {
-    std::lock_guard guard(state.lock);
-    state.session.AnalyseBuffer(map.data, static_cast<std::int64_t>(map.size));
+  // A buffer that cannot be read is passed on unanalysed, and what follows
+  // it does not continue the carried bytes.
+  if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+    state.carry.Clear();
+    return GST_FLOW_OK;
   }
+  // Only whole frames reach the analysis, and the stream starts with the first.
+  state.carry.Feed({map.data, map.size}, [&state](const std::uint8_t* data, std::size_t size) {
+    state.session.BeginBuffer();
+    state.session.AnalyseBuffer(data, static_cast<std::int64_t>(size));
+  });
   gst_buffer_unmap(buffer, &map);
   return GST_FLOW_OK;
 }
@@ -155,6 +198,11 @@ gboolean SinkEvent(GstBaseTransform* transform, GstEvent* event) {
   // Seeks and flushes leave the analysis alone: the buffers after them are
   // fed to the same analysis, as a DirectShow graph does with the filter.
   if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) FinishStream(GST_TESSALY_CUT(transform));
+  // The bytes after a flush do not continue a frame cut short before it.
+  if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) {
+    std::lock_guard guard(StateOf(transform).lock);
+    StateOf(transform).carry.Clear();
+  }
   return GST_BASE_TRANSFORM_CLASS(gst_tessaly_cut_parent_class)->sink_event(transform, event);
 }
 

@@ -1,9 +1,13 @@
 #include "platform/settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +22,13 @@ namespace tessaly::platform {
 namespace {
 
 constexpr char kValuesFile[] = "values";
+
+// Hosts load the module that a class's InprocServer32 names, so only the
+// store's owner may change an entry; every user reads them. The modes are
+// set explicitly: the umask of whoever registers must not loosen (or, for
+// the machine-wide store, tighten) them.
+constexpr mode_t kKeyMode = 0755;
+constexpr mode_t kValuesMode = 0644;
 
 std::string FormatValue(const SettingValue& value) {
   if (const auto* dword = std::get_if<std::uint32_t>(&value)) {
@@ -78,22 +89,61 @@ std::optional<SettingValue> FindValue(const std::filesystem::path& file, std::st
   return found;
 }
 
+bool WriteAll(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 bool WriteValuesFile(const std::filesystem::path& file, const std::vector<NamedSetting>& values) {
-  // Write beside the file and rename over it, so readers never see half a file.
+  std::string text;
+  for (const auto& setting : values) {
+    text += setting.name + '=' + FormatValue(setting.value) + '\n';
+  }
+  // Write beside the file and rename over it, so readers never see half a
+  // file. The temporary is always made new (a stale one, or a link in its
+  // place, is not reused), so its mode is the one given here.
   auto temporary = file;
   temporary += ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const auto& setting : values) {
-      out << setting.name << '=' << FormatValue(setting.value) << '\n';
-    }
-    out.flush();
-    if (!out) return false;
-  }
   std::error_code error;
-  std::filesystem::rename(temporary, file, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
+  std::filesystem::remove(temporary, error);
+  const int descriptor =
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kValuesMode);
+  if (descriptor < 0) return false;
+  const bool written = ::fchmod(descriptor, kValuesMode) == 0 && WriteAll(descriptor, text);
+  const bool closed = ::close(descriptor) == 0;
+  if (written && closed) std::filesystem::rename(temporary, file, error);
+  if (!written || !closed || error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+// Creates `directory` and its missing parents with kKeyMode.
+std::error_code MakeKeyDirectories(const std::filesystem::path& directory) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (auto at = directory; !at.empty() && !std::filesystem::exists(at, error);
+       at = at.parent_path()) {
+    missing.push_back(at);
+    if (at == at.parent_path()) break;
+  }
+  for (auto at = missing.rbegin(); at != missing.rend(); ++at) {
+    // One made at the same time by another process is as good as our own.
+    const bool made = ::mkdir(at->c_str(), kKeyMode) == 0;
+    if ((!made && errno != EEXIST) || (made && ::chmod(at->c_str(), kKeyMode) != 0)) {
+      return {errno, std::generic_category()};
+    }
+  }
+  if (!std::filesystem::is_directory(directory, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  return error;
 }
 
 }  // namespace
@@ -175,9 +225,11 @@ std::vector<std::string> SettingsStore::SubKeys(std::string_view keyPath) const 
 bool SettingsStore::CreateKey(std::string_view keyPath) {
   const auto directory = KeyDirectory(keyPath);
   if (!directory) return false;
-  std::error_code error;
-  std::filesystem::create_directories(*directory, error);
-  return !error && std::filesystem::is_directory(*directory, error);
+  return !MakeKeyDirectories(*directory);
+}
+
+std::error_code SettingsStore::CreateRoot() {
+  return MakeKeyDirectories(root_);
 }
 
 bool SettingsStore::SetValue(std::string_view keyPath, std::string_view name,

@@ -16,7 +16,9 @@
 // file is read only when it is a regular file, with bounded memory
 // (values_file_reader.h): a FIFO or a device in its place reads as empty. Key components are
 // matched exactly (case-sensitively); empty components and "." or ".." are refused, so a key path
-// never leaves the root.
+// never leaves the root. Whatever the umask, the store creates key
+// directories 0755 and values files 0644: writable by its owner only,
+// readable by every host.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/settings_value.h"
@@ -52,6 +55,9 @@ class SettingsStore {
   // The write side reports success; a refused key path or a failed file
   // operation gives false and leaves the store as it was.
   bool CreateKey(std::string_view keyPath);
+  // Creates the root directory (and its missing parents) if it is missing;
+  // the error of the step that failed, or none.
+  std::error_code CreateRoot();
   bool SetDword(std::string_view keyPath, std::string_view name, std::uint32_t value);
   bool SetString(std::string_view keyPath, std::string_view name, std::string_view value);
   // Removes the key with all its values and subkeys; a missing key counts as removed.

@@ -4,17 +4,16 @@
 #include <cmath>
 
 namespace tessaly::verification {
-namespace {
-
-float Db(double power) {
-  return power > 0.0 ? static_cast<float>(10.0 * std::log10(power)) : -200.0f;
+double BlockEvidence::PowerDb(double power) {
+  return power > 0.0 ? 10.0 * std::log10(power) : -200.0;
 }
 
-double Power(float db) {
-  return db <= -200.0f ? 0.0 : std::pow(10.0, db / 10.0);
+BlockEvidence BlockEvidence::FromDb(double levelDb, double sideDb, double slopeDb) {
+  const auto power = [](double db) {
+    return db <= -200.0 ? 0.0f : static_cast<float>(std::pow(10.0, db / 10.0));
+  };
+  return {power(levelDb), power(sideDb), power(slopeDb)};
 }
-
-}  // namespace
 
 EvidenceCollector::EvidenceCollector(std::uint32_t sampleRate)
     : sum_(FastestStereoMomentSum()),
@@ -64,9 +63,9 @@ void EvidenceCollector::CloseBlock() {
   const double side =
       std::max(0.0, static_cast<double>(block_.sideSquares) / n - sideMean * sideMean);
   BlockEvidence evidence;
-  evidence.levelDb = Db((mid + side) * scale);
-  evidence.sideDb = Db(side * scale);
-  evidence.slopeDb = Db(static_cast<double>(block_.slopeSquares) / n * 4.0 * scale);
+  evidence.level = static_cast<float>((mid + side) * scale);
+  evidence.side = static_cast<float>(side * scale);
+  evidence.slope = static_cast<float>(static_cast<double>(block_.slopeSquares) / n * 4.0 * scale);
   blocks_.push_back(evidence);
   block_ = {};
   framesInBlock_ = 0;
@@ -84,7 +83,7 @@ double GatedLoudnessDb(const std::vector<BlockEvidence>& blocks) {
   constexpr std::size_t kHop = 10;     // 100 ms
   std::vector<double> powers(blocks.size());
   std::transform(blocks.begin(), blocks.end(), powers.begin(),
-                 [](const BlockEvidence& block) { return Power(block.levelDb); });
+                 [](const BlockEvidence& block) { return static_cast<double>(block.level); });
   std::vector<double> windows;
   for (std::size_t i = 0; i + kWindow <= blocks.size(); i += kHop) {
     double power = 0.0;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "verification/stereo_moments.h"
@@ -15,12 +16,21 @@ namespace tessaly::verification {
 inline constexpr double kBlockSeconds = 0.01;
 
 // Powers of one block with its DC removed (each block's own mean taken out,
-// so an offset in the chain does not fill the silences), dB relative to a
-// full-scale square wave on one channel; -200 for none at all.
+// so an offset in the chain does not fill the silences), relative to a
+// full-scale square wave on one channel. Kept as powers, not in dB: the
+// detection pass mostly adds them up, and a logarithm per block would cost
+// more than measuring it.
 struct BlockEvidence {
-  float levelDb = -200.0f;  // mean power of the two channels
-  float sideDb = -200.0f;   // of (R - L) / 2: the stereo part
-  float slopeDb = -200.0f;  // of the mid's first difference: the bright part
+  float level = 0.0f;  // mean power of the two channels
+  float side = 0.0f;   // of (R - L) / 2: the stereo part
+  float slope = 0.0f;  // of the mid's first difference: the bright part
+
+  static BlockEvidence FromDb(double levelDb, double sideDb, double slopeDb);
+  double LevelDb() const { return PowerDb(level); }
+  double SideDb() const { return PowerDb(side); }
+  double SlopeDb() const { return PowerDb(slope); }
+  // dB of a power; -200 for none at all.
+  static double PowerDb(double power);
 };
 
 class EvidenceCollector {
@@ -36,6 +46,8 @@ class EvidenceCollector {
   void Finish();
 
   const std::vector<BlockEvidence>& Blocks() const { return blocks_; }
+  // The blocks, leaving none behind (after Finish).
+  std::vector<BlockEvidence> TakeBlocks() { return std::move(blocks_); }
 
  private:
   void Measure(std::span<const std::int16_t> interleaved, std::int16_t* to);

@@ -45,7 +45,12 @@ class Coverage {
 class Decision {
  public:
   Decision(const DecisionInputs& inputs, const DecisionWeights& weights, const CueSet& cues)
-      : weights_(weights), cues_(cues), coverage_(inputs.commercial) {
+      : weights_(weights),
+        cues_(cues),
+        // Without the gaps nothing says where items end, so their length is
+        // not judged.
+        longestItem_(cues.On(Cue::kGaps) ? weights.longestItem : weights.longestBreak),
+        coverage_(inputs.commercial) {
     Collect(inputs);
     content_.assign(inputs.secondScores.size() + 1, 0.0);
     for (std::size_t s = 0; s < inputs.secondScores.size(); ++s) {
@@ -54,44 +59,84 @@ class Decision {
   }
 
   std::vector<DecidedBreak> Run() {
-    // Two best readings up to each boundary: one in which the stretch just
-    // before it is programme (or nothing, at the start), and one in which a
-    // break ends there. A break starts only after programme, so two breaks
-    // never share a boundary and no edge is counted twice.
+    // The best readings up to each boundary k, in four states: programme
+    // runs over k (free), a break ended at k (closed), a break opened at k,
+    // or an item of a break ended at k. A break opens only after programme,
+    // so two breaks never share a boundary, and every boundary's score is
+    // counted once: where a break opens, where it closes, or between two of
+    // its items. The duration prior is applied where a break closes, to the
+    // break the best reading into that boundary began.
     const std::size_t n = boundaries_.size();
-    std::vector<double> free(n, kImpossible), ended(n, kImpossible);
-    std::vector<std::size_t> from(n, 0);
-    std::vector<bool> freeAfterBreak(n, false);
+    std::vector<double> free(n, kImpossible), closed(n, kImpossible);
+    std::vector<double> opened(n, kImpossible), itemEnd(n, kImpossible);
+    std::vector<bool> freeAfterClose(n, false);
+    std::vector<std::size_t> itemFrom(n, 0), breakStart(n, 0);
     free[0] = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i > 0) {
-        freeAfterBreak[i] = ended[i - 1] > free[i - 1];
-        free[i] = std::max(free[i - 1], ended[i - 1]);
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k > 0) {
+        freeAfterClose[k] = closed[k - 1] > free[k - 1];
+        free[k] = std::max(free[k - 1], closed[k - 1]);
       }
-      if (free[i] == kImpossible) {
-        continue;
+      // Items ending here, from a boundary where the break opened or where
+      // its previous item ended.
+      const double t = boundaries_[k].time;
+      for (std::size_t m = k; m-- > 0;) {
+        const double length = t - boundaries_[m].time;
+        // Longer than any item: only where the filter took it all for a
+        // break, which stands unless the rest of the evidence speaks
+        // against it.
+        if (length > longestItem_ &&
+            !(cues_.On(Cue::kFilter) &&
+              Covered(boundaries_[m].time, t) >= weights_.filterCoverOfLongItem * length)) {
+          break;
+        }
+        if (length < weights_.shortestItem) {
+          continue;
+        }
+        const double before = std::max(opened[m], itemEnd[m] + boundaries_[m].score);
+        if (before == kImpossible) {
+          continue;
+        }
+        const std::size_t start =
+            opened[m] >= itemEnd[m] + boundaries_[m].score ? m : breakStart[m];
+        if (t - boundaries_[start].time > weights_.longestBreak) {
+          continue;
+        }
+        const double score = before + Item(m, k);
+        if (score > itemEnd[k]) {
+          itemEnd[k] = score;
+          itemFrom[k] = m;
+          breakStart[k] = start;
+        }
       }
-      const std::vector<double> items = ItemRuns(i, nullptr);
-      for (std::size_t j = i + 1; j < n && j - i < items.size(); ++j) {
-        const double score = BreakScore(i, j, items[j - i]);
-        if (score != kImpossible && free[i] + score > ended[j]) {
-          ended[j] = free[i] + score;
-          from[j] = i;
+      if (free[k] != kImpossible && k + 1 < n) {
+        opened[k] = free[k] + Ends(k) - weights_.perBreak;
+      }
+      if (itemEnd[k] != kImpossible) {
+        const double duration = Duration(t - boundaries_[breakStart[k]].time);
+        if (duration != kImpossible) {
+          closed[k] = itemEnd[k] + Ends(k) + duration;
         }
       }
     }
     std::vector<DecidedBreak> breaks;
-    std::size_t j = n - 1;
-    bool inBreak = ended[j] > free[j];
-    while (j > 0) {
-      if (inBreak) {
-        breaks.push_back(Describe(from[j], j));
-        j = from[j];
-        inBreak = false;
+    std::size_t k = n - 1;
+    bool inBreak = closed[k] > free[k];
+    while (k > 0) {
+      if (!inBreak) {
+        inBreak = freeAfterClose[k];
+        --k;
         continue;
       }
-      inBreak = freeAfterBreak[j];
-      --j;
+      std::vector<std::size_t> chain = {k};
+      for (std::size_t at = k; at != breakStart[k];) {
+        at = itemFrom[at];
+        chain.push_back(at);
+      }
+      std::reverse(chain.begin(), chain.end());
+      breaks.push_back(Describe(chain));
+      k = breakStart[k];
+      inBreak = false;
     }
     std::reverse(breaks.begin(), breaks.end());
     return breaks;
@@ -148,6 +193,10 @@ class Decision {
     return 0.0;
   }
 
+  double Covered(double from, double to) const {
+    return coverage_.Until(to) - coverage_.Until(from);
+  }
+
   double Filter(double from, double to) const {
     if (!cues_.On(Cue::kFilter)) {
       return 0.0;
@@ -182,47 +231,6 @@ class Decision {
     return -weights_.perItem + Rhythm(to - from) + evidence;
   }
 
-  // The best scores of runs of items from boundary i to each later boundary
-  // (index j - i) within the longest break; with `previous`, also which
-  // boundary each best run's last item started at.
-  std::vector<double> ItemRuns(std::size_t i, std::vector<std::size_t>* previous) const {
-    const double start = boundaries_[i].time;
-    std::size_t last = i;
-    while (last + 1 < boundaries_.size() &&
-           boundaries_[last + 1].time - start <= weights_.longestBreak) {
-      ++last;
-    }
-    std::vector<double> runs(last - i + 1, kImpossible);
-    if (previous != nullptr) {
-      previous->assign(runs.size(), i);
-    }
-    runs[0] = 0.0;
-    // Without the gaps nothing says where items end, so their length is not
-    // judged.
-    const double longest = cues_.On(Cue::kGaps) ? weights_.longestItem : weights_.longestBreak;
-    for (std::size_t m = i + 1; m <= last; ++m) {
-      const double t = boundaries_[m].time;
-      for (std::size_t k = m; k-- > i;) {
-        const double length = t - boundaries_[k].time;
-        if (length > longest) {
-          break;
-        }
-        if (length < weights_.shortestItem || runs[k - i] == kImpossible) {
-          continue;
-        }
-        const double inner = k > i ? boundaries_[k].score : 0.0;
-        const double score = runs[k - i] + inner + Item(k, m);
-        if (score > runs[m - i]) {
-          runs[m - i] = score;
-          if (previous != nullptr) {
-            (*previous)[m - i] = k;
-          }
-        }
-      }
-    }
-    return runs;
-  }
-
   double Duration(double seconds) const {
     if (seconds < weights_.shortestBreak || seconds > weights_.longestBreak) {
       return kImpossible;
@@ -237,47 +245,31 @@ class Decision {
     return score;
   }
 
-  double BreakScore(std::size_t i, std::size_t j, double items) const {
-    if (items == kImpossible) {
-      return kImpossible;
-    }
-    const double duration = Duration(boundaries_[j].time - boundaries_[i].time);
-    if (duration == kImpossible) {
-      return kImpossible;
-    }
-    const auto ends = [&](std::size_t k) {
-      return boundaries_[k].recordingEdge ? 0.0 : boundaries_[k].score;
-    };
-    return ends(i) + ends(j) + items + duration - weights_.perBreak;
+  double Ends(std::size_t k) const {
+    return boundaries_[k].recordingEdge ? 0.0 : boundaries_[k].score;
   }
 
-  DecidedBreak Describe(std::size_t i, std::size_t j) const {
-    std::vector<std::size_t> previous;
-    ItemRuns(i, &previous);
+  // A break from the boundaries of its items, first to last.
+  DecidedBreak Describe(const std::vector<std::size_t>& chain) const {
     DecidedBreak decided;
-    decided.span = {boundaries_[i].time, boundaries_[j].time};
-    for (std::size_t m = j; m != i;) {
-      const std::size_t k = previous[m - i];
+    decided.span = {boundaries_[chain.front()].time, boundaries_[chain.back()].time};
+    for (std::size_t c = 0; c + 1 < chain.size(); ++c) {
+      const std::size_t k = chain[c], m = chain[c + 1];
       const double from = boundaries_[k].time, to = boundaries_[m].time;
       const bool piece = boundaries_[k].recordingEdge || boundaries_[m].recordingEdge;
       decided.rhythm += piece ? 0.0 : Rhythm(to - from);
       decided.filter += Filter(from, to);
       decided.content += Content(from, to);
-      decided.edges += (k > i ? boundaries_[k].score : 0.0) -
-                       weights_.skippedEdge * (positive_[m] - positive_[k + 1]);
+      decided.edges += Ends(k) - weights_.skippedEdge * (positive_[m] - positive_[k + 1]);
       ++decided.items;
-      m = k;
     }
-    for (const std::size_t k : {i, j}) {
-      if (!boundaries_[k].recordingEdge) {
-        decided.edges += boundaries_[k].score;
-      }
-    }
+    decided.edges += Ends(chain.back());
     return decided;
   }
 
   const DecisionWeights& weights_;
   CueSet cues_;
+  double longestItem_;
   Coverage coverage_;
   std::vector<Boundary> boundaries_;
   std::vector<double> positive_;  // running sums of the boundaries' positive scores

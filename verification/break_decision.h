@@ -71,6 +71,10 @@ struct DecisionWeights {
   double filterOutside = 0.02;
   double filterEdgeNear = 1.0;  // a filter boundary within this of an edge is that edge
   double filterEdge = 0.0;      // the score of a filter boundary with no edge near
+  // A stretch longer than any item may still be part of a break where the
+  // filter covers this much of it: its segment is kept unless the rest of
+  // the evidence speaks against it.
+  double filterCoverOfLongItem = 0.9;
   // The sound against the programme's, per second (fitted on the design
   // styles' seconds, see the README), times contentScale: the windows of
   // neighbouring seconds overlap, so their evidence is far from independent.

@@ -6,12 +6,8 @@
 namespace tessaly::verification {
 namespace {
 
-double Power(float db) {
-  return db <= -200.0f ? 0.0 : std::pow(10.0, db / 10.0);
-}
-
 double Db(double power) {
-  return power > 0.0 ? 10.0 * std::log10(power) : -200.0;
+  return BlockEvidence::PowerDb(power);
 }
 
 }  // namespace
@@ -23,7 +19,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
   if (count == 0 || loudnessDb <= -200.0) {
     return gaps;
   }
-  const double line = loudnessDb - rules.belowLoudnessDb;
+  const double line = std::pow(10.0, (loudnessDb - rules.belowLoudnessDb) / 10.0);
   const auto longest = static_cast<std::size_t>(std::lround(rules.longestSeconds / kBlockSeconds));
   const auto around =
       static_cast<std::ptrdiff_t>(std::lround(rules.surroundingSeconds / kBlockSeconds));
@@ -31,7 +27,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
   // a gap are read from them.
   std::vector<double> sums(count + 1, 0.0);
   for (std::size_t i = 0; i < count; ++i) {
-    sums[i + 1] = sums[i] + Power(blocks[i].levelDb);
+    sums[i + 1] = sums[i] + blocks[i].level;
   }
   const auto meanDb = [&](std::ptrdiff_t first, std::ptrdiff_t last) {
     first = std::clamp<std::ptrdiff_t>(first, 0, static_cast<std::ptrdiff_t>(count));
@@ -44,12 +40,12 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
   };
   std::size_t i = 0;
   while (i < count) {
-    if (blocks[i].levelDb > line) {
+    if (blocks[i].level > line) {
       ++i;
       continue;
     }
     std::size_t end = i;
-    while (end < count && blocks[end].levelDb <= line) {
+    while (end < count && blocks[end].level <= line) {
       ++end;
     }
     const std::size_t length = end - i;
@@ -61,7 +57,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
       for (std::size_t k = i; k + span <= end; ++k) {
         double power = 0.0;
         for (std::size_t j = k; j < k + span; ++j) {
-          power += Power(blocks[j].levelDb);
+          power += blocks[j].level;
         }
         quietest = std::min(quietest, power / static_cast<double>(span));
       }

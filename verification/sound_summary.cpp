@@ -6,10 +6,6 @@
 namespace tessaly::verification {
 namespace {
 
-double Power(float db) {
-  return db <= -200.0f ? 0.0 : std::pow(10.0, db / 10.0);
-}
-
 double Db(double power) {
   return power > 0.0 ? 10.0 * std::log10(power) : -200.0;
 }
@@ -23,21 +19,29 @@ SoundSummary::SoundSummary(const std::vector<BlockEvidence>& blocks, double quie
     sums->assign(tenths + 1, 0.0);
   }
   levels_.assign(tenths, -200.0);
+  std::vector<double> powers(tenths, 0.0);
   for (std::size_t t = 0; t < tenths; ++t) {
     double power = 0.0, slope = 0.0, side = 0.0;
     for (std::size_t k = 0; k < kBlocksPerTenth; ++k) {
       const BlockEvidence& block = blocks[t * kBlocksPerTenth + k];
-      power += Power(block.levelDb);
-      slope += Power(block.slopeDb);
-      side += Power(block.sideDb);
+      power += block.level;
+      slope += block.slope;
+      side += block.side;
     }
-    power /= kBlocksPerTenth;
-    const double level = Db(power);
-    levels_[t] = level;
-    const bool sounding = level > quietLineDb;
-    power_[t + 1] = power_[t] + power;
+    powers[t] = power / kBlocksPerTenth;
+    power_[t + 1] = power_[t] + powers[t];
     slope_[t + 1] = slope_[t] + slope / kBlocksPerTenth;
     side_[t + 1] = side_[t] + side / kBlocksPerTenth;
+  }
+  // The level that moves, as loudness meters show it: 400 ms around each
+  // tenth, so the syllables of speech do not count as a changing level.
+  for (std::size_t t = 0; t < tenths; ++t) {
+    const std::size_t first = t >= 2 ? t - 2 : 0;
+    const std::size_t last = std::min(tenths, t + 2);
+    const double momentary = (power_[last] - power_[first]) / static_cast<double>(last - first);
+    const double level = Db(std::max(momentary, 0.0));
+    levels_[t] = Db(powers[t]);
+    const bool sounding = levels_[t] > quietLineDb;
     sounding_[t + 1] = sounding_[t] + (sounding ? 1.0 : 0.0);
     soundingLevel_[t + 1] = soundingLevel_[t] + (sounding ? level : 0.0);
     soundingLevelSquared_[t + 1] = soundingLevelSquared_[t] + (sounding ? level * level : 0.0);

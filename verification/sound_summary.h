@@ -19,7 +19,7 @@ struct StretchSound {
   double loudnessDb = -200.0;   // mean power
   double brightnessDb = -30.0;  // slope power against the mean power, at least -30
   double widthDb = -30.0;       // side power against the mean power, at least -30
-  double levelSpreadDb = 0.0;   // standard deviation of the tenths' levels that sound
+  double levelSpreadDb = 0.0;   // standard deviation of the momentary (400 ms) levels that sound
   double soundingShare = 0.0;   // share of tenths louder than the recording's quiet line
 };
 

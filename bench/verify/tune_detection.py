@@ -35,6 +35,8 @@ def recordings(pair):
             continue
         media = name[: -len(".blocks")]
         stem = score.truth_for(media, truths)
+        if stem is None or not os.path.exists(os.path.join(corpus, media)):
+            continue  # left from an earlier corpus
         out.append({"corpus": corpus, "work": work, "media": media, "truth": truths[stem]})
     return out
 
@@ -163,7 +165,8 @@ def main(argv):
             steps = {"perBreak": [0.5, 1, 2, 4, 6], "perItem": [0, 0.25, 0.5, 1, 1.5],
                      "filterInside": [0, 0.02, 0.05, 0.08, 0.12], "filterOutside": [0, 0.01, 0.02, 0.05],
                      "skippedEdge": [0, 0.25, 0.5, 1], "soldLength": [0, 0.5, 1, 1.5],
-                     "gapBias": None, "cutBias": None}
+                     "contentScale": [0, 0.05, 0.1, 0.2, 0.4], "weakestEdge": [-6, -4, -3, -2],
+                     "edgePiece": [0, 0.5, 1, 2], "filterCoverOfLongItem": [0.8, 0.9, 1.01], "gapBias": None, "cutBias": None}
             current = dict(s.split("=") for s in sets)
             for k in ("gapBias", "cutBias"):
                 base = float(current.get(k, -2.0 if k == "gapBias" else -3.0))

@@ -1,6 +1,7 @@
 // The filter module through its exports: class objects, unloading,
 // registration with tessaly-regsvr and creation by class ID.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "com/ComPtr.h"
 #include "com/object_creation.h"
@@ -148,6 +149,31 @@ TEST(FilterModule, RegistersListsAndUnregistersThroughTheTool) {
   const auto empty =
       RunRegistrationTool(Words({settings.RootArgument(), "-l"}), settings.Scratch());
   EXPECT_NE(empty.output.find("no filters registered"), std::string::npos) << empty.output;
+}
+
+// Registering with a umask that lets everyone write (a root shell after
+// `umask 000`) must not let another user point the class at a module of
+// their own: every entry stays writable by the store's owner only.
+TEST(RegistrationTool, LeavesNoEntryOthersCanChangeWhateverTheUmask) {
+  IsolatedSettings settings;
+  const mode_t previous = ::umask(0);
+  const auto registered = RunRegistrationTool(
+      Words({settings.RootArgument(), Quoted(kFilterModule)}), settings.Scratch());
+  ::umask(previous);
+  ASSERT_EQ(registered.exitCode, 0) << registered.output;
+  ASSERT_TRUE(com::FindInprocServer(settings.Store(), CLSID_CutAnalyzerFilter).has_value());
+
+  std::vector<std::filesystem::path> entries = {settings.Store().Root()};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(entries[0])) {
+    entries.push_back(entry.path());
+  }
+  EXPECT_GT(entries.size(), 10u) << "the registration wrote its keys";
+  for (const auto& entry : entries) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(entry.c_str(), &status), 0) << entry;
+    EXPECT_EQ(status.st_mode & (S_IWGRP | S_IWOTH), 0u) << entry << " is writable by others";
+    EXPECT_EQ(status.st_mode & S_IROTH, static_cast<mode_t>(S_IROTH)) << entry;
+  }
 }
 
 TEST(RegistrationTool, RefusesBadCommandLinesAndModules) {

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "gstreamer/tessaly_cut_element.h"
 #include "tests/gstreamer/element_support.h"
@@ -62,18 +64,38 @@ class ElementHarness {
       gst_buffer_unref(gst_harness_pull(harness_));
     }
   }
+  // Pushes the bytes of `samples` in buffers whose sizes go round `pieces`,
+  // cut anywhere, not only between frames.
+  void PushCut(const std::vector<std::int16_t>& samples, const std::vector<std::size_t>& pieces) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples.data());
+    const std::size_t total = samples.size() * sizeof(std::int16_t);
+    for (std::size_t at = 0, next = 0; at < total; next = (next + 1) % pieces.size()) {
+      const std::size_t size = std::min(pieces[next], total - at);
+      ASSERT_EQ(gst_harness_push(harness_, gst_buffer_new_memdup(bytes + at, size)), GST_FLOW_OK);
+      gst_buffer_unref(gst_harness_pull(harness_));
+      at += size;
+    }
+  }
+  // Pushes one buffer of `size` bytes of silence (no memory at all when 0).
+  void PushBytes(std::size_t size) {
+    GstBuffer* buffer =
+        size == 0 ? gst_buffer_new() : gst_buffer_new_allocate(nullptr, size, nullptr);
+    if (size > 0) gst_buffer_memset(buffer, 0, 0, size);
+    ASSERT_EQ(gst_harness_push(harness_, buffer), GST_FLOW_OK);
+    gst_buffer_unref(gst_harness_pull(harness_));
+  }
   void EndStream() { ASSERT_TRUE(gst_harness_push_event(harness_, gst_event_new_eos())); }
 
   // Every result message posted so far, oldest first.
   std::vector<ResultFields> TakeResults() {
-    std::vector<ResultFields> results;
-    while (GstMessage* message = gst_bus_pop_filtered(bus_, GST_MESSAGE_ELEMENT)) {
-      const auto fields = ReadResult(gst_message_get_structure(message));
-      EXPECT_TRUE(fields.has_value()) << "an element message that is not a whole result";
-      if (fields) results.push_back(*fields);
-      gst_message_unref(message);
-    }
-    return results;
+    Drain();
+    return std::exchange(results_, {});
+  }
+
+  // The text of every warning posted so far, oldest first.
+  std::vector<std::string> TakeWarnings() {
+    Drain();
+    return std::exchange(warnings_, {});
   }
 
   void SetState(GstState state) {
@@ -92,8 +114,27 @@ class ElementHarness {
   }
 
  private:
+  // Sorts the messages on the bus into results and warnings.
+  void Drain() {
+    while (GstMessage* message = gst_bus_pop(bus_)) {
+      if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT) {
+        const auto fields = ReadResult(gst_message_get_structure(message));
+        EXPECT_TRUE(fields.has_value()) << "an element message that is not a whole result";
+        if (fields) results_.push_back(*fields);
+      } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
+        GError* error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        warnings_.emplace_back(error != nullptr ? error->message : "");
+        g_clear_error(&error);
+      }
+      gst_message_unref(message);
+    }
+  }
+
   int rate_;
   int streams_ = 1;
+  std::vector<ResultFields> results_;
+  std::vector<std::string> warnings_;
   GstHarness* harness_ = nullptr;
   GstBus* bus_ = nullptr;
 };
@@ -244,6 +285,139 @@ INSTANTIATE_TEST_SUITE_P(RatesModesAndBuffers, Streams,
                          ::testing::Values(StreamCase{48000, 10, 4800}, StreamCase{44100, 10, 441},
                                            StreamCase{48000, 11, 1000},
                                            StreamCase{44100, 11, 44100}));
+
+// Upstream may cut the stream anywhere (filesrc blocksize=4097): a frame cut
+// short is completed by the next buffer, so every split of the same bytes
+// gives the analyzer's result for the same audio in whole frames.
+struct SplitCase {
+  const char* name;
+  std::vector<std::size_t> pieces;  // buffer sizes in bytes, round and round
+  int mode = 10;
+  friend void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::vector<std::size_t> RandomPieces(std::size_t count) {
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<std::size_t> size(1, 4097);
+  std::vector<std::size_t> pieces(count);
+  for (auto& piece : pieces) piece = size(random);
+  return pieces;
+}
+
+class Splits : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(Splits, EverySplitOfTheSameBytesGivesTheSameResult) {
+  const SplitCase c = GetParam();
+  const auto samples = RecordingWithBreak(48000);
+  const ResultFields expected = AnalyseDirectly(samples, 48000, c.mode, 4800);
+  ASSERT_FALSE(expected.commercial.empty()) << "the recording has a break to find";
+
+  ElementHarness harness;
+  g_object_set(harness.Element(), "mode", c.mode, nullptr);
+  harness.PushCut(samples, c.pieces);
+  harness.EndStream();
+  const auto results = harness.TakeResults();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0], expected);
+  EXPECT_TRUE(harness.TakeWarnings().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BufferSizes, Splits,
+    ::testing::Values(SplitCase{"WholeFrames4096", {4096}}, SplitCase{"Blocksize4097", {4097}},
+                      SplitCase{"Blocksize1001", {1001}}, SplitCase{"OneByteThen4097", {1, 4097}},
+                      SplitCase{"TwoBytesThen4095", {2, 4095}},
+                      SplitCase{"ThreeBytesThen1001", {3, 1001, 4093}},
+                      SplitCase{"RandomFrom1To4097", RandomPieces(97)},
+                      SplitCase{"ModeElevenBlocksize4097", {4097}, 11},
+                      SplitCase{"ModeElevenRandom", RandomPieces(89), 11}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return info.param.name; });
+
+// The bytes after a flush or a discontinuity do not continue a frame cut
+// short before it: they start frames of their own.
+TEST(Splits, AFlushOrADiscontinuityDropsAFrameCutShort) {
+  const auto samples = RecordingWithBreak(48000);
+  const ResultFields expected = AnalyseDirectly(samples, 48000, 10, 4800);
+  for (const bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "flush" : "discontinuity");
+    ElementHarness harness;
+    harness.PushBytes(2);
+    if (flush) {
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_flush_start()));
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_flush_stop(TRUE)));
+      GstSegment segment;
+      gst_segment_init(&segment, GST_FORMAT_TIME);
+      ASSERT_TRUE(gst_harness_push_event(harness.Get(), gst_event_new_segment(&segment)));
+    }
+    const std::size_t first = 4800 * 2;
+    GstBuffer* gap = gst_buffer_new_memdup(samples.data(), first * sizeof(std::int16_t));
+    if (!flush) GST_BUFFER_FLAG_SET(gap, GST_BUFFER_FLAG_DISCONT);
+    ASSERT_EQ(gst_harness_push(harness.Get(), gap), GST_FLOW_OK);
+    gst_buffer_unref(gst_harness_pull(harness.Get()));
+    harness.Push({samples.begin() + first, samples.end()}, 4800);
+    harness.EndStream();
+    const auto results = harness.TakeResults();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], expected);
+  }
+}
+
+// A stream with no whole frame was not analysed; two empty lists would say
+// that it was, and that it has no break.
+struct UnanalysedCase {
+  const char* name;
+  std::vector<std::size_t> buffers;  // their sizes in bytes
+  bool result;                       // a result is posted (else a warning)
+  friend void PrintTo(const UnanalysedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class Unanalysed : public ::testing::TestWithParam<UnanalysedCase> {};
+
+TEST_P(Unanalysed, AStreamWithoutAWholeFrameWarnsInsteadOfReportingNoBreak) {
+  const UnanalysedCase c = GetParam();
+  ElementHarness harness;
+  for (int stream = 0; stream < 2; ++stream) {
+    for (const std::size_t size : c.buffers) harness.PushBytes(size);
+    harness.EndStream();
+    const auto results = harness.TakeResults();
+    const auto warnings = harness.TakeWarnings();
+    EXPECT_EQ(results.size(), c.result ? 1u : 0u) << "stream " << stream;
+    ASSERT_EQ(warnings.size(), c.result ? 0u : 1u) << "stream " << stream;
+    if (!c.result) {
+      EXPECT_NE(warnings[0].find("no whole 16-bit stereo frame"), std::string::npos) << warnings[0];
+    }
+    // The stop after end of stream posts nothing more.
+    harness.RestartStream();
+    EXPECT_TRUE(harness.TakeResults().empty());
+    EXPECT_TRUE(harness.TakeWarnings().empty());
+  }
+  GstStructure* last = nullptr;
+  g_object_get(harness.Element(), "last-result", &last, nullptr);
+  EXPECT_EQ(last != nullptr, c.result);
+  if (last != nullptr) gst_structure_free(last);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Unanalysed,
+                         ::testing::Values(UnanalysedCase{"OneEmptyBuffer", {0}, false},
+                                           UnanalysedCase{"EmptyBuffers", {0, 0, 0}, false},
+                                           UnanalysedCase{"ThreeBytes", {3}, false},
+                                           UnanalysedCase{"ThreeSingleBytes", {1, 1, 1}, false},
+                                           UnanalysedCase{"TwoAndOneAroundEmpty", {2, 0, 1}, false},
+                                           UnanalysedCase{"OneWholeFrame", {4}, true},
+                                           UnanalysedCase{"AFrameFromTwoBuffers", {0, 3, 1}, true}),
+                         [](const ::testing::TestParamInfo<UnanalysedCase>& info) {
+                           return info.param.name;
+                         });
+
+// A stream without buffers at all, as a pipeline that is started and stopped,
+// posts nothing.
+TEST(Unanalysed, AStreamWithoutBuffersPostsNothing) {
+  ElementHarness harness;
+  harness.EndStream();
+  harness.SetState(GST_STATE_READY);
+  EXPECT_TRUE(harness.TakeResults().empty());
+  EXPECT_TRUE(harness.TakeWarnings().empty());
+}
 
 TEST(Streams, StoppingInMidStreamFinishesWhatWasSeenOnce) {
   const auto samples = RecordingWithBreak(48000);

@@ -1,8 +1,10 @@
 #include "platform/settings_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -126,6 +128,82 @@ TEST(SettingsStoreTest, AValuesFileThatIsNotARegularFileReadsAsEmpty) {
     EXPECT_EQ(read, std::nullopt);
     EXPECT_EQ(count, 0u);
   }
+}
+
+// The process's umask for the life of the object.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  mode_t previous_;
+};
+
+// In octal, as ls and chmod write them; "none" when it cannot be read.
+std::string PermissionsOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return "none";
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%04o", static_cast<unsigned>(status.st_mode & 07777));
+  return digits;
+}
+
+// A host loads whatever module InprocServer32 names, so no one but the
+// store's owner may change an entry, and every user must be able to read it.
+class SettingsStorePermissions : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(SettingsStorePermissions, KeysAreCreatedReadableByAllAndWritableByTheOwnerOnly) {
+  test::TemporaryDirectory parent;
+  const auto root = parent.Path() / "store";
+  {
+    const ScopedUmask mask(GetParam());
+    SettingsStore store(root);
+    ASSERT_TRUE(store.SetString("CLSID\\{A}\\InprocServer32", "@", "/usr/lib/module.so"));
+    ASSERT_TRUE(store.SetString("CLSID\\{A}\\InprocServer32", "ThreadingModel", "Both"));
+    ASSERT_TRUE(store.SetDword(kKey, "StartOffset", 1500));
+    ASSERT_TRUE(store.CreateKey("CLSID\\{B}\\Empty"));
+  }
+  int directories = 0;
+  int files = 0;
+  EXPECT_EQ(PermissionsOf(root), "0755");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    SCOPED_TRACE(entry.path().string());
+    if (entry.is_directory()) {
+      ++directories;
+      EXPECT_EQ(PermissionsOf(entry.path()), "0755");
+    } else {
+      ++files;
+      EXPECT_EQ(PermissionsOf(entry.path()), "0644");
+    }
+  }
+  EXPECT_EQ(directories, 10);  // five for kKey, five for the two CLSID keys
+  EXPECT_EQ(files, 2);         // no temporary file is left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, SettingsStorePermissions,
+                         ::testing::Values(mode_t{000}, mode_t{002}, mode_t{022}, mode_t{077}),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                           return "Umask0" + std::to_string(info.param >> 6) +
+                                  std::to_string((info.param >> 3) & 7) +
+                                  std::to_string(info.param & 7);
+                         });
+
+// A key made before, by hand or an older build, keeps the mode it was given;
+// a values file written anew gets the store's mode.
+TEST(SettingsStoreTest, RewritingAValuesFileGivesItTheStoresMode) {
+  test::TemporaryDirectory root;
+  std::filesystem::create_directories(root.Path() / "A");
+  const auto values = root.Path() / "A" / "values";
+  std::ofstream(values) << "Old=dword:00000001\n";
+  std::filesystem::permissions(values, std::filesystem::perms::all);
+  const ScopedUmask mask(000);
+  SettingsStore store(root.Path());
+  ASSERT_TRUE(store.SetDword("A", "New", 2));
+  EXPECT_EQ(PermissionsOf(values), "0644");
+  EXPECT_EQ(store.ReadDword("A", "Old"), 1u);
 }
 
 TEST(SettingsStoreTest, TheEnvironmentRedirectsTheDefaultRoot) {

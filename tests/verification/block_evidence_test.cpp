@@ -51,21 +51,21 @@ TEST(BlockEvidence, LevelsOfKnownSignalsWithoutTheirOffset) {
   for (const double offset : {0.0, 327.0, -3000.0}) {
     const std::vector<BlockEvidence> same = Measure(Sine(48000, 0.5, -20.0, 1.0, offset), 48000);
     ASSERT_EQ(same.size(), 50u);
-    EXPECT_NEAR(same[20].levelDb, -23.0, 0.1) << offset;
-    EXPECT_LT(same[20].sideDb, -80.0) << offset;  // identical channels: no stereo part
+    EXPECT_NEAR(same[20].LevelDb(), -23.0, 0.1) << offset;
+    EXPECT_LT(same[20].SideDb(), -80.0) << offset;  // identical channels: no stereo part
     // Inverted channels: all side, no mid.
     const std::vector<BlockEvidence> inverted =
         Measure(Sine(48000, 0.5, -20.0, -1.0, offset), 48000);
-    EXPECT_NEAR(inverted[20].levelDb, -23.0, 0.1) << offset;
-    EXPECT_NEAR(inverted[20].sideDb, -23.0, 0.1) << offset;
+    EXPECT_NEAR(inverted[20].LevelDb(), -23.0, 0.1) << offset;
+    EXPECT_NEAR(inverted[20].SideDb(), -23.0, 0.1) << offset;
   }
   // The slope of a sine is its own sine, 2 sin(pi f / rate) as large.
   const std::vector<BlockEvidence> blocks = Measure(Sine(48000, 0.5, -20.0, 1.0), 48000);
   const double gain = 20.0 * std::log10(2.0 * std::sin(std::numbers::pi * 997.0 / 48000.0));
-  EXPECT_NEAR(blocks[20].slopeDb - blocks[20].levelDb, gain, 0.2);
+  EXPECT_NEAR(blocks[20].SlopeDb() - blocks[20].LevelDb(), gain, 0.2);
   // Digital silence, and a constant offset alone, have no level at all.
-  EXPECT_EQ(Measure(std::vector<std::int16_t>(2 * 4800, 0), 48000)[3].levelDb, -200.0f);
-  EXPECT_EQ(Measure(std::vector<std::int16_t>(2 * 4800, 327), 48000)[3].levelDb, -200.0f);
+  EXPECT_EQ(Measure(std::vector<std::int16_t>(2 * 4800, 0), 48000)[3].LevelDb(), -200.0);
+  EXPECT_EQ(Measure(std::vector<std::int16_t>(2 * 4800, 327), 48000)[3].LevelDb(), -200.0);
 }
 
 TEST(BlockEvidence, TheSameBlocksWhateverTheChunksAndWhetherCopied) {
@@ -93,9 +93,9 @@ TEST(BlockEvidence, TheSameBlocksWhateverTheChunksAndWhetherCopied) {
     collector.Finish();
     ASSERT_EQ(collector.Blocks().size(), whole.size());
     for (std::size_t b = 0; b < whole.size(); ++b) {
-      EXPECT_EQ(collector.Blocks()[b].levelDb, whole[b].levelDb) << b;
-      EXPECT_EQ(collector.Blocks()[b].sideDb, whole[b].sideDb) << b;
-      EXPECT_EQ(collector.Blocks()[b].slopeDb, whole[b].slopeDb) << b;
+      EXPECT_EQ(collector.Blocks()[b].level, whole[b].level) << b;
+      EXPECT_EQ(collector.Blocks()[b].side, whole[b].side) << b;
+      EXPECT_EQ(collector.Blocks()[b].slope, whole[b].slope) << b;
     }
     if (round == 1) {
       EXPECT_EQ(copy, pcm);

@@ -80,12 +80,16 @@ TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
             (std::vector<TimeSpan>{{600, 735}}));
 }
 
-TEST(BreakDecision, PausesAloneMakeNoBreakAndAFilterSegmentOverLongProgrammeGoes) {
+TEST(BreakDecision, PausesAloneMakeNoBreakAndAFilterSegmentGoesOnlyOnEvidenceOfProgramme) {
   DecisionInputs inputs{Edges({}, 3.7, 1200), {}, {}, 1200};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
-  // The filter took a stretch for a break that has no edge at all: more
-  // than a minute and a half without an item's end is programme.
-  inputs = {Edges({}, 0.0, 1200), {{400, 560}}, {}, 1200};
+  // The filter took a stretch without a single edge for a break: nothing
+  // else speaks for or against it, so it stands.
+  inputs = {Edges({}, 0.0, 1200), {{400, 560}}, std::vector<double>(1200, 0.0), 1200};
+  EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
+            (std::vector<TimeSpan>{{400, 560}}));
+  // Its sound is the programme's: it goes.
+  inputs.secondScores.assign(1200, -0.2);
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
 }
 

@@ -21,14 +21,13 @@ std::vector<BlockEvidence> Blocks(double seconds, float level,
   std::vector<BlockEvidence> blocks(static_cast<std::size_t>(seconds * 100 + 0.5));
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     const double t = static_cast<double>(i) / 100.0;
-    blocks[i].levelDb = level;
+    double db = level;
     for (const Stretch& s : others) {
       if (t >= s.from - 1e-9 && t < s.to - 1e-9) {
-        blocks[i].levelDb = s.levelDb;
+        db = s.levelDb;
       }
     }
-    blocks[i].sideDb = blocks[i].levelDb - 10.0f;
-    blocks[i].slopeDb = blocks[i].levelDb - 15.0f;
+    blocks[i] = BlockEvidence::FromDb(db, db - 10.0, db - 15.0);
   }
   return blocks;
 }
@@ -77,8 +76,8 @@ TEST(ItemEdges, AGapBetweenTwoSoundsMeasuresTheChangeAndACutIsFoundWithoutAGap) 
   std::vector<BlockEvidence> blocks =
       Blocks(30.0, -20.0f, {{10.0, 10.2, -90.0f}, {10.2, 30.0, -28.0f}});
   for (std::size_t i = 2000; i < blocks.size(); ++i) {
-    blocks[i].slopeDb = blocks[i].levelDb - 3.0f;
-    blocks[i].sideDb = blocks[i].levelDb - 2.0f;
+    const double db = blocks[i].LevelDb();
+    blocks[i] = BlockEvidence::FromDb(db, db - 2.0, db - 3.0);
   }
   const std::vector<ItemGap> gaps = FindItemGaps(blocks, -22.0, GapRules{});
   ASSERT_EQ(gaps.size(), 1u);

@@ -36,6 +36,23 @@ fail() {
   exit 1
 }
 
+# The registry view a Windows module reads, as reg.exe names it: a 64-bit
+# module the 64-bit view, a 32-bit one the 32-bit view (Wow6432Node). From
+# the machine field of the module's PE header.
+registry_view() {
+  local file=$1 header machine
+  header=$(od -An -tu4 -j60 -N4 "$file" | tr -d ' ')
+  machine=$(od -An -tx2 -j$((header + 4)) -N2 "$file" | tr -d ' ')
+  case $machine in
+    8664 | aa64) echo /reg:64 ;;
+    014c | 01c4) echo /reg:32 ;;
+    *) fail "$file: a PE machine ($machine) whose registry view is not known" ;;
+  esac
+}
+
+# The view the module does not read.
+other_registry_view() { [[ $1 == /reg:64 ]] && echo /reg:32 || echo /reg:64; }
+
 # Runs the host under Wine; its output goes to the file named first.
 host_run() {
   local out=$1
@@ -150,19 +167,27 @@ start-offset)
   settings="$work/settings"
   key="$settings/SOFTWARE/Halvorn/Common/Pentrio/tessaly-graph-reference"
   mkdir -p "$key"
-  # The value must not outlive this step, whatever its outcome.
-  trap 'wine reg delete "$offset_key" /f >/dev/null 2>&1 || true' EXIT
+  # Where 32-bit Wine is installed too, `wine reg` may be the 32-bit reg.exe,
+  # which writes the 32-bit view unless told otherwise: the view is named.
+  view=$(registry_view "$module_dir/tessaly_filter.ax")
+  other_view=$(other_registry_view "$view")
+  # The values must not outlive this step, whatever its outcome.
+  trap 'for v in "$view" "$other_view"; do wine reg delete "$offset_key" /f "$v" >/dev/null 2>&1; done; true' EXIT
   host_run "$work/out/offset-none.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10
+  # A different offset in the other view, which the module must not see.
+  wine reg add "$offset_key" /v StartOffset /t REG_DWORD /d 3000 /f "$other_view" >/dev/null ||
+    fail "reg add $other_view"
   for case in 1500:1500 7000:5000; do
     set_ms=${case%%:*} effective_ms=${case##*:}
-    wine reg add "$offset_key" /v StartOffset /t REG_DWORD /d "$set_ms" /f >/dev/null ||
-      fail "reg add"
+    wine reg add "$offset_key" /v StartOffset /t REG_DWORD /d "$set_ms" /f "$view" >/dev/null ||
+      fail "reg add $view"
     out="$work/out/offset-$set_ms"
     host_run "$out.wine" analyse "$(winpath "$work/wav/demo-48000.wav")" 10
     printf 'StartOffset=dword:%08x\n' "$effective_ms" >"$key/values"
     TESSALY_SETTINGS_ROOT="$settings" \
       "$reference" "$native_module" "$work/wav/demo-48000.wav" 10 >"$out.native"
-    compare "registry StartOffset $set_ms ms (in effect: $effective_ms ms)" "$out.wine" "$out.native"
+    compare "registry StartOffset $set_ms ms in the module's view $view (in effect: $effective_ms ms)" \
+      "$out.wine" "$out.native"
     ! cmp -s "$out.wine" "$work/out/offset-none.wine" ||
       fail "StartOffset $set_ms ms did not move the reported times"
   done

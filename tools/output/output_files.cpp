@@ -11,6 +11,8 @@
 #include <optional>
 #include <string_view>
 
+#include "tools/output/folder_file.h"
+
 namespace tessaly::cut {
 namespace {
 
@@ -130,6 +132,32 @@ bool Resolve(const std::string& name, Destination& destination, int& failure) {
   return true;
 }
 
+// A name whose file is replaced, never written through: a symbolic link is
+// replaced by the new file, a regular file keeps its mode and owner, and
+// anything else is refused with `refusal` saying what it is.
+bool ResolveRegularOnly(const std::string& name, Destination& destination, int& failure,
+                        std::string& refusal) {
+  struct stat status {};
+  if (::lstat(name.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      failure = errno;
+      return false;
+    }
+    destination = {name, false, {}};
+    return true;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    destination = {name, false, {}};
+    return true;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    refusal = "it is " + FileKindName(status.st_mode) + ", not a regular file";
+    return false;
+  }
+  destination = {name, true, status};
+  return true;
+}
+
 bool WriteAll(int descriptor, const std::string& contents, int& failure) {
   std::size_t written = 0;
   while (written < contents.size()) {
@@ -232,7 +260,11 @@ bool WriteDirectly(const Destination& destination, const std::string& contents, 
 }  // namespace
 
 void OutputFiles::Add(std::string name, std::string contents) {
-  pending_.push_back({std::move(name), std::move(contents)});
+  pending_.push_back({std::move(name), std::move(contents), false});
+}
+
+void OutputFiles::AddRegularOnly(std::string name, std::string contents) {
+  pending_.push_back({std::move(name), std::move(contents), true});
 }
 
 bool OutputFiles::Commit(std::string& error) {
@@ -246,7 +278,16 @@ bool OutputFiles::Commit(std::string& error) {
   std::vector<Destination> destinations(pending.size());
   for (std::size_t i = 0; i < pending.size(); ++i) {
     int failure = 0;
-    if (!Resolve(pending[i].name, destinations[i], failure)) {
+    std::string refusal;
+    const bool resolved =
+        pending[i].regularOnly
+            ? ResolveRegularOnly(pending[i].name, destinations[i], failure, refusal)
+            : Resolve(pending[i].name, destinations[i], failure);
+    if (!refusal.empty()) {
+      error = "cannot write " + pending[i].name + ": " + refusal;
+      return false;
+    }
+    if (!resolved) {
       return fail(pending[i].name, failure);
     }
     if (destinations[i].exists && S_ISDIR(destinations[i].status.st_mode)) {

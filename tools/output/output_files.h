@@ -5,7 +5,9 @@
 //   temporary file in its own directory, created exclusively under a unique
 //   name, and renamed over it once every file of the commit is written; it
 //   keeps the mode and owner of the file it replaces.
-// - A symbolic link is followed: its target is written, the link stays.
+// - A symbolic link is followed: its target is written, the link stays
+//   (AddRegularOnly replaces the link instead and refuses all but regular
+//   files).
 // - Anything else (a FIFO, a terminal, /dev/full) is opened and written
 //   directly, never replaced; a write error there is an error.
 // - /dev/stdout, /dev/stderr, /dev/fd/N and /proc/self/fd/N are this
@@ -24,6 +26,10 @@ class OutputFiles {
  public:
   // Queues `contents` for the file the user named `name`.
   void Add(std::string name, std::string contents);
+  // Queues `contents` for `name`, which is only ever replaced: a symbolic
+  // link there is replaced by the new file instead of followed, and
+  // anything else that is not a regular file fails the commit.
+  void AddRegularOnly(std::string name, std::string contents);
 
   // Writes every queued file and empties the queue. On failure no regular
   // file of the queue has been replaced or created, `error` says which file
@@ -36,6 +42,7 @@ class OutputFiles {
   struct Pending {
     std::string name;
     std::string contents;
+    bool regularOnly = false;
   };
   std::vector<Pending> pending_;
 };

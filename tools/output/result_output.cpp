@@ -1,5 +1,6 @@
 #include "tools/output/result_output.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,8 @@ namespace tessaly::cut {
 ResultOutput::ResultOutput(const CutOptions& options, std::ostream& out)
     : options_(options), out_(out) {}
 
-bool ResultOutput::Write(const AnalysisReport& report, std::string& error) {
-  const bool written = options_.sidecar           ? WriteSidecars(report, error)
+bool ResultOutput::Write(const AnalysisReport& report, std::string& error, std::string& notice) {
+  const bool written = options_.sidecar           ? WriteSidecars(report, error, notice)
                        : options_.outputDirectory ? WriteFiles(report, error)
                                                   : WriteToStream(report, error);
   if (written) {
@@ -46,34 +47,36 @@ bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) 
 }
 
 // Every sidecar of the input is checked before any is written, so a refusal
-// leaves the folder as it was.
-bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& error) const {
+// leaves the folder as it was; the check, the writing and the ledger's update
+// hold the folder's lock, so runs side by side keep every entry.
+bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& error,
+                                 std::string& notice) const {
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
-  std::vector<std::pair<std::filesystem::path, std::string>> files;
+  std::vector<SidecarFile> files;
   for (const OutputFormat format : options_.formats) {
     std::ostringstream text;
     WriteReport(text, format, report, settings);
     files.emplace_back(SidecarPath(report.input, format), text.str());
   }
-  if (!options_.force) {
-    for (const auto& [path, contents] : files) {
-      if (!SidecarLedger::MayReplace(path, error)) {
-        return false;
-      }
+  const std::string recording = std::filesystem::path(report.input).filename().string();
+  SidecarLedger ledger = SidecarLedger::ReadLocked(files.front().first.parent_path());
+  for (const auto& [path, contents] : files) {
+    if (!ledger.MayReplace(path, recording, options_.force, error)) {
+      return false;
     }
   }
   // All sidecars of one input appear together or none does.
   OutputFiles output;
   for (const auto& [path, contents] : files) {
-    output.Add(path.string(), contents);
+    output.AddRegularOnly(path.string(), contents);
   }
   if (!output.Commit(error)) {
     return false;
   }
-  for (const auto& [path, contents] : files) {
-    std::string ledgerError;  // costs only a --force next time
-    SidecarLedger::Record(path, contents, ledgerError);
+  // A ledger that is not updated costs only a --force next time.
+  if (std::string ledgerError; !ledger.Record(files, recording, ledgerError)) {
+    notice = "sidecars written, but " + ledgerError;
   }
   return true;
 }

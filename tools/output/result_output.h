@@ -19,15 +19,17 @@ class ResultOutput {
   ResultOutput(const CutOptions& options, std::ostream& out);
 
   // Writes the result of one input; on failure returns false and sets
-  // `error`. Results are written in the order they should appear.
-  bool Write(const AnalysisReport& report, std::string& error);
+  // `error`. Results are written in the order they should appear. `notice`
+  // gets what went wrong that did not fail the input (a sidecar ledger
+  // that could not be updated).
+  bool Write(const AnalysisReport& report, std::string& error, std::string& notice);
 
   // After the last result: writes the -o file, if any result went into it.
   bool Commit(std::string& error);
 
  private:
   bool WriteFiles(const AnalysisReport& report, std::string& error) const;
-  bool WriteSidecars(const AnalysisReport& report, std::string& error) const;
+  bool WriteSidecars(const AnalysisReport& report, std::string& error, std::string& notice) const;
   bool WriteToStream(const AnalysisReport& report, std::string& error);
 
   const CutOptions& options_;

@@ -1,61 +1,17 @@
 #include "tools/output/sidecar_ledger.h"
 
-#include <cinttypes>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
-#include <system_error>
+#include <sys/stat.h>
 
+#include "tools/output/folder_file.h"
 #include "tools/output/output_files.h"
 
 namespace tessaly::cut {
 namespace {
 
 // Ledgers and sidecars are small; anything larger is not ours.
-constexpr std::uintmax_t kMaxReadBytes = 16u << 20;
+constexpr std::size_t kMaxReadBytes = 16u << 20;
 
-struct Entry {
-  std::uint64_t digest = 0;
-  std::uint64_t size = 0;
-};
-
-std::filesystem::path LedgerOf(const std::filesystem::path& path) {
-  return path.parent_path() / kSidecarLedgerName;
-}
-
-// The whole of a regular file of at most kMaxReadBytes; false otherwise.
-bool ReadSmallFile(const std::filesystem::path& path, std::string& contents) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code) ||
-      std::filesystem::file_size(path, code) > kMaxReadBytes || code) {
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  contents.assign(std::istreambuf_iterator<char>(file), {});
-  return !file.bad();
-}
-
-// Name -> entry; lines that do not parse are left out.
-std::map<std::string, Entry> ReadLedger(const std::filesystem::path& ledger) {
-  std::map<std::string, Entry> entries;
-  std::string text;
-  if (!ReadSmallFile(ledger, text)) {
-    return entries;
-  }
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    Entry entry;
-    int consumed = 0;
-    if (std::sscanf(line.c_str(), "%16" SCNx64 " %" SCNu64 " %n", &entry.digest, &entry.size,
-                    &consumed) == 2 &&
-        consumed > 0 && static_cast<std::size_t>(consumed) < line.size()) {
-      entries[line.substr(static_cast<std::size_t>(consumed))] = entry;
-    }
-  }
-  return entries;
-}
+constexpr const char* kForceReplaces = " (--force replaces it)";
 
 }  // namespace
 
@@ -68,46 +24,147 @@ std::uint64_t ContentDigest(std::string_view contents) {
   return hash;
 }
 
-bool SidecarLedger::MayReplace(const std::filesystem::path& path, std::string& error) {
-  std::error_code code;
-  const auto status = std::filesystem::symlink_status(path, code);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return true;
-  }
-  const auto entries = ReadLedger(LedgerOf(path));
-  const auto entry = entries.find(path.filename().string());
-  std::string contents;
-  if (status.type() == std::filesystem::file_type::regular && entry != entries.end() &&
-      ReadSmallFile(path, contents) && contents.size() == entry->second.size &&
-      ContentDigest(contents) == entry->second.digest) {
-    return true;
-  }
-  error = path.string() +
-          (entry == entries.end() ? " exists and was not written by tessaly-cut"
-                                  : " was changed since tessaly-cut wrote it") +
-          " (--force replaces it)";
-  return false;
+SidecarLedger SidecarLedger::Read(const std::filesystem::path& folder) {
+  return SidecarLedger(folder, false);
 }
 
-bool SidecarLedger::Record(const std::filesystem::path& path, std::string_view contents,
-                           std::string& error) {
-  const std::filesystem::path ledger = LedgerOf(path);
-  std::map<std::string, Entry> entries = ReadLedger(ledger);
-  entries[path.filename().string()] = {ContentDigest(contents), contents.size()};
-  std::string text;
-  for (const auto& [name, entry] : entries) {
-    // Entries of sidecars that are gone are dropped.
-    std::error_code code;
-    if (!std::filesystem::exists(path.parent_path() / name, code)) {
-      continue;
-    }
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "%016" PRIx64 " %" PRIu64 " ", entry.digest, entry.size);
-    text += prefix + name + '\n';
+SidecarLedger SidecarLedger::ReadLocked(const std::filesystem::path& folder) {
+  return SidecarLedger(folder, true);
+}
+
+SidecarLedger::SidecarLedger(std::filesystem::path folder, bool lock) : folder_(std::move(folder)) {
+  std::string reason;
+  folderDescriptor_ = OpenFolder(folder_, reason);
+  if (!folderDescriptor_.IsOpen()) {
+    problem_ = "its folder cannot be opened: " + reason;
+    return;
   }
+  if (lock) {
+    // Taken before reading, so that what is read is what gets changed.
+    lock_ = FolderLock::Take(folderDescriptor_.Get(), lockProblem_);
+  }
+  const FolderFileRead read =
+      ReadRegularFileIn(folderDescriptor_.Get(), kSidecarLedgerName, kMaxReadBytes);
+  switch (read.outcome) {
+    case FolderFileRead::Outcome::kMissing:
+      return;
+    case FolderFileRead::Outcome::kNotRegular:
+      problem_ = read.reason + ", not a regular file";
+      return;
+    case FolderFileRead::Outcome::kFailed:
+      problem_ = read.reason;
+      return;
+    case FolderFileRead::Outcome::kRead:
+      break;
+  }
+  if (auto entries = ParseLedger(read.contents)) {
+    entries_ = std::move(*entries);
+  } else {
+    problem_ = "it was written by a later version of tessaly-cut";
+  }
+}
+
+std::string SidecarLedger::Problem() const {
+  return problem_.empty() ? problem_
+                          : "cannot read the sidecar ledger " + LedgerName() + ": " + problem_;
+}
+
+std::string SidecarLedger::LedgerName() const {
+  return (folder_ / kSidecarLedgerName).string();
+}
+
+bool SidecarLedger::MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
+                               bool force, std::string& error) const {
+  const std::string name = sidecar.filename().string();
+  struct stat status {};
+  std::string reason;
+  if (!folderDescriptor_.IsOpen()) {
+    error = sidecar.string() + " cannot be looked at: " + problem_;
+    return false;
+  }
+  if (!StatusIn(folderDescriptor_.Get(), name, status, reason)) {
+    if (reason.empty()) {
+      return true;  // a new file
+    }
+    error = sidecar.string() + " cannot be looked at: " + reason;
+    return false;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+    error = sidecar.string() + " is " + FileKindName(status.st_mode) +
+            ", not a regular file: tessaly-cut does not replace it";
+    return false;
+  }
+  if (force) {
+    return true;
+  }
+  if (S_ISLNK(status.st_mode)) {
+    error = sidecar.string() + " exists and was not written by tessaly-cut" + kForceReplaces;
+    return false;
+  }
+  if (!problem_.empty()) {
+    error = sidecar.string() + " exists, and the sidecar ledger " + LedgerName() +
+            " that would say whether tessaly-cut wrote it could not be read (" + problem_ + ")" +
+            kForceReplaces;
+    return false;
+  }
+  const auto entry = entries_.find(name);
+  if (entry == entries_.end()) {
+    error = sidecar.string() + " exists and was not written by tessaly-cut" + kForceReplaces;
+    return false;
+  }
+  const FolderFileRead read = ReadRegularFileIn(folderDescriptor_.Get(), name, kMaxReadBytes);
+  if (read.outcome == FolderFileRead::Outcome::kFailed ||
+      read.outcome == FolderFileRead::Outcome::kNotRegular) {
+    error = sidecar.string() +
+            " cannot be read to tell whether tessaly-cut wrote it: " + read.reason + kForceReplaces;
+    return false;
+  }
+  if (read.outcome == FolderFileRead::Outcome::kMissing) {
+    return true;  // gone meanwhile
+  }
+  if (read.contents.size() != entry->second.size ||
+      ContentDigest(read.contents) != entry->second.digest) {
+    error = sidecar.string() + " was changed since tessaly-cut wrote it" + kForceReplaces;
+    return false;
+  }
+  // Entries of the first ledger format do not say; they belong to any.
+  if (entry->second.recording && *entry->second.recording != recording) {
+    error = sidecar.string() + " was written by tessaly-cut for the recording " +
+            *entry->second.recording + ", not for " + recording + kForceReplaces;
+    return false;
+  }
+  return true;
+}
+
+bool SidecarLedger::Record(const std::vector<SidecarFile>& sidecars, const std::string& recording,
+                           std::string& error) {
+  const std::string notUpdated = "the sidecar ledger " + LedgerName() + " was not updated: ";
+  if (!problem_.empty()) {
+    error = notUpdated + "it could not be read: " + problem_;
+    return false;
+  }
+  if (!lock_ || !lock_->Held()) {
+    error = notUpdated + (lockProblem_.empty() ? std::string("it was not locked") : lockProblem_);
+    return false;
+  }
+  LedgerEntries entries = entries_;
+  for (const auto& [path, contents] : sidecars) {
+    entries[path.filename().string()] = {ContentDigest(contents), contents.size(), recording};
+  }
+  // Entries of sidecars that are gone are dropped.
+  std::erase_if(entries, [this](const auto& entry) {
+    struct stat status {};
+    std::string reason;
+    return !StatusIn(folderDescriptor_.Get(), entry.first, status, reason) && reason.empty();
+  });
   OutputFiles output;
-  output.Add(ledger.string(), text);
-  return output.Commit(error);
+  output.AddRegularOnly(LedgerName(), FormatLedger(entries));
+  if (std::string failure; !output.Commit(failure)) {
+    error = notUpdated + failure;
+    return false;
+  }
+  entries_ = std::move(entries);
+  return true;
 }
 
 }  // namespace tessaly::cut

@@ -28,9 +28,13 @@ std::filesystem::path SidecarPath(const std::filesystem::path& input, OutputForm
     case OutputFormat::kFrameList:
       return WithExtension(input, ".txt");
     case OutputFormat::kVdrMarks: {
-      const std::filesystem::path directory = input.parent_path();
-      if (directory.filename().extension() == ".rec") {
-        return directory / "marks";
+      // The folder is judged on the absolute path, so that "00001.ts" and
+      // "./00001.ts" inside a recording folder are the same recording.
+      std::error_code ignored;
+      const std::filesystem::path folder =
+          std::filesystem::absolute(input, ignored).lexically_normal().parent_path();
+      if (folder.filename().extension() == ".rec") {
+        return input.parent_path() / "marks";
       }
       return WithExtension(input, ".marks");
     }

@@ -160,9 +160,9 @@ int List(const tessaly::platform::SettingsStore& store) {
 // Why the store at `root` cannot be written to, if it cannot: it must exist
 // (it is created if missing) and be writable.
 std::optional<std::string> StoreWriteProblem(const std::filesystem::path& root) {
-  std::error_code error;
-  std::filesystem::create_directories(root, error);
-  if (error) return error.message();
+  if (const auto error = tessaly::platform::SettingsStore(root).CreateRoot()) {
+    return error.message();
+  }
   if (access(root.c_str(), W_OK) != 0) return std::strerror(errno);
   return std::nullopt;
 }

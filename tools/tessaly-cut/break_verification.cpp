@@ -36,7 +36,7 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
 void BreakVerification::Apply(AnalysisReport& report) {
   evidence_.Finish();
   verification::RecordingEvidence evidence;
-  evidence.blocks = evidence_.Blocks();
+  evidence.blocks = evidence_.TakeBlocks();
   evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
   evidence.durationSeconds = report.durationSeconds;
   std::vector<verification::TimeSpan> commercial;

@@ -80,11 +80,13 @@ OPTIONS
         with --format also NAME.txt (txt), marks in a VDR recording folder
         or NAME.marks (marks), NAME.chapters.txt (ffmetadata) and
         NAME.breaks.json, .breaks.csv, .breaks.svg. Without --format: edl.
-        A file that tessaly-cut did not write, or that was changed since,
-        is not replaced: its input fails with a message. What tessaly-cut
+        A file that tessaly-cut did not write, wrote for another recording
+        or that was changed since, is not replaced: its input fails with a
+        message. What tessaly-cut
         wrote is noted in a hidden file .tessaly-cut-sidecars in the folder.
     --force
-        With --sidecar: replace such files too.
+        With --sidecar: replace such files too, and a symbolic link by a
+        regular file. A FIFO, device or directory is never replaced.
     --edl-action N
         Action number of EDL lines: 3 (default) marks a commercial break,
         0 cuts the segment.

@@ -47,16 +47,21 @@ InputOutcome AnalyseCaught(std::size_t job, const CutOptions& options,
 }
 
 // Sidecars that may not be replaced fail their input before it is analysed
-// (and are checked once more when they are written).
+// (and are checked once more when they are written). With --force that is
+// only what is not a regular file or a link.
 std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
   std::map<std::size_t, std::string> refused;
-  if (!options.sidecar || options.force) {
+  if (!options.sidecar) {
     return refused;
   }
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string recording = std::filesystem::path(options.inputs[i]).filename().string();
+    const SidecarLedger ledger =
+        SidecarLedger::Read(SidecarPath(options.inputs[i], options.formats.front()).parent_path());
     for (const OutputFormat format : options.formats) {
       std::string error;
-      if (!SidecarLedger::MayReplace(SidecarPath(options.inputs[i], format), error)) {
+      if (!ledger.MayReplace(SidecarPath(options.inputs[i], format), recording, options.force,
+                             error)) {
         refused[i] = error;
         break;
       }

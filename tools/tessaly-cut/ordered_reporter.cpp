@@ -48,9 +48,13 @@ int OrderedReporter::Close() {
 void OrderedReporter::Emit(std::size_t job) {
   InputOutcome& outcome = *outcomes_[job];
   std::string error;
-  if (outcome.ok && !output_.Write(outcome.report, error)) {
+  std::string notice;
+  if (outcome.ok && !output_.Write(outcome.report, error, notice)) {
     outcome.ok = false;
     outcome.error = error;
+  }
+  if (!notice.empty()) {
+    console_.Message(kMessagePrefix + options_.inputs[job] + ": " + notice);
   }
   if (outcome.ok) {
     ++succeeded_;

@@ -222,6 +222,9 @@ def make_recording(job):
         total = rng.uniform(*minutes) * 60
         count = int(rng.integers(nbreaks[0], nbreaks[1] + 1))
         break_minutes = [rng.uniform(2, 7) for _ in range(count)]
+        # commercial time stays within about a third of the recording
+        factor = min(1.0, 0.3 * total / 60 / max(1e-9, sum(break_minutes)))
+        break_minutes = [max(2.0, m * factor) for m in break_minutes]
         if starts_in:
             break_minutes.insert(0, rng.uniform(2.5, 6))
         if ends_in:

@@ -194,5 +194,38 @@ TEST(OutputFilesTest, CommitEmptiesTheQueue) {
   EXPECT_FALSE(fs::exists(directory.Path() / "a"));
 }
 
+// Files that are only ever replaced (those beside a recording): a link is
+// replaced by the new file and its target left alone; anything else that
+// is not a regular file fails the commit before it is opened.
+TEST(OutputFilesTest, RegularOnlyReplacesLinksAndRefusesTheRest) {
+  const TemporaryDirectory directory;
+  const fs::path target = directory.Write("target", "precious\n");
+  fs::create_symlink(target, directory.Path() / "link.edl");
+  fs::create_symlink(directory.Path() / "missing", directory.Path() / "dangling.edl");
+  const fs::path kept = directory.Write("kept.edl", "old\n");
+  ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+  OutputFiles files;
+  for (const char* name : {"link.edl", "dangling.edl", "kept.edl"}) {
+    files.AddRegularOnly((directory.Path() / name).string(), "new\n");
+  }
+  std::string error;
+  ASSERT_TRUE(files.Commit(error)) << error;
+  EXPECT_EQ(ReadFile(target), "precious\n");
+  EXPECT_FALSE(fs::exists(directory.Path() / "missing"));
+  for (const char* name : {"link.edl", "dangling.edl", "kept.edl"}) {
+    EXPECT_TRUE(S_ISREG(ModeOf(directory.Path() / name))) << name;
+    EXPECT_EQ(ReadFile(directory.Path() / name), "new\n") << name;
+  }
+  EXPECT_EQ(ModeOf(kept) & 07777, 0600u);
+
+  const fs::path fifo = directory.Path() / "fifo.edl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  files.AddRegularOnly((directory.Path() / "first.edl").string(), "x");
+  files.AddRegularOnly(fifo.string(), "x");
+  EXPECT_FALSE(files.Commit(error));
+  EXPECT_EQ(error, "cannot write " + fifo.string() + ": it is a FIFO, not a regular file");
+  EXPECT_FALSE(fs::exists(directory.Path() / "first.edl")) << "nothing of the commit";
+}
+
 }  // namespace
 }  // namespace tessaly::cut

@@ -214,10 +214,10 @@ TEST(MediaCentreProgramTest, SidecarsBesideTheRecordingReplaceOnlyTheirOwn) {
   const ProgramRun again =
       Cut({"-q", "--sidecar", "--format", "edl,txt,marks,svg", recording.string()});
   EXPECT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_EQ(
-      FilesIn(directory.Path()),
-      (std::vector<std::string>{".tessaly-cut-sidecars", "The Matrix.breaks.svg", "The Matrix.edl",
-                                "The Matrix.marks", "The Matrix.txt", "The Matrix.wav"}))
+  EXPECT_EQ(FilesIn(directory.Path()),
+            (std::vector<std::string>{".tessaly-cut-sidecars", ".tessaly-cut-sidecars.lock",
+                                      "The Matrix.breaks.svg", "The Matrix.edl", "The Matrix.marks",
+                                      "The Matrix.txt", "The Matrix.wav"}))
       << "no partial files left behind";
 }
 
