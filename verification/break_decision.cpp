@@ -110,7 +110,7 @@ class Decision {
         }
       }
       if (free[k] != kImpossible && k + 1 < n) {
-        opened[k] = free[k] + Ends(k) - weights_.perBreak;
+        opened[k] = free[k] + Ends(k) - BreakPrior(t);
       }
       if (itemEnd[k] != kImpossible) {
         const double duration = Duration(t - boundaries_[breakStart[k]].time);
@@ -193,6 +193,17 @@ class Decision {
     return 0.0;
   }
 
+  // What it costs to open a break at t: a break is rare, unless the filter
+  // found one here (its segment begins within an item from t), which is the
+  // prior that a break is here; its segment then stands unless the evidence
+  // speaks against it.
+  double BreakPrior(double t) const {
+    if (cues_.On(Cue::kFilter) && Covered(t, t + weights_.longestItem) > 0.0) {
+      return weights_.perFilterBreak;
+    }
+    return weights_.perBreak;
+  }
+
   double Covered(double from, double to) const {
     return coverage_.Until(to) - coverage_.Until(from);
   }
@@ -227,6 +238,11 @@ class Decision {
     // A piece cut by the recording's start or end is the rest of an item.
     if (boundaries_[k].recordingEdge || boundaries_[m].recordingEdge) {
       return evidence + (to - from <= weights_.longestEdgePiece ? weights_.edgePiece : 0.0);
+    }
+    // Longer than any item, inside the filter's segment: its evidence is the
+    // filter's, with no edges to pay for it.
+    if (to - from > longestItem_) {
+      return evidence;
     }
     return -weights_.perItem + Rhythm(to - from) + evidence;
   }
@@ -301,15 +317,17 @@ std::vector<double> SecondScores(const std::vector<SecondContrast>& contrast,
     const SecondContrast& c = contrast[s];
     double score = weights.contentBias;
     if (cues.On(Cue::kLoudness)) {
-      score += weights.contentLoudness * c.loudnessDb +
-               weights.contentLoudnessSize * std::abs(c.loudnessDb) +
-               weights.contentSpread * c.spreadDb;
+      score += weights.contentSpread * (c.spreadDb - weights.usualSpreadDb);
     }
     if (cues.On(Cue::kSpectrum)) {
-      score += weights.contentBrightness * std::abs(c.brightnessDb);
+      score +=
+          weights.contentBrightness * (std::abs(c.brightnessDb) - weights.usualBrightnessStepDb);
     }
     if (cues.On(Cue::kStereo)) {
-      score += weights.contentWidth * std::abs(c.widthDb);
+      score += weights.contentWidth * (std::abs(c.widthDb) - weights.usualWidthStepDb);
+    }
+    if (cues.On(Cue::kRecurrence)) {
+      score += weights.contentRecurrence * (c.recurrence - weights.usualRecurrence);
     }
     scores[s] = weights.contentScale * score;
   }

@@ -7,7 +7,7 @@
 
 namespace tessaly::verification {
 
-enum class Cue { kGaps, kCuts, kRhythm, kFilter, kLoudness, kStereo, kSpectrum };
+enum class Cue { kGaps, kCuts, kRhythm, kFilter, kLoudness, kStereo, kSpectrum, kRecurrence };
 
 struct CueRow {
   Cue cue;
@@ -15,7 +15,7 @@ struct CueRow {
   std::string_view help;
 };
 
-inline constexpr std::array<CueRow, 7> kCues = {{
+inline constexpr std::array<CueRow, 8> kCues = {{
     {Cue::kGaps, "gaps", "short near-silences between items, judged against their surroundings"},
     {Cue::kCuts, "cuts", "hard cuts: the sound changes at once, without a gap"},
     {Cue::kRhythm, "rhythm", "items as long as spots are sold (10, 15, 20, 25, 30, 45, 60 s)"},
@@ -23,6 +23,8 @@ inline constexpr std::array<CueRow, 7> kCues = {{
     {Cue::kLoudness, "loudness", "loudness and its spread against the programme's"},
     {Cue::kStereo, "stereo", "stereo width against the programme's"},
     {Cue::kSpectrum, "spectrum", "spectral balance against the programme's"},
+    {Cue::kRecurrence, "recurrence",
+     "how much of the recording sounds alike: the programme's sound recurs, a spot's seldom"},
 }};
 
 class CueSet {

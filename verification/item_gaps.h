@@ -26,6 +26,9 @@ struct GapRules {
   // lie well below it, a word's pause over a loud bed does not.
   double belowLoudnessDb = 20.0;
   double longestSeconds = 2.0;  // longer quiet stretches are programme, not a gap
+  // The gap in a quiet stretch is where it lies within this of its floor:
+  // an item's fade before it is not part of it.
+  double coreAboveFloorDb = 12.0;
   double fewestDepthDb = 12.0;  // shallower dips are not gaps
   double surroundingSeconds = 2.0;
 };

@@ -89,20 +89,33 @@ def fit(recs):
         with open(os.path.join(r["work"], r["media"] + ".evidence.json")) as f:
             evidence = json.load(f)
         breaks = r["truth"]["breaks"]
-        for i, (loud, spread, bright, width) in enumerate(evidence["seconds"][::5]):
+        for i, (loud, spread, bright, width, recurrence) in enumerate(evidence["seconds"][::5]):
             t = 5 * i + 0.5
             if any(abs(t - b["start"]) < 5 or abs(t - b["end"]) < 5 for b in breaks):
                 continue  # windows across a boundary are neither
-            seconds[0].append([loud, abs(loud), spread, abs(bright), abs(width)])
+            # The loudness against the recording's was left out: on the
+            # design styles its relation to breaks has no one direction.
+            seconds[0].append([spread, abs(bright), abs(width), recurrence])
             seconds[1].append(1 if any(b["start"] < t < b["end"] for b in breaks) else 0)
     for title, (x, y), names in (("gap", gaps, ["Bias", "Depth", "Length", "Floor", "Change"]),
                                  ("cut", cuts, ["Bias", "Change"]),
-                                 ("content", seconds, ["Bias", "Loudness", "LoudnessSize", "Spread",
-                                                       "Brightness", "Width"])):
+                                 ("content", seconds, ["Bias", "Spread", "Brightness", "Width", "Recurrence"])):
         if not y:
             continue
-        w = logistic(np.array(x), np.array(y, dtype=float))
+        x, y = np.array(x), np.array(y, dtype=float)
+        w = logistic(x, y)
         print(f"{title}: {sum(y)} boundaries of {len(y)} edges")
+        if title == "content":
+            # Measures taken from their usual value in programme seconds.
+            usual = x[y == 0].mean(axis=0)
+            w[0] += float(w[1:] @ usual)
+            # The decision has priors of its own for breaks: the seconds'
+            # scores are likelihood ratios, without the share of break
+            # seconds in the design corpus.
+            share = y.mean()
+            w[0] -= math.log(share / (1 - share))
+            print("  " + " ".join(f"--set usual{n}={u:.3f}" for n, u in
+                                  zip(["SpreadDb", "BrightnessStepDb", "WidthStepDb", "Recurrence"], usual)))
         print("  " + " ".join(f"--set {title}{n}={v:.3f}" for n, v in zip(names, w)))
 
 
@@ -162,15 +175,18 @@ def main(argv):
                               f"false {s['falsePositive']:6.1f} missed {s['falseNegative']:6.1f}")
             return 0
         if command == "search":
-            steps = {"perBreak": [0.5, 1, 2, 4, 6], "perItem": [0, 0.25, 0.5, 1, 1.5],
+            steps = {"perBreak": [0.5, 1, 2, 4, 6, 8], "perItem": [-1, -0.5, -0.25, 0, 0.25, 0.5, 1, 1.5],
                      "filterInside": [0, 0.02, 0.05, 0.08, 0.12], "filterOutside": [0, 0.01, 0.02, 0.05],
                      "skippedEdge": [0, 0.25, 0.5, 1], "soldLength": [0, 0.5, 1, 1.5],
-                     "contentScale": [0, 0.05, 0.1, 0.2, 0.4], "weakestEdge": [-6, -4, -3, -2],
+                     "contentScale": [0, 0.05, 0.1, 0.2, 0.4], "contentBias": None, "weakestEdge": [-6, -4, -3, -2],
                      "edgePiece": [0, 0.5, 1, 2], "filterCoverOfLongItem": [0.8, 0.9, 1.01], "gapBias": None, "cutBias": None}
+            if "--only" in rest:
+                keep = rest[rest.index("--only") + 1].split(",")
+                steps = {k: v for k, v in steps.items() if k in keep}
             current = dict(s.split("=") for s in sets)
-            for k in ("gapBias", "cutBias"):
-                base = float(current.get(k, -2.0 if k == "gapBias" else -3.0))
-                steps[k] = [base - 1, base - 0.5, base, base + 0.5, base + 1]
+            for k in [k for k in ("gapBias", "cutBias", "contentBias") if k in steps]:
+                base = float(current.get(k, 0.0))
+                steps[k] = [round(base + d, 3) for d in (-3, -2, -1, -0.5, 0, 0.5, 1, 2, 3)]
             def run(values):
                 ss = [f"{k}={v}" for k, v in values.items()]
                 figs = evaluate(build, groups, ss, without, pool)
@@ -178,7 +194,7 @@ def main(argv):
                 return d, figs
             best, figs = run(current)
             print("start", f"{best:.3f}", " | ".join(line(f[0]) for f in figs))
-            for _ in range(2):
+            for _ in range(3):
                 for name, grid in steps.items():
                     for value in grid:
                         trial = dict(current, **{name: str(value)})

@@ -58,6 +58,7 @@ struct WeightRow {
 
 const WeightRow kWeights[] = {
     {"perBreak", &DecisionWeights::perBreak},
+    {"perFilterBreak", &DecisionWeights::perFilterBreak},
     {"perItem", &DecisionWeights::perItem},
     {"gapBias", &DecisionWeights::gapBias},
     {"gapDepth", &DecisionWeights::gapDepth},
@@ -82,12 +83,15 @@ const WeightRow kWeights[] = {
     {"usualShortestBreak", &DecisionWeights::usualShortestBreak},
     {"usualLongestBreak", &DecisionWeights::usualLongestBreak},
     {"contentBias", &DecisionWeights::contentBias},
-    {"contentLoudness", &DecisionWeights::contentLoudness},
-    {"contentLoudnessSize", &DecisionWeights::contentLoudnessSize},
     {"contentSpread", &DecisionWeights::contentSpread},
     {"contentBrightness", &DecisionWeights::contentBrightness},
     {"contentWidth", &DecisionWeights::contentWidth},
     {"contentScale", &DecisionWeights::contentScale},
+    {"usualSpreadDb", &DecisionWeights::usualSpreadDb},
+    {"usualBrightnessStepDb", &DecisionWeights::usualBrightnessStepDb},
+    {"usualWidthStepDb", &DecisionWeights::usualWidthStepDb},
+    {"contentRecurrence", &DecisionWeights::contentRecurrence},
+    {"usualRecurrence", &DecisionWeights::usualRecurrence},
     {"shortestItem", &DecisionWeights::shortestItem},
 };
 
@@ -223,7 +227,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < contrast.size(); ++i) {
       const SecondContrast& c = contrast[i];
       std::cout << (i ? ", " : "") << "[" << c.loudnessDb << ", " << c.spreadDb << ", "
-                << c.brightnessDb << ", " << c.widthDb << "]";
+                << c.brightnessDb << ", " << c.widthDb << ", " << c.recurrence << "]";
     }
   }
   std::cout << "], \"breaks\": [";

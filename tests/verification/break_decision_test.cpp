@@ -9,14 +9,15 @@
 namespace tessaly::verification {
 namespace {
 
-// A clear playout gap: digital silence between two different productions.
+// A clear playout gap: 100 ms of digital silence between two productions
+// that sound nothing alike.
 ItemEdge ClearGap(double t) {
   ItemEdge edge;
   edge.time = t;
-  edge.gapSeconds = 0.4;
+  edge.gapSeconds = 0.1;
   edge.depthDb = 60.0;
   edge.floorBelowDb = 80.0;
-  edge.change = {3.0, 3.0, 4.0, 1.0};
+  edge.change = {4.0, 8.0, 10.0, 1.0};
   return edge;
 }
 
@@ -69,13 +70,18 @@ TEST(BreakDecision, ARunOfClearGapsIsABreakWithOrWithoutTheFilter) {
 }
 
 TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
-  // Items of odd lengths (promos, trailers) still make a break.
-  DecisionInputs inputs{Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, {}, 900};
+  // Items of odd lengths (promos, trailers) still make a break, here with
+  // the sound of compressed productions.
+  std::vector<double> sound(900, 0.0);
+  std::fill(sound.begin() + 300, sound.begin() + 411, 0.05);
+  DecisionInputs inputs{Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, sound, 900};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{300, 411.2}}));
   CueSet withoutRhythm;
   withoutRhythm.SwitchOff(Cue::kRhythm);
-  inputs.edges = kTalkWithABreak;
+  std::vector<double> spots(1200, 0.0);
+  std::fill(spots.begin() + 600, spots.begin() + 735, 0.05);
+  inputs = {kTalkWithABreak, {}, spots, 1200};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, withoutRhythm)),
             (std::vector<TimeSpan>{{600, 735}}));
 }
@@ -111,10 +117,14 @@ TEST(BreakDecision, EdgeScoresFollowWhatIsMeasured) {
   ItemEdge slightCut = cut;
   slightCut.change = {0.5, 1.0, 0.0, 3.0};
   EXPECT_GT(EdgeScore(cut, weights, all), EdgeScore(slightCut, weights, all));
+  // A cue switched off scores its edges as impossible.
   CueSet noGaps;
   noGaps.SwitchOff(Cue::kGaps);
-  EXPECT_LT(EdgeScore(ClearGap(1), weights, noGaps), weights.weakestEdge);
-  EXPECT_GT(EdgeScore(cut, weights, noGaps), weights.weakestEdge);
+  EXPECT_LT(EdgeScore(ClearGap(1), weights, noGaps), -1e300);
+  EXPECT_GT(EdgeScore(cut, weights, noGaps), -1e300);
+  CueSet noCuts;
+  noCuts.SwitchOff(Cue::kCuts);
+  EXPECT_LT(EdgeScore(cut, weights, noCuts), -1e300);
 }
 
 }  // namespace

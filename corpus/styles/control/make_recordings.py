@@ -117,13 +117,22 @@ def read_wav_mono(path):
     return x
 
 
-def write_wav(path, stereo):
-    pcm = np.clip(np.round(stereo * 32768.0), -32768, 32767).astype("<i2")
+CHUNK = 1 << 20
+
+
+def write_wav(path, parts, transform=None):
+    """Writes float stereo pieces as one 16-bit WAV, a chunk at a time so
+    that no second copy of a whole recording is held in memory."""
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
         w.setsampwidth(2)
         w.setframerate(RATE)
-        w.writeframes(pcm.tobytes())
+        for part in parts:
+            for at in range(0, len(part), CHUNK):
+                piece = part[at:at + CHUNK]
+                if transform is not None:
+                    piece = transform(piece)
+                w.writeframes(np.clip(np.round(piece * 32768.0), -32768, 32767).astype("<i2").tobytes())
 
 
 def write_float_wav_for_ffmpeg(path, stereo):
@@ -174,18 +183,33 @@ class Material:
         return self.durations[path]
 
     def music(self, seconds):
-        """A stretch of a random track, stereo, normalised to -20 dBFS RMS."""
+        """A stretch of a random track, stereo, normalised to -20 dBFS RMS,
+        that keeps sounding throughout: a stretch with quiet passages more
+        than 30 dB under its level is drawn again."""
+        for _ in range(12):
+            y = self._music_once(seconds)
+            frames = y[: len(y) // 4800 * 4800].reshape(-1, 4800, 2)
+            levels = np.sqrt(np.mean(np.square(frames, dtype=np.float64), axis=(1, 2)) + 1e-20)
+            if levels.size and np.mean(levels < db(-50)) <= 0.01:
+                return y
+        return y
+
+    def _music_once(self, seconds):
         path = MUSIC[self.rng.integers(len(MUSIC))]
         total = self.track_duration(path)
         pieces, need = [], seconds
-        offset = self.rng.uniform(0, max(0.0, total - seconds - 1.0)) if total > seconds + 1 else 0.0
+        offset = self.rng.uniform(2.0, total - seconds - 2.0) if total > seconds + 4 else 0.0
         while need > 0.05:
-            take = min(need, total - offset)
+            take = min(need + 4.0, total - offset)
             out = run(["ffmpeg", "-nostdin", "-loglevel", "error", "-ss", f"{offset:.3f}", "-t",
                        f"{take:.3f}", "-i", path, "-f", "f32le", "-ar", str(RATE), "-ac", "2", "-"])
             y = np.frombuffer(out, dtype="<f4").reshape(-1, 2)
-            if len(y) < RATE // 10:
+            # A track's silent lead-in and run-out are left out, so that a
+            # looped bed has no hole.
+            sounding = np.nonzero(np.abs(y).max(axis=1) > 0.003)[0]
+            if sounding.size < RATE // 10:
                 break
+            y = y[sounding[0]:sounding[-1] + 1][: int(need * RATE) + 1]
             pieces.append(y)
             need -= len(y) / RATE
             offset = 0.0
@@ -316,7 +340,26 @@ def make_programme(rng, mat, seconds):
         tone *= level / max(rms(tone), 1e-9)
         seg *= gain[:, None]
         seg += tone * (1 - gain[:, None]) + tone * 0.05
+    fill_holes(out, room_rng, sos)
     return out, boundaries
+
+
+def fill_holes(out, rng, sos):
+    """Puts room tone under any stretch of 20 ms or more where the drama
+    would fall to digital silence (between lines over a quiet bed)."""
+    quiet = np.concatenate([np.abs(out[at:at + CHUNK]).max(axis=1) < 2.0 / 32768
+                            for at in range(0, len(out), CHUNK)])
+    edges = np.diff(np.concatenate([[0], quiet.astype(np.int8), [0]]))
+    starts, ends = np.nonzero(edges == 1)[0], np.nonzero(edges == -1)[0]
+    level = db(rng.uniform(-66, -58))
+    for a, b in zip(starts, ends):
+        if b - a < RATE // 50:
+            continue
+        ramp = min(int(0.05 * RATE), a, len(out) - b)
+        lo, hi = a - ramp, b + ramp
+        tone = sosfilt(sos, rng.standard_normal((hi - lo, 2)), axis=0).astype(np.float32)
+        tone *= level / max(rms(tone), 1e-9)
+        out[lo:hi] += fade_edges(tone, ramp / RATE, ramp / RATE)
 
 
 def make_advert(rng, mat, seconds, kind):
@@ -457,7 +500,7 @@ def build(name, group, seed, out_dir):
 
         for cut, plan in zip(cuts, plans):
             c = int(cut * RATE)
-            piece = programme[prog_at:c].copy()
+            piece = programme[prog_at:c]
             first_cut = gaps[g][1][0] == "cut"
             if not first_cut:
                 piece = fade_edges(piece, 0, rng.uniform(0.1, 0.5))
@@ -483,25 +526,26 @@ def build(name, group, seed, out_dir):
                 programme[c:c + fin] = fade_edges(programme[c:c + fin].copy(), fin / RATE, 0)
         parts.append(programme[prog_at:])
         pos += len(programme) - prog_at
-        signal = np.concatenate(parts)
-        del parts, programme
-        peak = float(np.abs(signal).max())
+        peak = max(float(np.abs(p[at:at + CHUNK]).max()) for p in parts if len(p)
+                   for at in range(0, len(p), CHUNK))
         if peak > 0.98:
-            signal *= 0.98 / peak
+            gain = np.float32(0.98 / peak)
+            for p in parts:
+                p *= gain
         wav = os.path.join(out_dir, f"{name}.wav")
-        write_wav(wav + ".part", signal)
+        write_wav(wav + ".part", parts)
         os.replace(wav + ".part", wav)
         truth = {"name": name, "style": STYLE, "description": DESCRIPTIONS[group],
-                 "sampleRate": RATE, "durationSeconds": len(signal) / RATE,
+                 "sampleRate": RATE, "durationSeconds": pos / RATE,
                  "breaks": truth_breaks, "items": items, "group": group}
         copies = []
         if group == "uniform":
-            copies = make_copies(name, signal, out_dir, tmp)
+            copies = make_copies(name, parts, out_dir, tmp)
             truth["copies"] = copies
         with open(os.path.join(out_dir, f"{name}.truth.json"), "w", encoding="utf-8") as f:
             json.dump(truth, f, indent=1)
             f.write("\n")
-    return name, len(signal) / RATE, copies
+    return name, pos / RATE, copies
 
 
 CODEC_COPIES = [
@@ -529,19 +573,31 @@ def origin_shift(reference, copy):
     return (best if best < limit else best - 2 * limit) / RATE
 
 
-def make_copies(name, signal, out_dir, tmp):
+def first_samples(parts, n):
+    out, have = [], 0
+    for p in parts:
+        if have >= n:
+            break
+        out.append(p[: n - have])
+        have += len(out[-1])
+    return np.concatenate(out)
+
+
+def make_copies(name, parts, out_dir, tmp):
     wav = os.path.join(out_dir, f"{name}.wav")
-    write_wav(os.path.join(out_dir, f"{name}.quiet.wav"), signal * db(-6))
-    write_wav(os.path.join(out_dir, f"{name}.dc.wav"), np.clip(signal + 0.01, -1.0, 32767 / 32768))
+    write_wav(os.path.join(out_dir, f"{name}.quiet.wav"), parts, lambda x: x * np.float32(db(-6)))
+    write_wav(os.path.join(out_dir, f"{name}.dc.wav"), parts,
+              lambda x: np.clip(x + np.float32(0.01), -1.0, 32767 / 32768))
     copies = [f"{name}.quiet.wav", f"{name}.dc.wav"]
-    # The time origin is checked where the recording has sound, around its first break.
-    reference = signal[:, 0] * 0.5 + signal[:, 1] * 0.5
+    # The time origin is checked on the first minute, decoded against the WAV.
     head = 60.0
+    reference = first_samples(parts, int(head * RATE))
+    reference = reference[:, 0] * 0.5 + reference[:, 1] * 0.5
     for suffix, args in CODEC_COPIES:
         target = os.path.join(out_dir, f"{name}.{suffix}")
         run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", wav] + args + [target + ".part"])
         os.replace(target + ".part", target)
-        shift = origin_shift(reference[: int(head * RATE)], decoded_head(target, head))
+        shift = origin_shift(reference, decoded_head(target, head))
         if abs(shift) > 0.030:
             raise Failure(f"{target}: decoded audio starts {shift * 1000:+.1f} ms off the WAV's origin")
         copies.append({"file": f"{name}.{suffix}", "originShiftSeconds": shift})

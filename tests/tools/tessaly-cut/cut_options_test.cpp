@@ -293,11 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{
             {"--verify-without", "gaps,", "a.ts"},
             "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
-            "spectrum, not 'gaps,'"},
+            "spectrum, recurrence, not 'gaps,'"},
         BadCommandLine{
             {"--verify-without", "loud", "a.ts"},
             "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
-            "spectrum, not 'loud'"},
+            "spectrum, recurrence, not 'loud'"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
         BadCommandLine{
