@@ -15,7 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "fuzz/fuzz_checks.h"
-#include "tools/tessaly-cut/stereo_converter.h"
+#include "tools/decode/stereo_converter.h"
 
 namespace {
 

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Fails when a room of the analyzer includes a room above it. From the bottom
+# Fails when a room includes a room above it. The analyzer's, from the bottom
 # up: records/ (plain records) -> analysis/ and detection/ -> analyzer/;
-# platform/ stands apart and analyzer/ may use it. Prints every offending
-# include.
+# platform/ stands apart and analyzer/ may use it. The tools' (each tools/X a
+# room): level-profile/ and timeline-picture/ -> report/ (the record of one
+# analysed input) -> decode/ and formats/ -> output/ -> tessaly-cut/ (the
+# command line and its orchestration). formats/ and output/ read their
+# settings from the command line's record, tools/tessaly-cut/cut_options.h,
+# which builds as a library of its own below them; no other file of
+# tessaly-cut/. Prints every offending include.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,18 +18,27 @@ declare -A allowed=(
   [detection]="detection records"
   [platform]="platform"
   [analyzer]="analyzer analysis detection records platform"
+  [tools/level-profile]="tools/level-profile"
+  [tools/timeline-picture]="tools/timeline-picture tools/level-profile"
+  [tools/report]="tools/report tools/level-profile"
+  [tools/decode]="tools/decode tools/report"
+  [tools/formats]="tools/formats tools/report tools/timeline-picture tools/level-profile tools/tessaly-cut/cut_options.h"
+  [tools/output]="tools/output tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
 )
 status=0
 for room in "${!allowed[@]}"; do
   while IFS=: read -r file line text; do
-    included=$(sed -E 's/^#include "([^/"]+)\/.*/\1/' <<<"$text")
-    if [[ " ${allowed[$room]} " != *" $included "* ]]; then
+    path=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$text")
+    # The room of an included file: its first folder, or under tools/ its
+    # first two.
+    included=$(sed -E 's/^(tools\/[^/]+|[^/]+)\/.*/\1/' <<<"$path")
+    if [[ " ${allowed[$room]} " != *" $included "* && " ${allowed[$room]} " != *" $path "* ]]; then
       echo "$file:$line: $room/ must not include $included/: $text"
       status=1
     fi
   done < <(git grep --untracked -n -E '^#include "[^/"]+/' -- "$room/" || true)
 done
 if ((status == 0)); then
-  echo "The analyzer's rooms include only themselves and the rooms below them."
+  echo "The rooms of the analyzer and of the tools include only themselves and the rooms below them."
 fi
 exit $status

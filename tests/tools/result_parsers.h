@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/report/analysis_report.h"
 
 namespace tessaly::test {
 

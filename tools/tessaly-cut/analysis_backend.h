@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/report/analysis_report.h"
 #include "tools/tessaly-cut/cut_options.h"
 
 namespace tessaly::cut {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/report/analysis_report.h"
 #include "verification/block_evidence.h"
 #include "verification/recording_verifier.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/tessaly-cut/audio_stream_info.h"
+#include "tools/decode/audio_stream_info.h"
 
 namespace tessaly::cut {
 

@@ -14,11 +14,11 @@
 #include <sched.h>
 #endif
 
+#include "tools/decode/audio_decoder.h"
+#include "tools/decode/decode_ahead.h"
 #include "tools/level-profile/level_profile_collector.h"
-#include "tools/tessaly-cut/audio_decoder.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
-#include "tools/tessaly-cut/decode_ahead.h"
 
 namespace tessaly::cut {
 namespace {

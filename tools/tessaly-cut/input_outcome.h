@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/tessaly-cut/analysis_report.h"
+#include "tools/report/analysis_report.h"
 
 namespace tessaly::cut {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <system_error>
 
+#include "tools/output/overwrite_check.h"
+#include "tools/output/result_paths.h"
+#include "tools/output/sidecar_ledger.h"
+#include "tools/output/sidecar_paths.h"
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
-#include "tools/tessaly-cut/overwrite_check.h"
-#include "tools/tessaly-cut/result_paths.h"
-#include "tools/tessaly-cut/sidecar_ledger.h"
-#include "tools/tessaly-cut/sidecar_paths.h"
 
 namespace tessaly::cut {
 namespace {

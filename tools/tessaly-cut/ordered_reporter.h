@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/output/result_output.h"
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
 #include "tools/tessaly-cut/input_outcome.h"
-#include "tools/tessaly-cut/result_output.h"
 
 namespace tessaly::cut {
 

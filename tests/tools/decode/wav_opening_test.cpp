@@ -1,0 +1,122 @@
+// How WAV files whose header and size disagree are opened and read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "tests/support/temporary_directory.h"
+#include "tools/decode/audio_decoder.h"
+
+namespace tessaly::cut {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TemporaryDirectory;
+
+constexpr std::uint32_t kRate = 48000;
+
+void PutLittleEndian(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) {
+    bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  }
+}
+
+// A 16-bit stereo WAV whose data chunk claims `declaredFrames` and which
+// holds `heldFrames` of a non-zero pattern after its 44-byte header.
+fs::path WriteWav(const fs::path& path, std::uint32_t declaredFrames, std::uint32_t heldFrames) {
+  std::string bytes = "RIFF";
+  PutLittleEndian(bytes, 36 + declaredFrames * 4, 4);
+  bytes += "WAVEfmt ";
+  PutLittleEndian(bytes, 16, 4);
+  PutLittleEndian(bytes, 1, 2);  // PCM
+  PutLittleEndian(bytes, 2, 2);
+  PutLittleEndian(bytes, kRate, 4);
+  PutLittleEndian(bytes, kRate * 4, 4);
+  PutLittleEndian(bytes, 4, 2);
+  PutLittleEndian(bytes, 16, 2);
+  bytes += "data";
+  PutLittleEndian(bytes, declaredFrames * 4, 4);
+  for (std::uint32_t i = 0; i < heldFrames * 2; ++i) {
+    PutLittleEndian(bytes, 1000 + i % 7, 2);
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::int64_t FramesReadFrom(AudioDecoder& decoder) {
+  std::vector<std::int16_t> buffer(2 * 4096);
+  std::int64_t frames = 0;
+  while (const std::size_t got = decoder.Read(buffer)) {
+    frames += static_cast<std::int64_t>(got);
+  }
+  return frames;
+}
+
+// Gigabytes of zeros after the data chunk (sparse: they take no room). A
+// WAV demuxer that may seek walks them eight bytes at a time looking for
+// trailing chunks; read front to back, the data chunk is all there is.
+class TrailingZerosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWav(path_, kRate, kRate);
+    fs::resize_file(path_, 3'500'000'000ull);
+  }
+  TemporaryDirectory directory_;
+  fs::path path_ = directory_.Path() / "trailing.wav";
+};
+
+TEST_F(TrailingZerosTest, OpensAtOnceAndDeliversTheDataChunk) {
+  std::string error;
+  const auto decoder = AudioDecoder::Open(path_.string(), std::nullopt, error);
+  ASSERT_TRUE(decoder) << error;
+  EXPECT_EQ(decoder->Info().durationSeconds, 1.0);
+  EXPECT_EQ(FramesReadFrom(*decoder), kRate);
+}
+
+TEST_F(TrailingZerosTest, OpeningWithSeekingIsGivenUpAtTheTimeLimit) {
+  InputSource source = LocalInputSource(path_.string());
+  ASSERT_TRUE(source.wavFrontToBack);
+  source.wavFrontToBack = false;
+  source.openTimeLimit = std::chrono::seconds(1);
+  std::string error;
+  EXPECT_FALSE(AudioDecoder::Open(source, std::nullopt, error));
+  EXPECT_EQ(error, "opening took longer than 1 s; given up");
+}
+
+TEST(WavLengthTest, ReadsToTheDeclaredEndOrPastIt) {
+  const TemporaryDirectory directory;
+  const fs::path path = WriteWav(directory.Path() / "longer.wav", kRate / 2, 3 * kRate / 2);
+  InputSource source = LocalInputSource(path.string());
+  ASSERT_TRUE(source.wavFrontToBack);
+  ASSERT_FALSE(source.wavToEnd);
+  std::string error;
+  auto decoder = AudioDecoder::Open(source, std::nullopt, error);
+  ASSERT_TRUE(decoder) << error;
+  EXPECT_EQ(FramesReadFrom(*decoder), kRate / 2);
+
+  // As a file past 4 GiB is read: to its end, the length estimated from its size.
+  source.wavToEnd = true;
+  decoder = AudioDecoder::Open(source, std::nullopt, error);
+  ASSERT_TRUE(decoder) << error;
+  EXPECT_NEAR(decoder->Info().durationSeconds, 1.5, 0.001);
+  EXPECT_EQ(FramesReadFrom(*decoder), 3 * kRate / 2);
+}
+
+TEST(LocalInputTest, ANameLikeAUrlIsTheFileOfThatName) {
+  const TemporaryDirectory directory;
+  for (const std::string name : {"pipe:0", "concat:a.wav|a.wav", "file:x.wav"}) {
+    const fs::path path = WriteWav(directory.Path() / name, kRate / 10, kRate / 10);
+    std::string error;
+    const auto decoder = AudioDecoder::Open(path.string(), std::nullopt, error);
+    ASSERT_TRUE(decoder) << name << ": " << error;
+    EXPECT_EQ(FramesReadFrom(*decoder), kRate / 10) << name;
+  }
+  std::string error;
+  EXPECT_FALSE(
+      AudioDecoder::Open("concat:" + (directory.Path() / "pipe:0").string(), std::nullopt, error));
+  EXPECT_EQ(error, "cannot open: No such file or directory");
+}
+
+}  // namespace
+}  // namespace tessaly::cut

@@ -1,0 +1,391 @@
+#include "tools/decode/audio_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "tools/decode/audio_stream_choice.h"
+#include "tools/decode/chunked_decoder.h"
+#include "tools/decode/decoder_choice.h"
+#include "tools/decode/demuxer_opening.h"
+#include "tools/decode/ffmpeg_handles.h"
+#include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/stereo_converter.h"
+#include "tools/decode/stereo_downmix.h"
+#include "tools/decode/video_frame_rate.h"
+#include "tools/decode/wav_direct_reader.h"
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+namespace tessaly::cut {
+namespace {
+
+constexpr std::uint32_t kResampledRate = 48000;
+// A decoder that fails this many times in a row without producing audio is
+// given up on, so no input can keep us looping.
+constexpr int kMaxConsecutiveFailures = 10000;
+
+bool IsDeliverableRate(int rate) {
+  return rate == 44100 || rate == 48000;
+}
+
+// The container's estimate of the stream's length; 0 when it has none.
+double DurationSeconds(const AVFormatContext& format, const AVStream& stream) {
+  if (stream.duration != AV_NOPTS_VALUE && stream.duration > 0) {
+    return static_cast<double>(stream.duration) * av_q2d(stream.time_base);
+  }
+  if (format.duration != AV_NOPTS_VALUE && format.duration > 0) {
+    return static_cast<double>(format.duration) / AV_TIME_BASE;
+  }
+  return 0.0;
+}
+
+// What the first decoded frame says about the input, and so what is
+// delivered and how it is converted.
+void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
+  const FrameShape shape = ShapeOf(frame);
+  const auto format = static_cast<AVSampleFormat>(shape.format);
+  info.inputRate = shape.rate;
+  info.inputChannels = shape.channels;
+  info.inputLayout = LayoutName(frame.ch_layout);
+  const char* formatName = av_get_sample_fmt_name(format);
+  info.inputSampleFormat = formatName != nullptr ? formatName : "unknown";
+  info.deliveredRate =
+      IsDeliverableRate(shape.rate) ? static_cast<std::uint32_t>(shape.rate) : kResampledRate;
+  info.resampled = !IsDeliverableRate(shape.rate);
+  info.downmixed = shape.channels > 2;
+  if (info.downmixed) {
+    info.downmix = StereoDownmix(ChannelsOf(frame.ch_layout)).Describe();
+  }
+  info.monoDuplicated = shape.channels == 1;
+  info.sampleFormatConverted = format != AV_SAMPLE_FMT_S16 && format != AV_SAMPLE_FMT_S16P;
+}
+
+}  // namespace
+
+class AudioDecoder::Impl {
+ public:
+  bool Open(const InputSource& source, std::optional<int> audioStream, std::string& error,
+            int decodeThreads);
+  std::size_t Read(std::span<std::int16_t> interleaved);
+
+  const AudioStreamInfo& Info() const { return info_; }
+  std::int64_t FramesDelivered() const { return framesDelivered_; }
+  std::int64_t DecodeErrors() const {
+    return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
+  }
+  const std::string& ReadError() const {
+    return direct_ ? direct_->ReadError() : chunked_ ? chunked_->ReadError() : readError_;
+  }
+
+ private:
+  // The steps of Open, in order.
+  bool OpenContainer(const InputSource& source, std::string& error);
+  bool SelectStream(std::optional<int> audioStream, std::string& error);
+  bool OpenCodec(std::string& error);
+  bool DecodeFirstFrame(std::string& error);
+  // A WAV file of what the filter takes is read straight from the file.
+  bool OpenDirect(const InputSource& source);
+
+  // Decodes until some audio is unread or the stream has ended.
+  void DecodeMore();
+  void ReadPacket();
+  void Deliver(AVFrame& frame);
+  void Finish();
+  // The chunks hand over to this decoder's one sequential decode.
+  void TakeOver(const ChunkedDecoder::Handover& handover);
+
+  AudioStreamInfo info_;
+  std::int64_t framesDelivered_ = 0;
+  std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
+  std::string readError_;
+
+  // Declared first: it outlives format_, whose callback it is.
+  std::unique_ptr<OpenDeadline> openDeadline_;
+  FormatHandle format_;
+  CodecHandle codec_;
+  FrameHandle frame_;
+  PacketHandle packet_;
+  const AVCodec* decoder_ = nullptr;
+  int streamIndex_ = -1;
+  // A WAV file's data chunk ends here, in the stream's time base.
+  std::int64_t declaredEnd_ = AV_NOPTS_VALUE;
+  bool declaredEndReached_ = false;
+  bool draining_ = false;
+  bool finished_ = false;
+  int consecutiveFailures_ = 0;
+  StereoConverter converter_;
+  std::unique_ptr<WavDirectReader> direct_;
+  std::unique_ptr<ChunkedDecoder> chunked_;
+};
+
+bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audioStream,
+                              std::string& error, int decodeThreads) {
+  if (!OpenContainer(source, error) || !SelectStream(audioStream, error) || !OpenCodec(error) ||
+      !(OpenDirect(source) || DecodeFirstFrame(error))) {
+    return false;
+  }
+  const AVStream& stream = *format_->streams[streamIndex_];
+  if (source.wavToEnd) {
+    // The header's length is not the file's; the file's size tells.
+    const std::int64_t bitRate = stream.codecpar->bit_rate;
+    info_.durationSeconds =
+        bitRate > 0 ? static_cast<double>(source.fileBytes) * 8.0 / static_cast<double>(bitRate)
+                    : 0.0;
+  } else if (source.wavFrontToBack && stream.duration != AV_NOPTS_VALUE &&
+             format_->duration_estimation_method != AVFMT_DURATION_FROM_BITRATE) {
+    // A length from the header itself, not guessed from the file's size.
+    declaredEnd_ = (stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0) + stream.duration;
+  }
+  // The first frame told the shape; the chunks decode the stream afresh from
+  // its start, from the file opened again (so not from standard input).
+  if (!direct_ && decodeThreads > 1 && !source.localPath.empty() && !source.wavFrontToBack &&
+      ChunkedDecoder::DecodesExactlyInChunks(*decoder_, info_.inputRate, info_.deliveredRate)) {
+    chunked_ =
+        ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
+  }
+  return true;
+}
+
+bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
+  // Only a local file read as far as its header says (not standard input,
+  // not a WAV file read past its 4 GiB header to its end).
+  if (source.localPath.empty() || source.wavToEnd) return false;
+  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
+  if (!direct_) return false;
+  const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
+  info_.inputRate = codec.sample_rate;
+  info_.inputChannels = 2;
+  info_.inputLayout = LayoutName(codec.ch_layout);
+  info_.inputSampleFormat = av_get_sample_fmt_name(AV_SAMPLE_FMT_S16);
+  info_.deliveredRate = static_cast<std::uint32_t>(codec.sample_rate);
+  info_.resampled = false;
+  info_.downmixed = false;
+  info_.monoDuplicated = false;
+  info_.sampleFormatConverted = false;
+  return true;
+}
+
+bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
+  std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
+  if (!opened) {
+    return false;
+  }
+  openDeadline_ = std::move(opened->deadline);
+  format_ = std::move(opened->format);
+  return true;
+}
+
+bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::string& error) {
+  const std::optional<ChosenStream> chosen = ChooseAudioStream(*format_, audioStream, error);
+  if (!chosen) {
+    return false;
+  }
+  streamIndex_ = chosen->index;
+  decoder_ = FastestFaithfulDecoder(chosen->decoder);
+  info_.streamChoice = chosen->reason;
+  info_.videoFrameRate = VideoFrameRateOf(*format_);
+  // Only the chosen stream is demuxed: video and other audio are skipped.
+  for (unsigned i = 0; i < format_->nb_streams; ++i) {
+    format_->streams[i]->discard =
+        static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  return true;
+}
+
+bool AudioDecoder::Impl::OpenCodec(std::string& error) {
+  const AVStream* stream = format_->streams[streamIndex_];
+  codec_.reset(avcodec_alloc_context3(decoder_));
+  frame_.reset(av_frame_alloc());
+  packet_.reset(av_packet_alloc());
+  if (!codec_ || !frame_ || !converter_.Allocated() || !packet_) {
+    error = "out of memory";
+    return false;
+  }
+  if (const int code = avcodec_parameters_to_context(codec_.get(), stream->codecpar); code < 0) {
+    error = "cannot set up the audio decoder: " + ErrorText(code);
+    return false;
+  }
+  codec_->pkt_timebase = stream->time_base;
+  if (const int code = OpenDecoder(*codec_, *decoder_); code < 0) {
+    error = "cannot open the " + std::string(decoder_->name) + " decoder: " + ErrorText(code);
+    return false;
+  }
+  info_.streamIndex = streamIndex_;
+  info_.codecName = decoder_->name;
+  info_.durationSeconds = DurationSeconds(*format_, *stream);
+  return true;
+}
+
+// The delivered format follows the first decoded frame, so it is decoded
+// before Open returns.
+bool AudioDecoder::Impl::DecodeFirstFrame(std::string& error) {
+  while (!converter_.ShapeKnown() && !finished_) {
+    DecodeMore();
+  }
+  if (converter_.ShapeKnown()) {
+    return true;
+  }
+  const std::int64_t errors = DecodeErrors();
+  error = errors > 0 ? "none of its audio could be decoded (" + std::to_string(errors) + " errors)"
+                     : "its audio stream holds no audio";
+  if (!readError_.empty()) {
+    error += "; " + readError_;
+  }
+  return false;
+}
+
+void AudioDecoder::Impl::ReadPacket() {
+  // Past its data chunk a WAV demuxer without seeking scans the rest of the
+  // file for another one, byte by byte through whatever follows.
+  const int code = declaredEndReached_ ? AVERROR_EOF : av_read_frame(format_.get(), packet_.get());
+  if (code < 0) {
+    if (code != AVERROR_EOF) {
+      readError_ = "reading stopped early: " + ErrorText(code);
+    }
+    // Drain the frames the decoder still holds.
+    avcodec_send_packet(codec_.get(), nullptr);
+    draining_ = true;
+    return;
+  }
+  if (packet_->stream_index == streamIndex_) {
+    declaredEndReached_ = declaredEnd_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE &&
+                          packet_->pts + packet_->duration >= declaredEnd_;
+    const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+    if (sent < 0 && sent != AVERROR(EAGAIN)) {
+      ++decodeErrors_;
+      ++consecutiveFailures_;
+    }
+  }
+  av_packet_unref(packet_.get());
+}
+
+void AudioDecoder::Impl::DecodeMore() {
+  while (!converter_.HasUnread() && !finished_) {
+    if (consecutiveFailures_ > kMaxConsecutiveFailures) {
+      readError_ = "the decoder keeps failing; the rest of the stream was skipped";
+      Finish();
+    } else if (const int code = avcodec_receive_frame(codec_.get(), frame_.get()); code == 0) {
+      consecutiveFailures_ = 0;
+      Deliver(*frame_);
+      av_frame_unref(frame_.get());
+    } else if (code == AVERROR(EAGAIN) && !draining_) {
+      ReadPacket();
+    } else if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) {
+      // The end, or a decoder that asks for input while draining: it has
+      // nothing left.
+      Finish();
+    } else {
+      ++decodeErrors_;
+      ++consecutiveFailures_;
+    }
+  }
+}
+
+void AudioDecoder::Impl::Deliver(AVFrame& frame) {
+  if (frame.nb_samples <= 0 || frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
+    ++decodeErrors_;
+    return;
+  }
+  if (!converter_.ShapeKnown()) {
+    DescribeInput(frame, info_);
+  }
+  converter_.Accept(frame, info_.deliveredRate);
+}
+
+void AudioDecoder::Impl::Finish() {
+  converter_.Flush();
+  finished_ = true;
+}
+
+void AudioDecoder::Impl::TakeOver(const ChunkedDecoder::Handover& handover) {
+  chunked_.reset();
+  // This decoder has decoded only the first frame so far; it goes on through
+  // the whole stream, which alone restores the state damage leans on, and
+  // throws away the audio the chunks delivered.
+  std::array<std::int16_t, 2 * 4096> discarded{};
+  std::int64_t toSkip = handover.frames;
+  while (toSkip > 0) {
+    if (!converter_.HasUnread()) {
+      DecodeMore();
+      if (!converter_.HasUnread()) {
+        break;
+      }
+    }
+    const auto frames = static_cast<std::size_t>(
+        std::min<std::int64_t>(toSkip, static_cast<std::int64_t>(discarded.size() / 2)));
+    toSkip -= static_cast<std::int64_t>(converter_.TakeFrames(discarded.data(), frames));
+  }
+}
+
+std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
+  if (direct_) {
+    const std::size_t frames = direct_->Read(interleaved);
+    framesDelivered_ += static_cast<std::int64_t>(frames);
+    return frames;
+  }
+  if (chunked_) {
+    const std::size_t frames = chunked_->Read(interleaved);
+    framesDelivered_ += static_cast<std::int64_t>(frames);
+    if (frames > 0) {
+      return frames;
+    }
+    const std::optional<ChunkedDecoder::Handover> handover = chunked_->HandedOver();
+    if (!handover) {
+      return 0;
+    }
+    TakeOver(*handover);
+  }
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    if (!converter_.HasUnread()) {
+      DecodeMore();
+      if (!converter_.HasUnread()) {
+        break;  // end of stream
+      }
+    }
+    written += converter_.TakeFrames(interleaved.data() + 2 * written, wanted - written);
+  }
+  framesDelivered_ += static_cast<std::int64_t>(written);
+  return written;
+}
+
+AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+AudioDecoder::~AudioDecoder() = default;
+
+std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& name,
+                                                 std::optional<int> audioStream, std::string& error,
+                                                 int decodeThreads) {
+  return Open(LocalInputSource(name), audioStream, error, decodeThreads);
+}
+
+std::unique_ptr<AudioDecoder> AudioDecoder::Open(const InputSource& source,
+                                                 std::optional<int> audioStream, std::string& error,
+                                                 int decodeThreads) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->Open(source, audioStream, error, decodeThreads)) {
+    return nullptr;
+  }
+  return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));
+}
+
+const AudioStreamInfo& AudioDecoder::Info() const {
+  return impl_->Info();
+}
+std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
+  return impl_->Read(interleaved);
+}
+std::int64_t AudioDecoder::FramesDelivered() const {
+  return impl_->FramesDelivered();
+}
+std::int64_t AudioDecoder::DecodeErrors() const {
+  return impl_->DecodeErrors();
+}
+const std::string& AudioDecoder::ReadError() const {
+  return impl_->ReadError();
+}
+
+}  // namespace tessaly::cut

@@ -1,0 +1,61 @@
+// The FFmpeg front end: opens a recording, picks its audio stream and
+// delivers it as interleaved 16-bit stereo at 44100 or 48000 Hz.
+//
+// 16-bit stereo PCM at 44100 or 48000 Hz passes bit-exact. Mono is copied to
+// both channels; other layouts are downmixed to stereo and other rates are
+// resampled to 48000 Hz with libswresample (no dither). Packets that do not
+// decode are skipped and counted, as media players do. A WAV of 16-bit
+// stereo at those rates is read straight from the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "tools/decode/audio_stream_info.h"
+#include "tools/decode/input_source.h"
+
+namespace tessaly::cut {
+
+class AudioDecoder {
+ public:
+  // Opens the file named `name` on the command line as a local file, "-"
+  // being standard input (see InputSource); on failure returns null and sets
+  // `error` to the reason, e.g. "no audio stream". `audioStream` selects a
+  // stream by its index in the file. With `decodeThreads` above 1, a local
+  // file whose decoder gives the same audio when decoded in pieces (MP2,
+  // AC-3, AAC-LC without noise substitution, without resampling) is decoded in chunks on that many
+  // threads; the audio delivered is the same either way.
+  static std::unique_ptr<AudioDecoder> Open(const std::string& name, std::optional<int> audioStream,
+                                            std::string& error, int decodeThreads = 1);
+  static std::unique_ptr<AudioDecoder> Open(const InputSource& source,
+                                            std::optional<int> audioStream, std::string& error,
+                                            int decodeThreads = 1);
+
+  ~AudioDecoder();
+  AudioDecoder(const AudioDecoder&) = delete;
+  AudioDecoder& operator=(const AudioDecoder&) = delete;
+
+  const AudioStreamInfo& Info() const;
+
+  // Fills `interleaved` with up to interleaved.size() / 2 stereo frames and
+  // returns how many it wrote; 0 only at the end of the stream.
+  std::size_t Read(std::span<std::int16_t> interleaved);
+
+  std::int64_t FramesDelivered() const;
+  // Packets or frames that failed to decode and were skipped.
+  std::int64_t DecodeErrors() const;
+  // Set when reading stopped early on an input error; the audio up to there
+  // was delivered.
+  const std::string& ReadError() const;
+
+  class Impl;
+
+ private:
+  explicit AudioDecoder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessaly::cut

@@ -1,0 +1,95 @@
+#include "tools/decode/audio_stream_choice.h"
+
+#include <algorithm>
+
+#include "tools/decode/audio_stream_ranking.h"
+#include "tools/decode/ffmpeg_text.h"
+
+namespace tessaly::cut {
+namespace {
+
+std::optional<ChosenStream> RequestedStream(const AVFormatContext& format, int requested,
+                                            std::string& error) {
+  if (requested >= static_cast<int>(format.nb_streams)) {
+    error = "there is no stream " + std::to_string(requested) + " (the file has " +
+            std::to_string(format.nb_streams) + ")";
+    return std::nullopt;
+  }
+  const AVStream* stream = format.streams[requested];
+  if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
+    error = "stream " + std::to_string(requested) + " is not an audio stream";
+    return std::nullopt;
+  }
+  const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+  if (decoder == nullptr) {
+    error = "no decoder for the audio codec " +
+            std::string(avcodec_get_name(stream->codecpar->codec_id));
+    return std::nullopt;
+  }
+  return ChosenStream{requested, decoder,
+                      "audio stream #" + std::to_string(requested) + " chosen by --audio-stream"};
+}
+
+// FFmpeg's best audio stream among `indices`: the other audio streams are
+// hidden from av_find_best_stream for the moment of the call.
+int FfmpegChoiceAmong(AVFormatContext& format, const std::vector<int>& indices) {
+  std::vector<AVCodecParameters*> hidden;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    AVCodecParameters* parameters = format.streams[i]->codecpar;
+    if (parameters->codec_type == AVMEDIA_TYPE_AUDIO &&
+        std::find(indices.begin(), indices.end(), static_cast<int>(i)) == indices.end()) {
+      parameters->codec_type = AVMEDIA_TYPE_UNKNOWN;
+      hidden.push_back(parameters);
+    }
+  }
+  const AVCodec* decoder = nullptr;
+  const int best = av_find_best_stream(&format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+  for (AVCodecParameters* parameters : hidden) {
+    parameters->codec_type = AVMEDIA_TYPE_AUDIO;
+  }
+  return best;
+}
+
+// The audio streams FFmpeg could pick: with a decoder, channels and a rate.
+std::vector<AudioStreamCandidate> Candidates(const AVFormatContext& format, bool& anyAudio) {
+  std::vector<AudioStreamCandidate> candidates;
+  anyAudio = false;
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVCodecParameters& parameters = *format.streams[i]->codecpar;
+    if (parameters.codec_type != AVMEDIA_TYPE_AUDIO) {
+      continue;
+    }
+    anyAudio = true;
+    if (avcodec_find_decoder(parameters.codec_id) == nullptr ||
+        parameters.ch_layout.nb_channels <= 0 || parameters.sample_rate <= 0) {
+      continue;
+    }
+    candidates.push_back({static_cast<int>(i), avcodec_get_name(parameters.codec_id),
+                          LayoutName(parameters.ch_layout), parameters.ch_layout.nb_channels,
+                          parameters.sample_rate});
+  }
+  return candidates;
+}
+
+std::optional<ChosenStream> BestStream(AVFormatContext& format, std::string& error) {
+  bool anyAudio = false;
+  const std::vector<AudioStreamCandidate> candidates = Candidates(format, anyAudio);
+  const std::optional<AudioStreamChoice> choice = RankAudioStreams(
+      candidates,
+      [&format](const std::vector<int>& indices) { return FfmpegChoiceAmong(format, indices); });
+  if (!choice) {
+    error = anyAudio ? "no decoder for its audio stream" : "no audio stream";
+    return std::nullopt;
+  }
+  const AVCodec* decoder = avcodec_find_decoder(format.streams[choice->index]->codecpar->codec_id);
+  return ChosenStream{choice->index, decoder, choice->reason};
+}
+
+}  // namespace
+
+std::optional<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested,
+                                              std::string& error) {
+  return requested ? RequestedStream(format, *requested, error) : BestStream(format, error);
+}
+
+}  // namespace tessaly::cut

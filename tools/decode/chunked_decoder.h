@@ -1,0 +1,84 @@
+// Decodes one audio stream in chunks on several threads, delivering exactly
+// the PCM one sequential decode with the same decoder delivers.
+//
+// The stream's packets are read in order (demuxing is cheap) and cut into
+// chunks of consecutive packets. Each chunk is decoded by a fresh decoder,
+// which first decodes the chunk's preceding packet and throws its audio
+// away: for the decoders this is used with, the state after one cleanly
+// decoded frame depends on that frame alone (mp2float: the synthesis history
+// lies within one frame; AC-3 with consistent noise generation: the block
+// overlap lies within one frame and the dither is seeded per frame; AAC-LC:
+// the block overlap lies within one frame, and the noise generator of noise
+// substitution is proven untouched after each chunk). When that warm-up
+// packet does not decode cleanly (damage), the chunk is decoded instead by
+// continuing the previous chunk's decoder, as one sequential decode would;
+// for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
+// over to the caller's one sequential decode, which skips the audio already
+// delivered. Only a few chunks are in flight, so memory stays flat in the
+// length of the recording.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "tools/decode/input_source.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace tessaly::cut {
+
+class ChunkedDecoder {
+ public:
+  // True when `decoder` decoding to `deliveredRate` from a stream of
+  // `inputRate` (no resampling, which would carry state across chunks) gives
+  // the same PCM in chunks as in one piece: MP2 and AC-3 always, AAC for
+  // plain AAC-LC as long as no noise is substituted, which every chunk
+  // proves before the next is used (Open refuses other AAC configurations).
+  static bool DecodesExactlyInChunks(const AVCodec& decoder, int inputRate,
+                                     std::uint32_t deliveredRate);
+
+  // Packets per chunk: about ten seconds of MP2 or AC-3, long enough that
+  // the one packet decoded twice costs little.
+  static constexpr std::size_t kChunkPackets = 384;
+
+  // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
+  // `decoder` on `threads` threads (at least 2), in chunks of `chunkPackets` packets. Null when the
+  // file cannot be opened again.
+  static std::unique_ptr<ChunkedDecoder> Open(const InputSource& source, int streamIndex,
+                                              const AVCodec& decoder, std::uint32_t deliveredRate,
+                                              int threads,
+                                              std::size_t chunkPackets = kChunkPackets);
+
+  ~ChunkedDecoder();
+  ChunkedDecoder(const ChunkedDecoder&) = delete;
+  ChunkedDecoder& operator=(const ChunkedDecoder&) = delete;
+
+  // Where the chunks stopped for a sequential decode to go on: at the
+  // stream's packet `packet` (counted from 0 over the stream's own packets),
+  // after `frames` stereo frames were delivered.
+  struct Handover {
+    std::int64_t packet = 0;
+    std::int64_t frames = 0;
+  };
+
+  // As AudioDecoder::Read; 0 at the end of the stream or at a handover.
+  std::size_t Read(std::span<std::int16_t> interleaved);
+  std::int64_t DecodeErrors() const;
+  const std::string& ReadError() const;
+  // Set once Read has stopped at damage, or at an AAC chunk that could not
+  // be proven exact: the rest is for a sequential decode.
+  std::optional<Handover> HandedOver() const;
+
+  class Impl;
+
+ private:
+  explicit ChunkedDecoder(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tessaly::cut

@@ -1,0 +1,76 @@
+#include "tools/decode/demuxer_opening.h"
+
+#include <chrono>
+
+#include "tools/decode/ffmpeg_text.h"
+
+namespace tessaly::cut {
+namespace {
+
+// The demuxer options `source` asks for, into `settings`; the demuxer to use
+// when it is not to be guessed (null otherwise).
+const AVInputFormat* DemuxerSettings(const InputSource& source, AVDictionary** settings) {
+  av_dict_set(settings, "protocol_whitelist", source.protocolWhitelist.c_str(), 0);
+  const AVInputFormat* format = nullptr;
+  if (source.wavFrontToBack) {
+    av_dict_set(settings, "seekable", "0", 0);
+    // The header says all there is to know; finding the streams must not
+    // read past a short data chunk into whatever follows it.
+    format = av_find_input_format("wav");
+    av_dict_set(settings, "probesize", "4096", 0);
+  }
+  if (source.wavToEnd) {
+    av_dict_set(settings, "ignore_length", "1", 0);
+  }
+  return format;
+}
+
+std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
+  return "opening took longer than " +
+         std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+         " s; given up";
+}
+
+}  // namespace
+
+std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string& error) {
+  OpenedDemuxer opened{std::make_unique<OpenDeadline>(), nullptr};
+  AVFormatContext* rawFormat = avformat_alloc_context();
+  if (rawFormat == nullptr) {
+    error = "out of memory";
+    return std::nullopt;
+  }
+  rawFormat->interrupt_callback = opened.deadline->Callback();
+  opened.deadline->Arm(source.openTimeLimit);
+  AVDictionary* settings = nullptr;
+  const AVInputFormat* format = DemuxerSettings(source, &settings);
+  const int code = avformat_open_input(&rawFormat, source.url.c_str(), format, &settings);
+  av_dict_free(&settings);
+  // An interrupted demuxer may also give up quietly and return what it had.
+  if (opened.deadline->Passed()) {
+    if (code >= 0) {
+      avformat_close_input(&rawFormat);
+    }
+    error = OpeningTookTooLong(source.openTimeLimit);
+    return std::nullopt;
+  }
+  if (code < 0) {
+    error = code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
+                                        : "cannot open: " + ErrorText(code);
+    return std::nullopt;
+  }
+  opened.format.reset(rawFormat);
+  const int found = avformat_find_stream_info(opened.format.get(), nullptr);
+  if (opened.deadline->Passed()) {
+    error = OpeningTookTooLong(source.openTimeLimit);
+    return std::nullopt;
+  }
+  if (found < 0) {
+    error = "cannot read the streams of the file: " + ErrorText(found);
+    return std::nullopt;
+  }
+  opened.deadline->Disarm();
+  return opened;
+}
+
+}  // namespace tessaly::cut

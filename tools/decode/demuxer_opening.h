@@ -1,0 +1,29 @@
+// The one way into FFmpeg's demuxers: every reader of a recording opens it
+// here, so a name from the command line is opened as InputSource says (a
+// local file or standard input, never a URL), with its protocol whitelist,
+// its demuxer options and the deadline for opening.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/decode/ffmpeg_handles.h"
+#include "tools/decode/input_source.h"
+#include "tools/decode/open_deadline.h"
+
+namespace tessaly::cut {
+
+// An opened demuxer whose streams are found, with the deadline its interrupt
+// callback checks (disarmed once opened: reading takes as long as the
+// recording needs).
+struct OpenedDemuxer {
+  std::unique_ptr<OpenDeadline> deadline;  // first: it outlives the format context
+  FormatHandle format;
+};
+
+// On failure returns nothing and sets `error`, e.g. "cannot open: No such
+// file or directory".
+std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string& error);
+
+}  // namespace tessaly::cut

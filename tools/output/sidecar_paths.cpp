@@ -1,0 +1,87 @@
+#include "tools/output/sidecar_paths.h"
+
+#include <system_error>
+#include <vector>
+
+namespace tessaly::cut {
+namespace {
+
+std::filesystem::path WithExtension(std::filesystem::path path, const char* extension) {
+  return path.replace_extension(extension);
+}
+
+// Two names of the same place, as far as can be told before anything is
+// written.
+std::string Key(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored)
+      .lexically_normal()
+      .string();
+}
+
+}  // namespace
+
+std::filesystem::path SidecarPath(const std::filesystem::path& input, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::kEdl:
+      return WithExtension(input, ".edl");
+    case OutputFormat::kFrameList:
+      return WithExtension(input, ".txt");
+    case OutputFormat::kVdrMarks: {
+      // The folder is judged on the absolute path, so that "00001.ts" and
+      // "./00001.ts" inside a recording folder are the same recording.
+      std::error_code ignored;
+      const std::filesystem::path folder =
+          std::filesystem::absolute(input, ignored).lexically_normal().parent_path();
+      if (folder.filename().extension() == ".rec") {
+        return input.parent_path() / "marks";
+      }
+      return WithExtension(input, ".marks");
+    }
+    case OutputFormat::kFfmetadata:
+      return WithExtension(input, ".chapters.txt");
+    case OutputFormat::kJson:
+      return WithExtension(input, ".breaks.json");
+    case OutputFormat::kCsv:
+      return WithExtension(input, ".breaks.csv");
+    case OutputFormat::kSvg:
+      return WithExtension(input, ".breaks.svg");
+  }
+  return WithExtension(input, ".out");
+}
+
+std::map<std::size_t, std::string> CollidingSidecars(const CutOptions& options) {
+  std::map<std::size_t, std::string> collisions;
+  if (!options.sidecar) {
+    return collisions;
+  }
+  std::map<std::string, std::size_t> ownerBySidecar;
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string input = Key(options.inputs[i]);
+    std::vector<std::string> keys;
+    for (const OutputFormat format : options.formats) {
+      const std::filesystem::path sidecar = SidecarPath(options.inputs[i], format);
+      const std::string key = Key(sidecar);
+      const auto owner = ownerBySidecar.find(key);
+      if (key == input) {
+        collisions[i] = "its " + std::string(FormatName(format)) + " sidecar " + sidecar.string() +
+                        " would be the recording itself";
+      } else if (owner != ownerBySidecar.end()) {
+        collisions[i] = "its sidecar " + sidecar.string() + " would overwrite that of " +
+                        options.inputs[owner->second];
+      }
+      if (collisions.contains(i)) {
+        break;
+      }
+      keys.push_back(key);
+    }
+    if (!collisions.contains(i)) {
+      for (const std::string& key : keys) {
+        ownerBySidecar.emplace(key, i);
+      }
+    }
+  }
+  return collisions;
+}
+
+}  // namespace tessaly::cut
