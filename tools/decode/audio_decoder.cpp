@@ -10,6 +10,7 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/packet_padding.h"
 #include "tools/decode/stereo_converter.h"
 #include "tools/decode/stereo_downmix.h"
 #include "tools/decode/video_frame_rate.h"
@@ -253,7 +254,10 @@ void AudioDecoder::Impl::ReadPacket() {
   if (packet_->stream_index == streamIndex_) {
     declaredEndReached_ = declaredEnd_ != AV_NOPTS_VALUE && packet_->pts != AV_NOPTS_VALUE &&
                           packet_->pts + packet_->duration >= declaredEnd_;
-    const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+    // Without its padding zeroed, a damaged frame's audio would depend on
+    // whichever bytes follow it in the demuxer's buffer.
+    const int sent =
+        ZeroPadding(*packet_) ? avcodec_send_packet(codec_.get(), packet_.get()) : AVERROR(ENOMEM);
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
       ++decodeErrors_;
       ++consecutiveFailures_;

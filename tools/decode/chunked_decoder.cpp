@@ -92,6 +92,13 @@ struct Chunk {
   std::vector<std::int16_t> pcm;
   std::int64_t errors = 0;
   bool warmupClean = true;
+  // What the warm-up left behind: a decoder keeps the state of a channel
+  // that a frame leaves out (a mono frame in stereo MP2, 2.0 in 5.1 AC-3)
+  // from the last frame that had it, and the converter keeps a resampler's
+  // history while frames come at a rate other than the delivered one.
+  int warmupChannels = 0;  // the most channels of a warm-up frame
+  bool warmupEndsAtDeliveredRate = true;
+  int ownChannels = 0;   // the most channels of a frame of its own
   bool damaged = false;  // some packet of its own did not decode cleanly
   // Decoding it from a fresh decoder is proven to leave no state behind that
   // the next chunk would miss (AAC: no noise was substituted in it).
@@ -280,6 +287,7 @@ class ChunkedDecoder::Impl {
   std::shared_ptr<Chunk> current_;  // being read
   std::size_t readOffset_ = 0;      // in current_->pcm
   std::int64_t deliveredFrames_ = 0;
+  int channelsSeen_ = 0;  // the most channels of a frame of the chunks read so far
 
   // Damage in an AC-3 stream can lean on decoder state that no warm-up
   // restores (state that clean frames leave alone), so from the first
@@ -347,8 +355,10 @@ std::unique_ptr<DecoderState> ChunkedDecoder::Impl::NewState() {
 }
 
 void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
+  chunk.ownChannels = 0;
   const auto deliver = [&](AVFrame& frame) {
     if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
+    chunk.ownChannels = std::max(chunk.ownChannels, frame.ch_layout.nb_channels);
     state.converter.Accept(frame, rate_);
     TakeAll(state.converter, chunk.pcm);
   };
@@ -379,12 +389,16 @@ void ChunkedDecoder::Impl::DecodeChunk(Chunk& chunk) {
   for (std::size_t i = 0; i < chunk.warmup && chunk.warmupClean; ++i) {
     std::int64_t ignored = 0;
     bool plainFrames = true;
-    chunk.warmupClean = DecodePacket(*chunk.state, chunk.packets[i].get(), ignored,
-                                     [&](AVFrame& frame) {
-                                       plainFrames =
-                                           plainFrames && frame.nb_samples == kAacFrameSamples;
-                                     }) &&
-                        ArrivedIntact(decoder_, *chunk.packets[i]);
+    chunk.warmupClean =
+        DecodePacket(*chunk.state, chunk.packets[i].get(), ignored,
+                     [&](AVFrame& frame) {
+                       plainFrames = plainFrames && frame.nb_samples == kAacFrameSamples;
+                       chunk.warmupChannels =
+                           std::max(chunk.warmupChannels, frame.ch_layout.nb_channels);
+                       chunk.warmupEndsAtDeliveredRate =
+                           static_cast<std::uint32_t>(frame.sample_rate) == rate_;
+                     }) &&
+        ArrivedIntact(decoder_, *chunk.packets[i]);
     if (aac_ && (!plainFrames || !KeepsPlainConfiguration(*chunk.packets[i]))) {
       chunk.proven = false;
     }
@@ -603,13 +617,19 @@ bool ChunkedDecoder::Impl::NextChunk() {
   // sequential decode would.
   // AAC: a chunk not proven may have moved the noise generator, and the
   // decoder of the chunk before has been spent on its probe.
+  // A fresh decoder after the warm-up holds what the sequential one holds
+  // only when the warm-up set the state of every channel used so far and
+  // left the converter without a resampler's history.
+  const bool startsAsSequential =
+      next->warmup == 0 || (next->warmupClean && next->warmupChannels >= channelsSeen_ &&
+                            next->warmupEndsAtDeliveredRate);
   if ((next->damaged && decoder_.id == AV_CODEC_ID_AC3) ||
-      (aac_ && (next->damaged || !next->warmupClean || !next->proven))) {
+      (aac_ && (next->damaged || !startsAsSequential || !next->proven))) {
     current_.reset();
     HandOver(*next);
     return false;
   }
-  if (!next->warmupClean || next->damaged) {
+  if (!startsAsSequential || next->damaged) {
     // Its own decoder could not be trusted to start where the previous chunk
     // ended: carry on with the previous chunk's decoder, exactly as one
     // sequential decode would.
@@ -622,6 +642,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
   for (PacketHandle& packet : next->packets) Recycle(std::move(packet));
   next->packets.clear();
   errors_ += next->errors;
+  channelsSeen_ = std::max(channelsSeen_, next->ownChannels);
   if (current_) {
     std::lock_guard lock(mutex_);
     if (sparePcm_.size() < kChunksPerThread * threadCount_) {

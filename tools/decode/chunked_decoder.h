@@ -10,8 +10,12 @@
 // overlap lies within one frame and the dither is seeded per frame; AAC-LC:
 // the block overlap lies within one frame, and the noise generator of noise
 // substitution is proven untouched after each chunk). When that warm-up
-// packet does not decode cleanly (damage), the chunk is decoded instead by
-// continuing the previous chunk's decoder, as one sequential decode would;
+// packet does not decode cleanly (damage), has fewer channels than frames
+// before it had (a decoder keeps a left-out channel's state from the last
+// frame that had it) or comes at another rate than the one delivered (the
+// converter then carries a resampler's history), the chunk is decoded
+// instead by continuing the previous chunk's decoder, as one sequential
+// decode would;
 // for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
 // over to the caller's one sequential decode, which skips the audio already
 // delivered. Only a few chunks are in flight, so memory stays flat in the

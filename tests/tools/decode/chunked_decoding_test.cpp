@@ -50,18 +50,39 @@ Decoded DecodeWithThreads(const std::filesystem::path& path, int threads) {
   return decoded;
 }
 
-// Overwrites stretches of the middle of a file with junk, as a weak signal would.
-void Damage(const std::filesystem::path& path) {
+// Overwrites stretches of the middle of a file with junk, as a weak signal
+// would; `seed` picks the junk.
+void Damage(const std::filesystem::path& path, std::uint32_t seed = 7) {
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   file.seekg(0, std::ios::end);
   const auto size = static_cast<std::int64_t>(file.tellg());
-  std::uint32_t junk = 7;
+  std::uint32_t junk = seed;
   for (std::int64_t at = size / 5; at < size * 4 / 5; at += 9000) {
     file.seekp(at);
     for (int i = 0; i < 700; ++i) {
       junk = junk * 1103515245u + 12345u;
       file.put(static_cast<char>(junk >> 24));
     }
+  }
+}
+
+// Flips single bits here and there in the middle of a file, as a receiver
+// passes bit errors on; a flipped bit in a frame header can make it a header
+// of another sample rate or channel mode. `seed` picks the bits.
+void FlipBits(const std::filesystem::path& path, std::uint32_t seed) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const auto size = static_cast<std::int64_t>(file.tellg());
+  std::uint32_t random = seed;
+  const auto next = [&random] {
+    random = random * 1103515245u + 12345u;
+    return random >> 8;
+  };
+  for (std::int64_t at = size / 5; at < size * 4 / 5; at += 1 + next() % 1500) {
+    file.seekg(at);
+    const int byte = file.get();
+    file.seekp(at);
+    file.put(static_cast<char>(byte ^ (1 << (next() % 8))));
   }
 }
 
@@ -212,6 +233,158 @@ INSTANTIATE_TEST_SUITE_P(
                                 true,
                                 true}),
     [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
+
+// The first stereo frame where `got` departs from the start of `expected`,
+// or -1 when it is the same.
+std::int64_t FirstDifference(const std::vector<std::int16_t>& got,
+                             const std::vector<std::int16_t>& expected) {
+  const auto end = got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), expected.size()));
+  const auto at = std::mismatch(got.begin(), end, expected.begin()).first;
+  if (at == end && got.size() <= expected.size()) return -1;
+  return (at - got.begin()) / 2;
+}
+
+// Chunked decoding of `input` at chunk lengths that put boundaries
+// everywhere, against its `sequential` decode: the same PCM, or after a
+// handover exactly its start; and through the decoder, which goes on from a
+// handover, the same PCM in full.
+void ExpectChunksDeliverSequentialAudio(const std::filesystem::path& input,
+                                        const Decoded& sequential, bool mayHandOver) {
+  const AVCodec* decoder = avcodec_find_decoder_by_name(sequential.codec.c_str());
+  ASSERT_NE(decoder, nullptr);
+  for (const std::size_t chunkPackets : {std::size_t{1}, std::size_t{3}, std::size_t{29}}) {
+    SCOPED_TRACE(testing::Message() << chunkPackets << " packets a chunk");
+    const auto chunked =
+        ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000, 3, chunkPackets);
+    ASSERT_TRUE(chunked);
+    const std::vector<std::int16_t> pcm = ReadAll(*chunked);
+    EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
+    if (chunked->HandedOver()) {
+      EXPECT_TRUE(mayHandOver);
+      continue;
+    }
+    EXPECT_EQ(pcm.size(), sequential.pcm.size());
+    EXPECT_EQ(chunked->DecodeErrors(), sequential.errors);
+  }
+  const Decoded parallel = DecodeWithThreads(input, 5);
+  EXPECT_EQ(parallel.errors, sequential.errors);
+  EXPECT_EQ(parallel.pcm.size(), sequential.pcm.size());
+  EXPECT_EQ(FirstDifference(parallel.pcm, sequential.pcm), -1);
+}
+
+// Junk in an MP2 stream can pass for frame headers of another sample rate or
+// channel mode, whose audio the converter resamples or widens: what one
+// decoder carries over such a frame must carry over a chunk boundary too.
+class ChunkedDecodingOfDamagedMp2Test : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChunkedDecodingOfDamagedMp2Test, DeliversTheAudioOfOneSequentialDecodeAtEverySeed) {
+  if (test::FfmpegProgram().empty()) GTEST_SKIP() << "the ffmpeg program is not installed";
+  const TemporaryDirectory directory;
+  const auto wav = directory.Path() / "source.wav";
+  test::WriteWav(wav, 48000, 2, test::TestSignal(48000, 2, 48000 * 6));
+  const std::string format = GetParam();
+  const auto clean = directory.Path() / ("clean." + format);
+  ASSERT_TRUE(test::Transcode(wav, {"-c:a", "mp2", "-b:a", "128k", "-f", format}, clean));
+  const auto input = directory.Path() / ("damaged." + format);
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::filesystem::copy_file(clean, input, std::filesystem::copy_options::overwrite_existing);
+    if (seed % 2 == 0) {
+      Damage(input, seed);
+    } else {
+      FlipBits(input, seed);
+    }
+    const Decoded sequential = DecodeWithThreads(input, 1);
+    ASSERT_FALSE(sequential.pcm.empty());
+    ExpectChunksDeliverSequentialAudio(input, sequential, false);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ChunkedDecodingOfDamagedMp2Test,
+                         ::testing::Values("mpegts", "mp2"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
+
+// A stream whose sample rate or channels change part of the way through
+// (recordings joined end to end, a broadcast switching between 5.1 and
+// stereo): the stretch at another rate is resampled, and the resampler's
+// history and last samples belong to the audio around the change, on
+// whichever chunk it falls; a decoder keeps the state of a channel that
+// frames leave out from the last frame that had it.
+struct Piece {
+  std::uint32_t rate;
+  int channels;
+};
+
+struct StreamChangeCase {
+  const char* name;
+  std::vector<std::string> encode;
+  const char* suffix;
+  std::vector<Piece> pieces;  // three seconds each
+};
+
+void PrintTo(const StreamChangeCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ChunkedDecodingAcrossStreamChangesTest : public ::testing::TestWithParam<StreamChangeCase> {};
+
+TEST_P(ChunkedDecodingAcrossStreamChangesTest, DeliversTheAudioOfOneSequentialDecode) {
+  const StreamChangeCase& c = GetParam();
+  if (test::FfmpegProgram().empty()) GTEST_SKIP() << "the ffmpeg program is not installed";
+  const TemporaryDirectory directory;
+  // Pieces encoded one by one and joined byte for byte, as a recorder
+  // writes a stream that switches.
+  const auto input = directory.Path() / (std::string("joined") + c.suffix);
+  std::ofstream joined(input, std::ios::binary);
+  for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+    const Piece& piece = c.pieces[i];
+    const auto wav = directory.Path() / ("piece" + std::to_string(i) + ".wav");
+    const auto coded = directory.Path() / ("piece" + std::to_string(i) + c.suffix);
+    test::WriteWav(wav, piece.rate, piece.channels,
+                   test::TestSignal(piece.rate, piece.channels, piece.rate * 3));
+    ASSERT_TRUE(test::Transcode(wav, c.encode, coded));
+    std::ifstream part(coded, std::ios::binary);
+    joined << part.rdbuf();
+  }
+  joined.close();
+  const Decoded sequential = DecodeWithThreads(input, 1);
+  // Every piece is there, at 48000 Hz.
+  ASSERT_GT(sequential.pcm.size(), 2u * 48000 * (3 * c.pieces.size() - 1));
+  ExpectChunksDeliverSequentialAudio(input, sequential, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, ChunkedDecodingAcrossStreamChangesTest,
+    ::testing::Values(
+        StreamChangeCase{"mp2_ts_rates",
+                         {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                         ".ts",
+                         {{48000, 2}, {44100, 2}, {48000, 2}, {32000, 2}, {48000, 2}}},
+        StreamChangeCase{"mp2_raw_rates",
+                         {"-c:a", "mp2", "-b:a", "192k", "-f", "mp2"},
+                         ".mp2",
+                         {{48000, 2}, {44100, 2}, {48000, 2}, {32000, 2}, {48000, 2}}},
+        StreamChangeCase{"mp2_ts_mono_stretches",
+                         {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                         ".ts",
+                         {{48000, 2}, {48000, 1}, {48000, 2}, {48000, 1}, {48000, 2}}},
+        StreamChangeCase{"ac3_ts_rates",
+                         {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
+                         ".ts",
+                         {{48000, 2}, {44100, 2}, {48000, 2}, {32000, 2}, {48000, 2}}},
+        StreamChangeCase{"ac3_raw_rates",
+                         {"-c:a", "ac3", "-b:a", "192k", "-f", "ac3"},
+                         ".ac3",
+                         {{48000, 2}, {44100, 2}, {48000, 2}, {32000, 2}, {48000, 2}}},
+        StreamChangeCase{"ac3_ts_stereo_stretches",
+                         {"-c:a", "ac3", "-b:a", "384k", "-f", "mpegts"},
+                         ".ts",
+                         {{48000, 6}, {48000, 2}, {48000, 6}, {48000, 2}, {48000, 6}}}),
+    [](const testing::TestParamInfo<StreamChangeCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ChunkedDecoderChoiceTest, OnlyDecodersWhoseChunksJoinExactlyQualify) {
   const auto qualifies = [](const char* name, int inputRate, std::uint32_t delivered) {
