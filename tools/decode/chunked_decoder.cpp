@@ -24,7 +24,10 @@ extern "C" {
 namespace tessaly::cut {
 namespace {
 
-// Chunks in flight per thread: enough to keep every thread busy.
+// Chunks in flight per thread: enough to keep every thread busy. With the
+// threads capped (ChunkedDecoder::kMaxThreads) the chunks read ahead of the
+// analysis, and so the memory, are bounded whatever the threads asked for
+// and however long the recording.
 constexpr std::size_t kChunksPerThread = 2;
 // Packets decoded before each chunk and thrown away. One clean frame sets
 // the decoders' state; the second covers a damaged frame before it, whose
@@ -220,6 +223,8 @@ class ChunkedDecoder::Impl {
   std::int64_t DecodeErrors() const { return errors_; }
   const std::string& ReadError() const { return readError_; }
   const std::optional<Handover>& HandedOver() const { return handover_; }
+  std::int64_t PacketsRead() const { return packetsRead_; }
+  int Threads() const { return static_cast<int>(threadCount_); }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -339,7 +344,7 @@ bool ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int 
       return false;
     }
   }
-  threadCount_ = static_cast<std::size_t>(threads);
+  threadCount_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
   for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
   return true;
 }
@@ -721,6 +726,12 @@ const std::string& ChunkedDecoder::ReadError() const {
 }
 std::optional<ChunkedDecoder::Handover> ChunkedDecoder::HandedOver() const {
   return impl_->HandedOver();
+}
+std::int64_t ChunkedDecoder::PacketsRead() const {
+  return impl_->PacketsRead();
+}
+int ChunkedDecoder::Threads() const {
+  return impl_->Threads();
 }
 
 }  // namespace tessaly::cut

@@ -18,8 +18,9 @@
 // decode would;
 // for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
 // over to the caller's one sequential decode, which skips the audio already
-// delivered. Only a few chunks are in flight, so memory stays flat in the
-// length of the recording.
+// delivered. At most two chunks a thread are in flight, on kMaxThreads
+// threads at most, so memory stays flat in the length of the recording and
+// in the threads asked for.
 #pragma once
 
 #include <cstdint>
@@ -49,10 +50,16 @@ class ChunkedDecoder {
   // Packets per chunk: about ten seconds of MP2 or AC-3, long enough that
   // the one packet decoded twice costs little.
   static constexpr std::size_t kChunkPackets = 384;
+  // Threads used at most, whatever is asked: the chunks are taken in order by
+  // one reader and one analysis, which six to eight threads already outpace
+  // (a 3 h AC-3 recording took 5.2 s on one thread, 1.3 s on six, 1.35 s on
+  // eight and 1.6 s on 64). Two chunks are in flight per thread, so at most
+  // 16: under 40 MB of PCM (AC-3's long frames), as much again kept for reuse.
+  static constexpr int kMaxThreads = 8;
 
   // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
-  // `decoder` on `threads` threads (at least 2), in chunks of `chunkPackets` packets. Null when the
-  // file cannot be opened again.
+  // `decoder` on `threads` threads (at least 2, at most kMaxThreads used), in chunks of
+  // `chunkPackets` packets. Null when the file cannot be opened again.
   static std::unique_ptr<ChunkedDecoder> Open(const InputSource& source, int streamIndex,
                                               const AVCodec& decoder, std::uint32_t deliveredRate,
                                               int threads,
@@ -77,6 +84,11 @@ class ChunkedDecoder {
   // Set once Read has stopped at damage, or at an AAC chunk that could not
   // be proven exact: the rest is for a sequential decode.
   std::optional<Handover> HandedOver() const;
+  // Packets of the stream read so far, those of the chunks in flight
+  // included: how far reading is ahead of what Read delivered.
+  std::int64_t PacketsRead() const;
+  // The threads decoding.
+  int Threads() const;
 
   class Impl;
 

@@ -95,7 +95,8 @@ OPTIONS
         are still written in input order.
     --decode-threads N
         Decode each input on N threads (default: the processors available,
-        shared among the jobs). Used for MP2, AC-3 and AAC-LC audio, whose
+        shared among the jobs; at most 8 are used, which already outpace
+        the analysis). Used for MP2, AC-3 and AAC-LC audio, whose
         pieces decode to exactly the audio of one sequential decode (AAC
         that uses noise substitution is decoded on one thread from the
         point where it is found); other audio is decoded on one thread.

@@ -386,6 +386,44 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// What is read ahead of the audio delivered is a few chunks, whatever the
+// threads asked for: with as many chunks in flight as threads, a long
+// recording on many threads was held in memory nearly whole.
+TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
+  if (test::FfmpegProgram().empty()) GTEST_SKIP() << "the ffmpeg program is not installed";
+  const TemporaryDirectory directory;
+  const auto wav = directory.Path() / "source.wav";
+  test::WriteWav(wav, 48000, 2, test::TestSignal(48000, 2, 48000 * 25));
+  const auto input = directory.Path() / "coded.ts";
+  ASSERT_TRUE(test::Transcode(wav, {"-c:a", "mp2", "-b:a", "128k", "-f", "mpegts"}, input));
+  const Decoded sequential = DecodeWithThreads(input, 1);
+  const AVCodec* decoder = avcodec_find_decoder_by_name(sequential.codec.c_str());
+  ASSERT_NE(decoder, nullptr);
+  constexpr std::size_t kPackets = 2;
+  // 25 s are about 1040 packets: 520 chunks of two.
+  for (const int threads : {2, 64, 256}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    const auto chunked = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000,
+                                              threads, kPackets);
+    ASSERT_TRUE(chunked);
+    EXPECT_EQ(chunked->Threads(), std::min(threads, ChunkedDecoder::kMaxThreads));
+    std::vector<std::int16_t> pcm;
+    std::vector<std::int16_t> block(2 * 1152);
+    std::int64_t mostAhead = 0;
+    while (const std::size_t frames = chunked->Read(block)) {
+      pcm.insert(pcm.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * frames));
+      const std::int64_t delivered = static_cast<std::int64_t>(pcm.size() / 2 / 1152);
+      mostAhead = std::max(mostAhead, chunked->PacketsRead() - delivered);
+    }
+    // Two chunks a thread in flight and the one being read.
+    EXPECT_LE(mostAhead,
+              static_cast<std::int64_t>((2 * ChunkedDecoder::kMaxThreads + 1) * kPackets + 1));
+    EXPECT_GT(chunked->PacketsRead(), 1000);
+    EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
+    EXPECT_EQ(pcm.size(), sequential.pcm.size());
+  }
+}
+
 TEST(ChunkedDecoderChoiceTest, OnlyDecodersWhoseChunksJoinExactlyQualify) {
   const auto qualifies = [](const char* name, int inputRate, std::uint32_t delivered) {
     const AVCodec* decoder = avcodec_find_decoder_by_name(name);
