@@ -22,6 +22,7 @@ struct ProgramRun {
   int exitCode = -1;
   std::string out;
   std::string err;
+  long peakKilobytes = 0;  // the most memory the program held at once
 };
 
 // Runs `arguments` (the first is the program) with standard input read from

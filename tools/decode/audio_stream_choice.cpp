@@ -71,6 +71,24 @@ std::vector<AudioStreamCandidate> Candidates(const AVFormatContext& format, bool
   return candidates;
 }
 
+// An audio stream with a decoder whose format the opening did not find (none
+// of the frames read decoded): decoding it tells whether any of it is audio,
+// and if not, why.
+std::optional<ChosenStream> StreamOfUnknownFormat(const AVFormatContext& format) {
+  for (unsigned i = 0; i < format.nb_streams; ++i) {
+    const AVCodecParameters& parameters = *format.streams[i]->codecpar;
+    const AVCodec* decoder = parameters.codec_type == AVMEDIA_TYPE_AUDIO
+                                 ? avcodec_find_decoder(parameters.codec_id)
+                                 : nullptr;
+    if (decoder != nullptr) {
+      return ChosenStream{static_cast<int>(i), decoder,
+                          "audio stream #" + std::to_string(i) +
+                              ", the only one with a decoder, its format not yet known"};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<ChosenStream> BestStream(AVFormatContext& format, std::string& error) {
   bool anyAudio = false;
   const std::vector<AudioStreamCandidate> candidates = Candidates(format, anyAudio);
@@ -78,6 +96,7 @@ std::optional<ChosenStream> BestStream(AVFormatContext& format, std::string& err
       candidates,
       [&format](const std::vector<int>& indices) { return FfmpegChoiceAmong(format, indices); });
   if (!choice) {
+    if (std::optional<ChosenStream> unknown = StreamOfUnknownFormat(format)) return unknown;
     error = anyAudio ? "no decoder for its audio stream" : "no audio stream";
     return std::nullopt;
   }

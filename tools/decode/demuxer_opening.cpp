@@ -1,6 +1,9 @@
 #include "tools/decode/demuxer_opening.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 
 #include "tools/decode/ffmpeg_text.h"
 
@@ -23,6 +26,20 @@ const AVInputFormat* DemuxerSettings(const InputSource& source, AVDictionary** s
     av_dict_set(settings, "ignore_length", "1", 0);
   }
   return format;
+}
+
+// A raw audio stream carries its format in every frame header, so finding
+// it needs a few frames, not the default five megabytes: of frames of a few
+// bytes each those would be a million packets held in memory (some 300 MB)
+// before the first is decoded. A quarter of a megabyte holds a hundred frames
+// of the largest AC-3 and thousands of AAC.
+constexpr std::int64_t kRawAudioProbeBytes = 256 * 1024;
+
+bool IsRawAudio(const AVInputFormat& format) {
+  for (const char* name : {"aac", "ac3", "eac3", "mp3", "loas"}) {
+    if (std::strcmp(format.name, name) == 0) return true;
+  }
+  return false;
 }
 
 std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
@@ -60,6 +77,9 @@ std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string&
     return std::nullopt;
   }
   opened.format.reset(rawFormat);
+  if (rawFormat->iformat != nullptr && IsRawAudio(*rawFormat->iformat)) {
+    rawFormat->probesize = std::min(rawFormat->probesize, kRawAudioProbeBytes);
+  }
   const int found = avformat_find_stream_info(opened.format.get(), nullptr);
   if (opened.deadline->Passed()) {
     error = OpeningTookTooLong(source.openTimeLimit);

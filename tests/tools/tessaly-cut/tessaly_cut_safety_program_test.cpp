@@ -410,5 +410,35 @@ TEST(TessalyCutSafetyTest, MessagesSayWhatIsTrue) {
   EXPECT_EQ(run.err.find("reads its settings"), std::string::npos) << run.err;
 }
 
+// ADTS frames of eight bytes each (a header for AAC-LC, 48000 Hz, stereo,
+// and one byte that decodes to nothing), a million of them: finding the
+// stream's format reads them all as packets held in memory, and none
+// decodes, so the stream's format is never found.
+fs::path TinyAdtsFrames(const TemporaryDirectory& directory) {
+  const std::string frame = {'\xff', '\xf1', '\x4c', '\x80', '\x01', '\x1f', '\xfc', '\x00'};
+  const fs::path path = directory.Path() / "tiny.aac";
+  std::ofstream file(path, std::ios::binary);
+  for (int i = 0; i < 1'000'000; ++i) file << frame;
+  return path;
+}
+
+TEST(TessalyCutSafetyTest, AStreamOfTinyUndecodableFramesIsRefusedForWhatItIsInLittleMemory) {
+  const TemporaryDirectory directory;
+  const fs::path input = TinyAdtsFrames(directory);
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(testing::Message() << threads << " decode threads");
+    const ProgramRun run = Cut({"-q", "--decode-threads", threads, input.string()});
+    EXPECT_EQ(run.exitCode, 2);
+    // There is an AAC decoder; it is the audio that does not decode.
+    EXPECT_EQ(run.err.rfind(
+                  "tessaly-cut: " + input.string() + ": none of its audio could be decoded (", 0),
+              0u)
+        << run.err;
+    // A small file of tiny packets once took 300 MB; the program alone takes
+    // some 40 MB.
+    EXPECT_LT(run.peakKilobytes, 120 * 1024);
+  }
+}
+
 }  // namespace
 }  // namespace tessaly::cut
