@@ -124,7 +124,7 @@ TEST(PluginRegistry, FindsThePluginFileOnThePluginPath) {
   gst_object_unref(factory);
 }
 
-// The README's C example, run as an application would run it.
+// The GStreamer guide's C example, run as an application would run it.
 TEST(Example, PrintsTheCommercialBreaksOfARecording) {
   InitGstreamerForTests();
   if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;

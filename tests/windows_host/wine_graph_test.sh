@@ -213,11 +213,11 @@ configuration-file)
   echo "ok Pentrio.cfg was read"
   ;;
 
-readme-example)
+application-example)
   host_run "$work/out/example.txt" example "$(winpath "$work/wav/demo-48000.wav")"
   cat "$work/out/example.txt"
   grep -qx 'commercial break from 190.3 s to 309.5 s' "$work/out/example.txt" ||
-    fail "the README's example did not print the demo's break"
+    fail "the application example did not print the demo's break"
   ;;
 
 unregister)

@@ -1,5 +1,5 @@
-// The application example of the README, compiled into tessaly-graph-host
-// and run by the Wine tests.
+// The application example of the Windows filter's guide, compiled into
+// tessaly-graph-host and run by the Wine tests.
 #pragma once
 
 #include <dshow.h>

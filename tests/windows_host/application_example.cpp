@@ -1,7 +1,7 @@
 // Puts the filter between `audioOutput` (an output pin that carries 16-bit
 // stereo PCM at 44100 or 48000 Hz) and `rendererInput` in an application's
 // graph, runs the graph to the end of the stream and prints the breaks.
-#include "tests/windows_host/readme_example.h"
+#include "tests/windows_host/application_example.h"
 
 #include <cstdint>
 #include <cstdio>
