@@ -16,4 +16,4 @@ gboolean PluginInit(GstPlugin* plugin) {
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, tessaly,
                   "Finds the commercial breaks in television recordings by their audio", PluginInit,
-                  TESSALY_VERSION, "Proprietary", "Tessaly", "https://tessaly.invalid/")
+                  TESSALY_VERSION, "MIT/X11", "Tessaly", "https://tessaly.invalid/")
