@@ -16,15 +16,14 @@ struct CueRow {
 };
 
 inline constexpr std::array<CueRow, 8> kCues = {{
-    {Cue::kGaps, "gaps", "short near-silences between items, judged against their surroundings"},
-    {Cue::kCuts, "cuts", "hard cuts: the sound changes at once, without a gap"},
-    {Cue::kRhythm, "rhythm", "items as long as spots are sold (10, 15, 20, 25, 30, 45, 60 s)"},
+    {Cue::kGaps, "gaps", "short near-silences between items"},
+    {Cue::kCuts, "cuts", "hard cuts: the sound changes without a gap"},
+    {Cue::kRhythm, "rhythm", "items as long as spots are sold"},
     {Cue::kFilter, "filter", "the filter's own commercial segments"},
-    {Cue::kLoudness, "loudness", "loudness and its spread against the programme's"},
-    {Cue::kStereo, "stereo", "stereo width against the programme's"},
-    {Cue::kSpectrum, "spectrum", "spectral balance against the programme's"},
-    {Cue::kRecurrence, "recurrence",
-     "how much of the recording sounds alike: the programme's sound recurs, a spot's seldom"},
+    {Cue::kLoudness, "loudness", "level spread (spots are compressed)"},
+    {Cue::kStereo, "stereo", "stereo width against the usual"},
+    {Cue::kSpectrum, "spectrum", "brightness against the usual"},
+    {Cue::kRecurrence, "recurrence", "how much of the recording sounds alike"},
 }};
 
 class CueSet {

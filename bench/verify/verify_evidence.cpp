@@ -95,6 +95,17 @@ const WeightRow kWeights[] = {
     {"shortestItem", &DecisionWeights::shortestItem},
 };
 
+struct EdgeRow {
+  const char* name;
+  double EdgeRules::*field;
+};
+
+const EdgeRow kEdgeRules[] = {
+    {"fewestCutChange", &EdgeRules::fewestCutChange},
+    {"cutSideSeconds", &EdgeRules::cutSideSeconds},
+    {"cutClearOfGapSeconds", &EdgeRules::cutClearOfGapSeconds},
+};
+
 std::string Text(const char* path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -144,6 +155,12 @@ int main(int argc, char** argv) {
       for (const WeightRow& row : kWeights) {
         if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
           settings.weights.*row.field = std::stod(setting.substr(equals + 1));
+          known = true;
+        }
+      }
+      for (const EdgeRow& row : kEdgeRules) {
+        if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
+          settings.edges.*row.field = std::stod(setting.substr(equals + 1));
           known = true;
         }
       }
