@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut's command line: arbitrary arguments (the input split at NUL
 // bytes) give either options or one line saying what is wrong.
 #include <string>

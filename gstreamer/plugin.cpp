@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin that registers the element "tessalycut".
 #include <gst/gst.h>
 

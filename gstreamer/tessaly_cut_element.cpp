@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gstreamer/tessaly_cut_element.h"
 
 #include <cmath>

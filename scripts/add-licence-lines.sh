@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Puts the SPDX-License-Identifier line at the top of every tracked source
 # file that lacks it (after a #! line), keeping each file's mode. Safe to run
 # again, for example after a merge brought new files.

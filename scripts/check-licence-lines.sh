@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a tracked source file does not start with its
 # SPDX-License-Identifier line (after a #! line); prints the files.
 # scripts/add-licence-lines.sh adds the line where it is missing.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a room includes a room above it. The analyzer's, from the bottom
 # up: records/ (plain records) -> analysis/ and detection/ -> analyzer/;
 # platform/ stands apart and analyzer/ may use it. The tools' (each tools/X a

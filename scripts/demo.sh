@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The main job in one command: on a Debian 12 machine, installs what the build
 # needs (as root), builds Tessaly, makes the demo recording and prints the
 # commercial breaks tessaly-cut finds in it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Lists the tracked source files that carry an SPDX licence line, one per
 # line: C and C++ (also the resource script and header templates), CMake,
 # shell and Python, and scripts known by their #! line. Seed corpora of the

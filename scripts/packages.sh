@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian packages the project builds and tests with; sourced by the
 # other scripts.
 TESSALY_PACKAGES=(

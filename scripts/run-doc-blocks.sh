@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the shell blocks of Markdown guides that are marked runnable (a fence
 # whose info string is "sh runnable"), the way a reader pastes them: each
 # guide's blocks in order, in one POSIX shell with -e and -u, in a fresh empty

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/analysis_session.h"
 
 namespace tessaly {

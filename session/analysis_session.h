@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules by which a host carries one analyzer through the streams that
 // pass it: the analysis starts on a stream's first buffer once a format is
 // accepted and analysis is enabled, every buffer is handed over by the mode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/block_evidence.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the detection pass knows of a recording's sound: one small record
 // per 10 ms block of the decoded 16-bit stereo, measured in whatever chunks
 // of whole frames the audio arrives, and the same whatever the chunks (the

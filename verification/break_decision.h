@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One decision over the whole recording: which stretches are commercial
 // breaks. A break is a run of items (spots, promos, billboards, idents)
 // whose ends are item edges; the recording's best reading is found by

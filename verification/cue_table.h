@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cues of the detection pass, each of which can be switched off to see
 // what it contributes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/item_edges.h"
 
 #include <algorithm>

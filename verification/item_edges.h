@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where one broadcast item may end and the next begin: the gaps, and the
 // hard cuts where the sound changes at once without a gap. Each edge carries
 // what the sound is like on its two sides, so the decision can tell a cut

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/item_gaps.h"
 
 #include <algorithm>

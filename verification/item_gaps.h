@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short near-silences between two sounding stretches ("gaps"), found in the
 // 10 ms blocks and judged against their own surroundings and the
 // recording's loudness, whatever their floor: digital zero, a codec's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/programme_contrast.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the sound of each second differs from the recording's usual sound.
 // Most of a recording is programme, so its median is the programme's
 // sound; breaks are made of other productions, loudness-normalised and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/recording_verifier.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The detection pass over one recording: item edges from its 10 ms blocks,
 // measured against its own loudness, then one decision over the whole
 // recording, told as changes to the filter's commercial segments.

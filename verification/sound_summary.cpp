@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/sound_summary.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 10 ms blocks summed to tenths of a second, with running sums, so the
 // detection pass can ask for the sound of any stretch of the recording in
 // constant time: its loudness, how bright and how wide it is, and how much

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sums a 10 ms block of interleaved 16-bit stereo is described by, exact
 // (integers), in plain C++ and in vector code for x86-64: every kernel gives
 // the same sums, so the fastest one the processor runs is taken.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Fits and checks the detection pass's weights on labelled corpora.
 
     tune_detection.py BUILD_DIR fit    CORPUS:WORK...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // verify-evidence: the item edges and the decided breaks of one recording,
 // for studying the detection pass on a labelled corpus.
 //

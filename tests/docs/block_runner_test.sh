@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The guides' block runner must pass a guide whose blocks work together and
 # fail one with a failing block, an unset variable, sudo, or no runnable
 # block at all.

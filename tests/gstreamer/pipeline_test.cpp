@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin file in real pipelines: GStreamer finds and describes the
 // element, and a decoded recording gives the very segments tessaly-cut gives.
 #include <gst/gst.h>

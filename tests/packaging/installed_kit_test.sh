@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, moves the prefix elsewhere and
 # checks that the moved installation works on its own: the installed
 # tessaly-cut gives the build tree's JSON, every tool shows the project's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lifecycle rules every host shares, without any host around them: when
 // the analysis starts, what it is fed, and that a stream finishes once.
 #include "session/analysis_session.h"

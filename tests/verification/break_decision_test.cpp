@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/break_decision.h"
 
 #include <gtest/gtest.h>

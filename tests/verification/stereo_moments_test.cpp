@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "verification/stereo_moments.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the filter between `audioOutput` (an output pin that carries 16-bit
 // stereo PCM at 44100 or 48000 Hz) and `rendererInput` in an application's
 // graph, runs the graph to the end of the stream and prints the breaks.

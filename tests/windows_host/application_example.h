@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application example of the Windows filter's guide, compiled into
 // tessaly-graph-host and run by the Wine tests.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: the C++ block of the guide GUIDE that follows the line
 # naming tests/windows_host/application_example.cpp must be EXAMPLE, line for
 # line, but for the file's licence line, which the guide leaves out.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-graph-host: a small Windows application that uses the registered
 // filter module in the system's DirectShow graph, as a recording
 // application would. Each command checks one part of the contract and

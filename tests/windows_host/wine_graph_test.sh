@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One step of the Wine graph tests: wine_graph_test.sh STEP NATIVE_BUILD WINDOWS_BUILD WORK
 #
 # Everything Wine writes stays below WORK, inside the build tree: its prefix

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/audio_decoder.h"
 
 #include <algorithm>

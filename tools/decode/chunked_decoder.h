@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes one audio stream in chunks on several threads, delivering exactly
 // the PCM one sequential decode with the same decoder delivers.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --verify in tessaly-cut: measures the detection pass's evidence from the
 // PCM on its way to the filter, then decides the breaks over the whole
 // recording with the filter's segments as one cue among several.

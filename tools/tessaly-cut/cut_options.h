@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of tessaly-cut as a plain record, and the pure function that
 // builds it from the arguments.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/filter_backend.h"
 
 #include <cinttypes>

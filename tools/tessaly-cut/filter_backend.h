@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real analysis: the Tessaly filter module, loaded and driven exactly as a
 // host application drives it, through its class factory, its control
 // interfaces and a filter graph of the host layer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/help_text.h"
 
 #include "verification/cue_table.h"

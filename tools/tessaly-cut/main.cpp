@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut: finds the commercial breaks in TV recordings.
 #include <unistd.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding one stream in chunks on several threads delivers exactly the
 // audio of one sequential decode, for the codecs where that holds, damage
 // included (for AC-3 and AAC the first damaged chunk hands over to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/cut_options.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tessaly-cut program as a user runs it, on the demo recording and on
 // small generated files, with the real filter module.
 #include <gtest/gtest.h>
