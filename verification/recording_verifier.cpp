@@ -69,14 +69,25 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
         any = true;
       }
     }
+    // What spoke for the break, besides where it lies.
+    std::vector<std::string> support;
+    if (decided.edges > 0.0) {
+      support.push_back(kReasonItemEdges);
+    }
+    if (decided.rhythm > 0.0) {
+      support.push_back(kReasonSpotLengths);
+    }
+    if (decided.content > 0.0) {
+      support.push_back(kReasonSoundOfSpots);
+    }
     if (!any) {
-      std::vector<std::string> reasons = {kReasonItemEdges};
-      if (decided.rhythm > 0.0) {
-        reasons.push_back(kReasonSpotLengths);
+      if (support.empty()) {
+        support.push_back(kReasonItemEdges);
       }
-      result.changes.push_back({ChangeKind::kAdded, {}, decided.span, std::move(reasons)});
+      result.changes.push_back({ChangeKind::kAdded, {}, decided.span, std::move(support)});
     } else if (!(before == decided.span)) {
-      result.changes.push_back({ChangeKind::kMoved, before, decided.span, {kReasonMovedToEdges}});
+      support.insert(support.begin(), kReasonMovedToEdges);
+      result.changes.push_back({ChangeKind::kMoved, before, decided.span, std::move(support)});
     }
   }
   for (const TimeSpan& segment : commercial) {

@@ -33,7 +33,7 @@ struct VerifiedSegments {
 // Reason codes of the changes.
 inline constexpr const char* kReasonItemEdges = "run-of-item-edges";
 inline constexpr const char* kReasonSpotLengths = "spot-lengths";
-inline constexpr const char* kReasonFilterAgrees = "filter-segment";
+inline constexpr const char* kReasonSoundOfSpots = "sound-unlike-programme";
 inline constexpr const char* kReasonLongItem = "longer-than-any-item";
 inline constexpr const char* kReasonWeakEdges = "weak-item-edges";
 inline constexpr const char* kReasonMovedToEdges = "moved-to-item-edges";
