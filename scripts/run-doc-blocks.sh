@@ -4,12 +4,14 @@
 # whose info string is "sh runnable"), the way a reader pastes them: each
 # guide's blocks in order, in one POSIX shell with -e and -u, in a fresh empty
 # folder, with BIN_DIR (the tools of a build) first on PATH. Also refuses
-# `sudo` in any sh block, since the guides are written for root.
+# `sudo` in any sh block, since the guides are written for root, and a
+# relative link to a file that does not exist.
 #
 #   scripts/run-doc-blocks.sh BIN_DIR FILE.md...
 #
-# Fails when a block fails, when a sh block calls sudo, or when no file holds
-# a runnable block (a marker spelt wrongly would otherwise pass silently).
+# Fails when a block fails, when a sh block calls sudo, when a link leads
+# nowhere, or when no file holds a runnable block (a marker spelt wrongly
+# would otherwise pass silently).
 set -euo pipefail
 
 (($# >= 2)) || { echo "usage: $0 BIN_DIR FILE.md..." >&2; exit 2; }
@@ -49,9 +51,26 @@ find_sudo_in_sh_blocks() {
   ' "$1"
 }
 
+# Lists the relative link targets of a guide (Markdown links and images,
+# anchors cut off) that name no file or folder beside it.
+find_broken_links() {
+  local target
+  { grep -o '](\([^)]*\))' "$1" || true; } | sed 's/^](//; s/)$//; s/#.*//' |
+    while read -r target; do
+      if [[ -n $target && $target != *://* && ! -e $(dirname "$1")/$target ]]; then
+        echo "$1: $target"
+      fi
+    done
+}
+
 failures=0
 guides_run=0
 for guide in "$@"; do
+  broken_links=$(find_broken_links "$guide")
+  if [[ -n $broken_links ]]; then
+    echo "docs: links to nothing: $broken_links" >&2
+    failures=$((failures + 1))
+  fi
   sudo_lines=$(find_sudo_in_sh_blocks "$guide")
   if [[ -n $sudo_lines ]]; then
     echo "docs: sudo in a shell block (the guides are run as root): $sudo_lines" >&2

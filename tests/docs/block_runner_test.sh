@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The guides' block runner must pass a guide whose blocks work together and
-# fail one with a failing block, an unset variable, sudo, or no runnable
-# block at all.
+# fail one with a failing block, an unset variable, sudo, a link to nothing,
+# or no runnable block at all.
 #
 #   block_runner_test.sh RUNNER BIN_DIR FIXTURE_DIR
 set -euo pipefail
@@ -15,7 +15,7 @@ output=$("$runner" "$bin_dir" "$fixtures/blocks_that_work_together.md" 2>&1) || 
   status=1
 }
 
-for fixture in failing_block unset_variable sudo_in_a_block no_runnable_block; do
+for fixture in failing_block unset_variable sudo_in_a_block broken_link no_runnable_block; do
   if output=$("$runner" "$bin_dir" "$fixtures/$fixture.md" 2>&1); then
     echo "FAIL: $fixture.md passed:"
     echo "$output"
