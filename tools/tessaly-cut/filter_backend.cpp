@@ -8,6 +8,7 @@
 #include "com/object_creation.h"
 #include "graph/audio_graph.h"
 #include "tessaly/cut_analyzer.h"
+#include "tessaly/start_offset.h"
 
 namespace tessaly::cut {
 namespace {
@@ -108,7 +109,7 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
     control->SetParameter(setting.id, setting.value);
   }
   if (request.startOffsetSeconds) {
-    control->SetStartOffset(StartOffsetUnits(*request.startOffsetSeconds));
+    control->SetStartOffset(tessaly::StartOffsetUnits(*request.startOffsetSeconds));
   }
   file->SetFileName(request.fileName.c_str());
 
