@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
   using namespace tessaly::cut;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.options) {
+  if (!parsed.value) {
     std::cerr << "tessaly-cut: " << parsed.error << '\n';
     return kExitFailed;
   }
-  const CutOptions& options = *parsed.options;
+  const CutOptions& options = *parsed.value;
   if (options.showHelp) {
     std::cout << HelpText();
     return kExitSuccess;
