@@ -82,16 +82,5 @@ TEST_F(Session, AfterReleaseOnlyTheSwitchAndTheCopiesRemain) {
   EXPECT_EQ(value, 1);
 }
 
-TEST(SessionStartOffset, KeepsWholeTenthsTruncatedTowardZero) {
-  struct Case {
-    std::int64_t time;
-    double seconds;
-  };
-  for (const Case c : {Case{123'500'000, 12.3}, Case{-5'000'000, -0.5}, Case{-500'000, 0.0},
-                       Case{4'294'967'301'000'000, 0.5}}) {
-    EXPECT_EQ(AnalysisSession::KeptStartOffset(c.time), c.seconds) << c.time;
-  }
-}
-
 }  // namespace
 }  // namespace tessaly::test

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "tools/decode/input_source.h"
+#include "tools/result/result.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -48,12 +49,12 @@ class ChunkedDecoder {
   static constexpr std::size_t kChunkPackets = 384;
 
   // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
-  // `decoder` on `threads` threads (at least 2), in chunks of `chunkPackets` packets. Null when the
-  // file cannot be opened again.
-  static std::unique_ptr<ChunkedDecoder> Open(const InputSource& source, int streamIndex,
-                                              const AVCodec& decoder, std::uint32_t deliveredRate,
-                                              int threads,
-                                              std::size_t chunkPackets = kChunkPackets);
+  // `decoder` on `threads` threads (at least 2), in chunks of `chunkPackets` packets; or why not
+  // (the file cannot be opened again, no such stream, the decoder refuses it).
+  static Result<std::unique_ptr<ChunkedDecoder>> Open(const InputSource& source, int streamIndex,
+                                                      const AVCodec& decoder,
+                                                      std::uint32_t deliveredRate, int threads,
+                                                      std::size_t chunkPackets = kChunkPackets);
 
   ~ChunkedDecoder();
   ChunkedDecoder(const ChunkedDecoder&) = delete;
