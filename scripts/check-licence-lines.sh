@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Fails when a tracked source file does not start with its
-# SPDX-License-Identifier line (after a #! line); prints the files.
+# SPDX-License-Identifier line (after a #! line or a shellcheck shell
+# directive); prints the files.
 # scripts/add-licence-lines.sh adds the line where it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."

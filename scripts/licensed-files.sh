@@ -22,12 +22,19 @@ licence_line_for() {
   esac
 }
 
-# Whether FILE has its licence line first, or second after a #! line.
+# Whether LINE must stay first: a #! line, or a shellcheck directive that
+# sets the shell of a sourced script.
+must_stay_first() {
+  [[ $1 == '#!'* || $1 == '# shellcheck shell='* ]]
+}
+
+# Whether FILE has its licence line first, or second after a line that must
+# stay first.
 has_licence_line() {
   local line
   line=$(licence_line_for "$1")
   local first second
   first=$(sed -n 1p "$1")
   second=$(sed -n 2p "$1")
-  [[ $first == "$line" ]] || [[ $first == '#!'* && $second == "$line" ]]
+  [[ $first == "$line" ]] || { must_stay_first "$first" && [[ $second == "$line" ]]; }
 }
