@@ -26,6 +26,7 @@ declare -A allowed=(
   [tools/report]="tools/report tools/level-profile"
   [tools/decode]="tools/decode tools/report tools/result"
   [tools/formats]="tools/formats tools/result tools/report tools/timeline-picture tools/level-profile tools/tessaly-cut/cut_options.h"
+  [tools/verification]="tools/verification analysis"
   [tools/output]="tools/output tools/result tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
 )
 status=0

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "verification/programme_contrast.h"
-#include "verification/recording_verifier.h"
-#include "verification/sound_summary.h"
+#include "tools/verification/programme_contrast.h"
+#include "tools/verification/recording_verifier.h"
+#include "tools/verification/sound_summary.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "tools/report/analysis_report.h"
-#include "verification/block_evidence.h"
-#include "verification/recording_verifier.h"
+#include "tools/verification/block_evidence.h"
+#include "tools/verification/recording_verifier.h"
 
 namespace tessaly::cut {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "tools/tessaly-cut/option_table.h"
-#include "verification/cue_table.h"
+#include "tools/verification/cue_table.h"
 
 namespace tessaly::cut {
 namespace {

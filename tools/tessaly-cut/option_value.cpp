@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tessaly/start_offset.h"
-#include "verification/cue_table.h"
+#include "tools/verification/cue_table.h"
 
 namespace tessaly::cut {
 namespace {

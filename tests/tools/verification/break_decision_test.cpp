@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "verification/break_decision.h"
+#include "tools/verification/break_decision.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "verification/recording_verifier.h"
+#include "tools/verification/recording_verifier.h"
 
 namespace tessaly::verification {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/programme_contrast.h"
+#include "tools/verification/programme_contrast.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "verification/item_gaps.h"
-#include "verification/sound_summary.h"
+#include "tools/verification/item_gaps.h"
+#include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/item_gaps.h"
+#include "tools/verification/item_gaps.h"
 
 #include <algorithm>
 #include <cmath>

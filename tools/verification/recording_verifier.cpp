@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "verification/recording_verifier.h"
+#include "tools/verification/recording_verifier.h"
 
 #include <algorithm>
 
-#include "verification/programme_contrast.h"
-#include "verification/sound_summary.h"
+#include "tools/verification/programme_contrast.h"
+#include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
 namespace {

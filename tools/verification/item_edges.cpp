@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/item_edges.h"
+#include "tools/verification/item_edges.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/block_evidence.h"
+#include "tools/verification/block_evidence.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/sound_summary.h"
+#include "tools/verification/sound_summary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "verification/block_evidence.h"
+#include "tools/verification/block_evidence.h"
 
 namespace tessaly::verification {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "verification/block_evidence.h"
-#include "verification/break_decision.h"
-#include "verification/cue_table.h"
-#include "verification/item_edges.h"
-#include "verification/item_gaps.h"
+#include "tools/verification/block_evidence.h"
+#include "tools/verification/break_decision.h"
+#include "tools/verification/cue_table.h"
+#include "tools/verification/item_edges.h"
+#include "tools/verification/item_gaps.h"
 
 namespace tessaly::verification {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/break_decision.h"
+#include "tools/verification/break_decision.h"
 
 #include <algorithm>
 #include <cmath>

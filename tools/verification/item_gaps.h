@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "verification/block_evidence.h"
+#include "tools/verification/block_evidence.h"
 
 namespace tessaly::verification {
 

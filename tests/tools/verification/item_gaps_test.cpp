@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "verification/item_gaps.h"
+#include "tools/verification/item_gaps.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "verification/item_edges.h"
-#include "verification/sound_summary.h"
+#include "tools/verification/item_edges.h"
+#include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "verification/sound_summary.h"
+#include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/recording_verifier.h"
+#include "tools/verification/recording_verifier.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "verification/cue_table.h"
-#include "verification/item_edges.h"
-#include "verification/programme_contrast.h"
+#include "tools/verification/cue_table.h"
+#include "tools/verification/item_edges.h"
+#include "tools/verification/programme_contrast.h"
 
 namespace tessaly::verification {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "verification/stereo_moments.h"
+#include "tools/verification/stereo_moments.h"
 
 namespace tessaly::verification {
 

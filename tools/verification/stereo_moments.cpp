@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "verification/stereo_moments.h"
+#include "tools/verification/stereo_moments.h"
 
 #include <algorithm>
 #include <cstring>
