@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The periodic Hamming window of an analysis frame, as doubles (the weights
 // of the level sums) and as 10-bit fixed point (applied to the samples).
 #pragma once

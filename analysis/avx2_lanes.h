@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small AVX2 building blocks shared by the AVX2 frame kernels. Each function
 // is compiled for AVX2 on its own (the rest of the library stays baseline
 // x86-64), so only code that has checked the processor may call them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cuts a stream of interleaved 16-bit stereo PCM, delivered in buffers of any
 // size, into analysis frames of N decimated samples per channel.
 //

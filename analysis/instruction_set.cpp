@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/instruction_set.h"
 
 namespace tessaly {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The vector instruction sets the frame kernels are written for, and which of
 // them this processor runs. Every variant gives the same bits; the analyzer
 // picks the fastest one the processor has when it is constructed, so the

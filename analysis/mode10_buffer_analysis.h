@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame work of mode 10: frame measures, the per-second channel state and
 // the two level-block grids that raise silence events.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The measures of one mode-10 analysis frame: the correlation of the two
 // windowed channels and the window-weighted levels of left, right and their
 // difference.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode-10 frame measures with AVX2.
 //
 // The three level sums of a frame advance together as the lanes (left,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode-10 frame measures with the baseline x86-64 vector unit. The samples are
 // taken from the stereo input and the integer work and the weighted terms are
 // computed eight lanes wide; the level sums

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/mode11_buffer_analysis.h"
 
 #include <algorithm>

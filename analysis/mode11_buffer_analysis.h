@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-frame work of mode 11: DC-free frame levels and one silence event per
 // profile whose ceiling both levels stay below.
 #pragma once

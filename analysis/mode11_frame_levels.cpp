@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/mode11_frame_levels.h"
 
 #include <cstdlib>

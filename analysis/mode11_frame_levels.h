@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two levels of one mode-11 analysis frame: each channel's mean is
 // removed (truncated toward zero, in 16-bit arithmetic that wraps), the
 // fixed-point window applied, and |x'[i]| * weights[i] added to a running

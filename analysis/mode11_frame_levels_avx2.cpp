@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode-11 frame levels with AVX2. The mean removal and the windowing run
 // sixteen samples wide and the weighted terms four wide; the terms of each
 // sample are then gathered into one register (left, right), so that one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode-11 frame levels with the baseline x86-64 vector unit. The mean removal
 // and the windowing run eight samples wide and leave each sample's magnitudes
 // as a pair (|l'|, |r'|); one packed addition per sample then advances the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/stereo_decimation.h"
 
 namespace tessaly {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes every second stereo frame of interleaved 16-bit little-endian PCM and
 // splits it into a left and a right array.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stereo decimation with AVX2: sixteen frames from thirty-two per step.
 #include "analysis/avx2_lanes.h"
 #include "analysis/stereo_decimation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/CCutAnalyzer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analyzer: takes one stream of 16-bit stereo PCM buffer by buffer, keeps
 // what it measures, and on Finish turns it into programme and commercial
 // segments.

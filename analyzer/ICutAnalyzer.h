@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analyzer's abstract interface: the boundary between the platform-free
 // analysis and whatever hosts it (the filter, tests, benchmarks).
 #pragma once

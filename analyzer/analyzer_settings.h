@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameters and configuration values of the analyzer. All of them survive
 // Reset; they change only through SetParameter and the configuration file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // White space as the C locale's isspace sees it, whatever the process locale.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/configuration_file.h"
 
 #include <string>

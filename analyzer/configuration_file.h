@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The optional mode-11 configuration file "Pentrio.cfg" next to the module
 // that holds the analyzer.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the text of a configuration file ("Pentrio.cfg", see
 // configuration_file.h) as it arrives, in pieces of any size, with memory
 // that does not grow with the file or its lines: each field is converted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/frame_geometry.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame geometry of a sample rate: a 20 ms analysis frame takes every
 // second input stereo frame, so it holds N = trunc(rate / 50 + 0.5) / 2
 // samples per channel (480 at 48000 Hz, 441 at 44100 Hz).

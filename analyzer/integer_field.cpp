@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/integer_field.h"
 
 #include <algorithm>

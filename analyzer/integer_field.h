@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads an integer the way atoi reads it, one character at a time: leading
 // white space, an optional sign, then decimal digits; 0 without any. Values
 // beyond 32 bits saturate. Memory stays the same however long the field is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ids of SetParameter and GetParameter and the named values some of them
 // take. A host application finds the same ids as kParameter... constants in
 // include/tessaly/cut_analyzer.h; the filter checks at compile time that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/profiles.h"
 
 namespace tessaly {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built-in detection profile tables: silence tests of increasing leniency,
 // tried in table order by the finish passes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a real number the way atof reads it in the C locale, one character
 // at a time and whatever the process locale: leading white space, an
 // optional sign, then the longest prefix that is

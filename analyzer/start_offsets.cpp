@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/start_offsets.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two offsets that shift reported times: one set by the application, one
 // read per host program from the machine-wide settings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the mode-10 buffer analysis on one hour of 48 kHz stereo
 // audio fed in buffers of 10 ms or 100 ms, as multiples of real time, with a
 // count of the heap allocations made while the buffers are fed; and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Throughput of the mode-11 buffer analysis: one hour of 48 kHz stereo
 // audio per iteration, fed in buffers of 10 ms or 100 ms, reported as
 // multiples of real time. Also counts the heap allocations made while the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: configures and builds the filter module tessaly_filter.ax
 # (with the analyzer) for 64-bit Windows with the mingw-w64 cross compiler,
 # then checks what the module exports and imports. Expects SOURCE and

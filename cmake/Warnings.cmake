@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compile options every target of the project shares.
 add_library(tessaly_warnings INTERFACE)
 target_compile_options(tessaly_warnings INTERFACE -Wall -Wextra -Wpedantic)

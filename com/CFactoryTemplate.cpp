@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "com/CFactoryTemplate.h"
 
 #include <new>

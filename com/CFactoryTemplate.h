@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A module's table of creatable classes and the class factory that serves
 // one entry of it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The non-delegating unknown: the reference-counted base of every object,
 // which can also live inside an outer object (aggregation). An aggregated
 // object's interfaces forward QueryInterface, AddRef and Release to the outer

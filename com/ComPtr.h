@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds one reference to a COM interface and releases it on destruction.
 #pragma once
 

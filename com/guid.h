@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GUID, IID and CLSID with comparison (declared by the platform headers on
 // Windows) and the registry string form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Creating objects with the allocation and the constructor's result both
 // checked, the object owned from the first moment.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading in-process servers and creating their objects.
 //
 //   // By class ID, through the module the settings store names for it:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Task memory on POSIX, where no COM runtime provides it (Windows: ole32).
 #include <cstdlib>
 

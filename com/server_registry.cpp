@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "com/server_registry.h"
 
 namespace tessaly::com {

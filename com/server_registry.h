@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where an in-process server is recorded in the settings store, the POSIX
 // stand-in for the registry's class root:
 //

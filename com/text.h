@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversions between the wide strings of the COM interfaces and the UTF-8
 // strings of the settings store.
 #pragma once

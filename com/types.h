@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The COM base types and status codes. On Windows they come from the
 // platform headers; on POSIX they are declared here, with the names, widths
 // and values of the published COM contract, so that code written against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IUnknown, IClassFactory and the entry points a host calls come from the
 // public header tessaly/com_base.h (a host includes it on its own); here are
 // the registration entry points and task memory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corpus/corpus_catalogue.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scenarios of the labelled corpus. Every recording is drawn from one
 // seed: two seed sets give two different corpora of the same scenarios, one
 // to look at while designing and one kept for evaluation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-corpus: writes the labelled corpus of synthetic TV recordings (WAV
 // files and their ground truth) for one seed set.
 //

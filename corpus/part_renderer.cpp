@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corpus/part_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders the parts of a corpus recording as four stems (dialogue and bed,
 // left and right), so one rendering can be mixed to stereo or to 5.1.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small, fully specified pseudo-random source (SplitMix64), so a corpus
 // seed gives the same recordings with every compiler and standard library.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corpus/recording_plan.h"
 
 #include <cstdio>

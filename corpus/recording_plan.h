@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of one labelled corpus recording: a list of parts, each of a
 // kind and a length, from which the audio is rendered and the ground truth
 // (where the commercial breaks are) is read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corpus/recording_writer.h"
 
 #include <algorithm>

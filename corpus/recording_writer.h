@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders a corpus recording to a 16-bit WAV file (stereo, or 5.1 for a
 // surround copy) and writes its ground truth next to it.
 #pragma once

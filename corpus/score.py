@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Scores tessaly-cut results against the corpus ground truth.
 
     score.py TRUTH_DIR RESULT_DIR [--per-recording] [--json]

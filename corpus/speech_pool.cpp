@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "corpus/speech_pool.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Spoken sentences from espeak-ng, made once per voice into a cache folder
 // and read back as mono PCM at the recording's rate.
 #pragma once

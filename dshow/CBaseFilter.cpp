@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/CBaseFilter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The base of every filter: identity, the Stopped/Paused/Running state and
 // access to the pins by index and by name.
 #pragma once

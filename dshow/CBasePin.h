@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pins: the connection points of a filter. A connection is made from an
 // output pin: Connect proposes a media type, the input pin checks it in
 // ReceiveConnection, and the output pin then settles the allocator with the

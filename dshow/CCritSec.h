@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter lock and the receive lock: recursive critical sections, and the
 // scoped holder the base classes use for them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The media-type enumerator a pin hands out from EnumMediaTypes: it asks the
 // pin's GetMediaType for position after position until the pin has no more,
 // and holds a reference to the pin (and so to its filter).

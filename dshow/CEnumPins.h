@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pin enumerator a filter hands out from EnumPins. It walks the filter's
 // pins by index and holds a reference to the filter, so the pins it returns
 // stay valid. A filter whose pin count changes makes the enumerator report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/CMemAllocator.h"
 
 #include <algorithm>

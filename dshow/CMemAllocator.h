@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Media samples and the allocator that lends them out: a fixed number of
 // buffers of one size, allocated at Commit. GetBuffer waits for a free buffer
 // and fails once the allocator is decommitted, which is how a stop reaches a

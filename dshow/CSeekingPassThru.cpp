@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/CSeekingPassThru.h"
 
 #include "dshow/CBasePin.h"

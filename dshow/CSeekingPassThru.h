@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IMediaSeeking on a transform's output pin, passed through to the pin
 // upstream of the filter's input: a graph seeks through the renderer, the
 // renderer asks the pin it is connected to, and this pin hands every call

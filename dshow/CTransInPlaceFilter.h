@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A transform that works on the sample it receives and delivers that very
 // sample downstream. Both neighbours normally share one allocator: the input
 // pin hands the downstream pin's allocator upstream, or the output pin hands

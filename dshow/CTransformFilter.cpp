@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/CTransformFilter.h"
 
 #include <new>

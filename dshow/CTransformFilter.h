@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A filter with one input and one output pin that transforms each sample on
 // its way through. Samples arrive on the upstream filter's streaming thread
 // in the input pin's Receive, under the receive lock; Stop runs on the

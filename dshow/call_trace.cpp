@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/call_trace.h"
 
 #ifndef NDEBUG

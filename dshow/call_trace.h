@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In a debug build, TRACE_CALL("IPin::Connect") names an interface method on
 // the standard error stream the first time a graph calls it in this process,
 // when TESSALY_TRACE_CALLS is set: how to learn which methods a graph manager

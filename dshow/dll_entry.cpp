@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/dll_entry.h"
 
 #include <new>

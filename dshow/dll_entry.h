@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-process server side of a filter module. The module defines its
 // table of classes and DllMain (handing over to DllEntryPoint) and its
 // DllRegisterServer/DllUnregisterServer (calling AMovieDllRegisterServer2);

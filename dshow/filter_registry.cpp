@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/filter_registry.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filter registrations in the settings store, the stand-in for the filter
 // mapper's registry entries. A filter registered in a category:
 //

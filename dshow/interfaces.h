@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streaming interfaces of the media framework. On Windows they are the
 // platform's own (<strmif.h>, <uuids.h>, <vfwmsgs.h>); on POSIX they are
 // declared here, in the method order of the published contract.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dshow/media_types.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Media types: the GUIDs that name a stream's kind, the wave format block
 // with its Windows layout and AM_MEDIA_TYPE (the platform's own on Windows),
 // and on both platforms the helpers and CMediaType, which owns its format

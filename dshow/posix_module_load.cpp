@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On POSIX no loader calls DllMain; these load and unload hooks of the
 // module do, with an address inside the module as its instance handle.
 #include "dshow/dll_entry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The self-registration records a filter module gives the registration
 // machinery: its filters, their merit and their pins.
 #pragma once

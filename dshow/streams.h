@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything a filter of this system needs from the media framework's base
 // classes, in one header (the POSIX counterpart of the framework's own).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Self-registration of a filter module on Windows: the COM server keys of
 // every class under HKEY_CLASSES_ROOT\CLSID, and each filter's registration
 // in the DirectShow filter category through the system's filter mapper.

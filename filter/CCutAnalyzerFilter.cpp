@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filter/CCutAnalyzerFilter.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The in-place audio filter that carries the analyzer into a filter graph.
 // Every sample leaves the filter unchanged; on its way the filter hands the
 // sample's bytes to the analyzer. End of stream or Stop runs the analyzer's

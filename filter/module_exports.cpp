@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's own entry points; the base classes supply DllGetClassObject
 // and DllCanUnloadNow.
 #include "filter/base_classes.h"

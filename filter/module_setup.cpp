@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "filter/module_setup.h"
 
 #include "filter/CCutAnalyzerFilter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's registration data: one creatable class, the filter, with its
 // setup record (merit, pins) for the filter category.
 #pragma once

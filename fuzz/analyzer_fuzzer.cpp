@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analyzer in both modes on arbitrary bytes, cut into buffers of
 // arbitrary lengths (odd, zero, negative), with synthetic runs of quiet and
 // loud audio so that short inputs reach the finish passes' work, parameter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration-file reader on arbitrary text fed in arbitrary pieces,
 // against a plain reading of the same text: whole lines, strtok fields,
 // strtoll and strtod of the C library (the C locale). Both must agree to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter as a host may drive it, in any order: media types offered,
 // samples of any length (a null one included), end of stream and stop, and
 // every method of both control interfaces with arbitrary arguments, the

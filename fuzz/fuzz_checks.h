@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets check besides the sanitizers: a broken promise stops
 // the run with a message, as a crash would.
 #pragma once

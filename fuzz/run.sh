@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every fuzz target of a `fuzz` preset build side by side for a bounded
 # time, each on its seed corpus (read only; new inputs go to a scratch
 # folder), and reports the executions of each. Exits non-zero when any target

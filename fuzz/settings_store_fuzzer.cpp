@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings store's reading of a "values" file: arbitrary text fed in
 // arbitrary pieces must give what a plain reading of whole lines gives, and
 // the store reading the same text from disk must find the same values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut's handling of decoded frames: frames of any sample format,
 // channel count, layout and rate, changing shape from one frame to the next,
 // through the stereo converter, read back in pieces of any size. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut's command line: arbitrary arguments (the input split at NUL
 // bytes) give either options or one line saying what is wrong.
 #include <string>
@@ -18,11 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   const auto parsed = tessaly::cut::ParseCommandLine(arguments);
-  tessaly::fuzz::Require(parsed.options.has_value() != !parsed.error.empty(),
+  tessaly::fuzz::Require(parsed.value.has_value() != !parsed.error.empty(),
                          "options or an error, never both or neither");
-  if (parsed.options) {
-    tessaly::fuzz::Require(parsed.options->jobs >= 1, "at least one job");
-    tessaly::fuzz::Require(!parsed.options->formats.empty(), "at least one format");
+  if (parsed.value) {
+    tessaly::fuzz::Require(parsed.value->jobs >= 1, "at least one job");
+    tessaly::fuzz::Require(!parsed.value->formats.empty(), "at least one format");
   }
   return 0;
 }

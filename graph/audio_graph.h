@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small filter graph for hosts and tests: a PCM source, one filter in the
 // middle (or none), and a null renderer that swallows every sample.
 //

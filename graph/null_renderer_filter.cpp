@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graph/null_renderer_filter.h"
 
 #include "com/new_object.h"

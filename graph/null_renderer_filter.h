@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A renderer that accepts any media type and every sample, and records what
 // arrived (see StreamRecord) until the next run.
 #pragma once

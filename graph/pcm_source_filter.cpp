@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "graph/pcm_source_filter.h"
 
 #include <algorithm>

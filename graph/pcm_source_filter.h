@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A source filter that cuts 16-bit PCM from a producer into media samples
 // of a fixed duration and pushes them downstream on its own streaming
 // thread, from Pause until the producer ends (then it delivers end of

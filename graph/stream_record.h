@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one end of a graph saw of a stream: counts and, when asked for, a
 // digest of the bytes or the bytes and the samples themselves.
 #pragma once

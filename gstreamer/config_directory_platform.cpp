@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gstreamer/config_directory_platform.h"
 
 namespace tessaly::gstreamer {

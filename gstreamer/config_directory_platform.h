@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform as the analyzer sees it inside the GStreamer element: the
 // directory that holds "Pentrio.cfg" can be chosen by the application (the
 // element's config-dir property); everything else is the native platform's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Joins the bytes of consecutive buffers into whole frames. Upstream may cut
 // a stream anywhere (filesrc blocksize=4097 does), but the analyzer drops the
 // bytes of a trailing partial frame in each buffer and would then read every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin that registers the element "tessalycut".
 #include <gst/gst.h>
 
@@ -16,4 +17,4 @@ gboolean PluginInit(GstPlugin* plugin) {
 
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, tessaly,
                   "Finds the commercial breaks in television recordings by their audio", PluginInit,
-                  TESSALY_VERSION, "Proprietary", "Tessaly", "https://tessaly.invalid/")
+                  TESSALY_VERSION, "MIT/X11", "Tessaly", "https://tessaly.invalid/")

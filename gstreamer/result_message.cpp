@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "gstreamer/result_message.h"
 
 namespace tessaly::gstreamer {

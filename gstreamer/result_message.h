@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The results of one finished stream as a GstStructure named
 // "tessaly-result": `mode` (int), and `programme` and `commercial`, each an
 // array of segments, a segment being an array of three doubles

@@ -1,6 +1,6 @@
+// SPDX-License-Identifier: MIT
 #include "gstreamer/tessaly_cut_element.h"
 
-#include <cmath>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +15,7 @@
 #include "gstreamer/result_message.h"
 #include "session/analysis_session.h"
 #include "session/parameter_list.h"
+#include "tessaly/start_offset.h"
 
 GST_DEBUG_CATEGORY_STATIC(tessaly_cut_debug);
 #define GST_CAT_DEFAULT tessaly_cut_debug
@@ -28,9 +29,6 @@ using tessaly::AnalysisSession;
 const char kPluginAnchor = 0;
 
 constexpr gint kDefaultMode = AnalysisSession::kLevelAndChannelMode;
-// The filter keeps the start offset as a signed 32-bit count of tenths.
-constexpr double kLargestStartOffset = 214748364.7;
-constexpr double kSmallestStartOffset = -214748364.8;
 
 // Everything the element keeps beside its GObject parts. The mutex serialises
 // the streaming thread's calls with property changes from any other thread.
@@ -246,9 +244,9 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       break;
     }
     case kPropertyStartOffset: {
-      const auto time = static_cast<std::int64_t>(std::llround(g_value_get_double(value) * 1e7));
+      const std::int64_t time = tessaly::StartOffsetUnits(g_value_get_double(value));
       state.session.SetStartOffset(time);
-      state.startOffsetSeconds = AnalysisSession::KeptStartOffset(time);
+      state.startOffsetSeconds = tessaly::KeptStartOffsetSeconds(time);
       break;
     }
     case kPropertyConfigDir: {
@@ -326,7 +324,8 @@ void InstallProperties(GObjectClass* objectClass) {
       g_param_spec_double("start-offset", "Start offset",
                           "Seconds added to every reported time, kept in 0.1 s steps "
                           "(truncated toward zero)",
-                          kSmallestStartOffset, kLargestStartOffset, 0.0, kReadWrite));
+                          tessaly::kSmallestStartOffsetSeconds, tessaly::kLargestStartOffsetSeconds,
+                          0.0, kReadWrite));
   g_object_class_install_property(
       objectClass, kPropertyConfigDir,
       g_param_spec_string("config-dir", "Configuration directory",

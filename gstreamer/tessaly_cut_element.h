@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GStreamer element "tessalycut": an in-place audio filter that lets
 // 16-bit stereo PCM at 44100 or 48000 Hz pass untouched and, on the way,
 // finds the commercial breaks in it. At the end of each stream (EOS, or the

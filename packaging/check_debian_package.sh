@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian package and checks it as a user would meet it: its
 # control data, lintian (which must find no error), and the extracted
 # tools, which must run from wherever the package is unpacked and analyse

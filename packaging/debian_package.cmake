@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package: `cpack -G DEB` in a build folder configured for /usr
 # (`cmake --preset package`). It holds everything `cmake --install` installs,
 # the Debian changelog and copyright, and a postrm that removes the settings

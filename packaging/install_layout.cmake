@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Where each component installs, in the GNU layout. Every component's own
 # CMakeLists.txt installs its files into the directory named here, so a new
 # component (a GStreamer plugin, say) adds one variable and one install rule.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # One version number for everything: project(VERSION) is the only source.
 # tessaly/version.h carries it to the tools, the Windows version resource
 # and host applications (it is installed with the public headers).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Splitting a file path into drive, directory, base name and extension, the
 // way the Windows C runtime's _splitpath does, for any path length.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three things the analyzer needs from the operating system, behind one
 // small interface so that the analyzer itself stays free of platform code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // POSIX implementation of the platform operations: dladdr finds the shared
 // object that holds an address, /proc/self/exe names the host program, and the
 // machine-wide settings come from a SettingsStore.

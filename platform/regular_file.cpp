@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ownership of the open file, the same on every platform; opening, reading
 // and closing are in regular_file_posix.cpp and regular_file_windows.cpp.
 #include "platform/regular_file.h"

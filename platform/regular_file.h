@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file opened for reading only when it is a regular file. A FIFO, a
 // device, a socket or a directory under the name is refused at once, before
 // anything could block on it (a FIFO without a writer would otherwise hang

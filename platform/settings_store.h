@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A plain-text stand-in for the machine-wide registry hive on POSIX systems.
 //
 // Layout under the root directory: every key is a directory, its path made of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One value of the settings store: a 32-bit number or a string, with its
 // name, and the limits the store keeps to.
 #pragma once

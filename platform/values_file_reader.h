@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the text of a settings store's "values" file (settings_store.h) as
 // it arrives, in pieces of any size, with memory that does not grow with the
 // file: a line is kept only up to the longest one a value can fill, and a

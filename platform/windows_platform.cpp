@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows implementation of the platform operations: module paths from
 // GetModuleFileName and machine-wide settings from HKEY_LOCAL_MACHINE.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Per-second channel states of mode 10.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One detection profile: a silence test of a given leniency.
 #pragma once
 

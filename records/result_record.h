@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One segment of a result list, and the list: what the analyzer hands out
 // and what the steps of a detection pass pass between them, always by value.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A quiet block (mode 10) or frame (mode 11) that passed one profile's test.
 #pragma once
 

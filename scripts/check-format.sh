@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a tracked C or C++ file differs from what clang-format makes of
 # it with the repository's .clang-format; prints the files that differ.
 set -euo pipefail

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a room includes a room above it. The analyzer's, from the bottom
 # up: records/ (plain records) -> analysis/ and detection/ -> analyzer/;
 # platform/ stands apart and analyzer/ may use it. The tools' (each tools/X a
 # room): level-profile/ and timeline-picture/ -> report/ (the record of one
 # analysed input) -> decode/ and formats/ -> output/ -> tessaly-cut/ (the
-# command line and its orchestration). formats/ and output/ read their
+# command line and its orchestration); result/ (a value or the reason for
+# none) sits under them all. formats/ and output/ read their
 # settings from the command line's record, tools/tessaly-cut/cut_options.h,
 # which builds as a library of its own below them; no other file of
 # tessaly-cut/. Prints every offending include.
@@ -18,12 +20,14 @@ declare -A allowed=(
   [detection]="detection records"
   [platform]="platform"
   [analyzer]="analyzer analysis detection records platform"
+  [tools/result]="tools/result"
   [tools/level-profile]="tools/level-profile"
   [tools/timeline-picture]="tools/timeline-picture tools/level-profile"
   [tools/report]="tools/report tools/level-profile"
-  [tools/decode]="tools/decode tools/report"
-  [tools/formats]="tools/formats tools/report tools/timeline-picture tools/level-profile tools/tessaly-cut/cut_options.h"
-  [tools/output]="tools/output tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
+  [tools/decode]="tools/decode tools/report tools/result"
+  [tools/formats]="tools/formats tools/result tools/report tools/timeline-picture tools/level-profile tools/tessaly-cut/cut_options.h"
+  [tools/verification]="tools/verification analysis"
+  [tools/output]="tools/output tools/result tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
 )
 status=0
 for room in "${!allowed[@]}"; do

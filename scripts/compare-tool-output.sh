@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs two builds of tessaly-cut on the same recordings in every output format
 # and fails unless their result files are byte for byte the same. For moves
 # and refactorings that must not change a result.

@@ -1,27 +1,26 @@
-#!/bin/sh
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The main job in one command: on a Debian 12 machine, installs what the build
 # needs (as root), builds Tessaly, makes the demo recording and prints the
 # commercial breaks tessaly-cut finds in it.
 #
 #   sudo scripts/demo.sh            # or as root: scripts/demo.sh
-set -eu
+set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/demo"
-packages="g++ cmake ninja-build pkg-config libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libebur128-dev"
+# shellcheck source=scripts/packages.sh
+source "$root/scripts/packages.sh"
 
-missing=""
-for package in $packages; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
-done
-if [ -n "$missing" ]; then
+mapfile -t missing < <(missing_packages "${TESSALY_TOOL_PACKAGES[@]}")
+if ((${#missing[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "demo: these packages are missing; run as root or install them:$missing" >&2
+    echo "demo: these packages are missing; run as root or install them: ${missing[*]}" >&2
     exit 1
   fi
-  echo "demo: installing$missing"
+  echo "demo: installing ${missing[*]}"
   apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 echo "demo: building in $build"

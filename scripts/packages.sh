@@ -1,10 +1,20 @@
-# The Debian packages the project builds and tests with; sourced by the
-# other scripts.
-TESSALY_PACKAGES=(
+# shellcheck shell=bash
+# SPDX-License-Identifier: MIT
+# The Debian packages the project builds and tests with, the one list of them;
+# sourced by the other scripts (bash).
+
+# What building tessaly-cut and its filter module needs, and no more.
+TESSALY_TOOL_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev ffmpeg
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libebur128-dev  # loudness of the level profile
+)
+
+# Everything the whole build and its tests use.
+TESSALY_PACKAGES=(
+  "${TESSALY_TOOL_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg
   # The Windows filter module, and Wine's DirectShow graph to test it in
   # (64-bit Wine only; Wine's WAVE Parser needs GStreamer's wavparse).
   mingw-w64 g++-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-good
@@ -18,12 +28,21 @@ TESSALY_PACKAGES=(
   librsvg2-bin libxml2-utils  # pictures: rendering and validation in the tests
 )
 
-install_missing_packages() {
-  local missing=()
-  for package in "${TESSALY_PACKAGES[@]}"; do
+# The packages named (all of TESSALY_PACKAGES without any) that are not
+# installed, one a line.
+missing_packages() {
+  (($#)) || set -- "${TESSALY_PACKAGES[@]}"
+  local package
+  for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
+      echo "$package"
   done
+}
+
+# Installs the packages named (all without any) that are missing.
+install_missing_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages "$@")
   if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
     local sudo=()

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up a Debian 12 machine (as root) with what the build needs, then
 # configures, builds and runs the whole test suite in the release-ci preset
 # (the release build with warnings as errors).

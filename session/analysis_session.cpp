@@ -1,13 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "session/analysis_session.h"
 
+#include "tessaly/start_offset.h"
+
 namespace tessaly {
-
-namespace {
-
-// 100-ns units in the 0.1 s steps of the start offset.
-constexpr std::int64_t kUnitsPerTenthSecond = 1'000'000;
-
-}  // namespace
 
 AnalysisSession::AnalysisSession(std::unique_ptr<ICutAnalyzer> analyzer)
     : analyzer_(std::move(analyzer)) {}
@@ -80,14 +76,9 @@ bool AnalysisSession::RefreshResults() {
   return true;
 }
 
-double AnalysisSession::KeptStartOffset(std::int64_t time) {
-  const auto tenths = static_cast<std::int32_t>(time / kUnitsPerTenthSecond);
-  return tenths / 10.0;
-}
-
 bool AnalysisSession::SetStartOffset(std::int64_t time) {
   if (!analyzer_) return false;
-  analyzer_->SetStartOffset(KeptStartOffset(time));
+  analyzer_->SetStartOffset(KeptStartOffsetSeconds(time));
   return true;
 }
 

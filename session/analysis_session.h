@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules by which a host carries one analyzer through the streams that
 // pass it: the analysis starts on a stream's first buffer once a format is
 // accepted and analysis is enabled, every buffer is handed over by the mode
@@ -73,11 +74,9 @@ class AnalysisSession {
   // From then on audio only passes through; the copies stay.
   void ReleaseAnalyzer() { analyzer_.reset(); }
 
-  // `time` in 100-ns units, kept in whole tenths of a second truncated toward
-  // zero (the low 32 bits of the count); false without an analyzer.
+  // `time` in 100-ns units, kept as tessaly/start_offset.h says; false
+  // without an analyzer.
   bool SetStartOffset(std::int64_t time);
-  // The offset in seconds that SetStartOffset keeps for `time`.
-  static double KeptStartOffset(std::int64_t time);
 
   // False without an analyzer; a name the analyzer refuses is its own affair.
   bool SetFileName(const char* name);

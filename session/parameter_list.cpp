@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "session/parameter_list.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list of analyzer parameter settings written as text, "1=15,7=4": pairs of
 // whole numbers ID=VALUE separated by commas, applied in the order written.
 #pragma once

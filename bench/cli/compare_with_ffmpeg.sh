@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Times whole runs of tessaly-cut side by side with FFmpeg decoding the same
 # file, on all the processors and on one (taskset -c 0, both programs), and
 # reports peak memory for 10-minute, 60-minute and 3-hour inputs (flat in the

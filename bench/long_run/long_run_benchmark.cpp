@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ten hours of synthetic television audio (TESSALY_LONG_RUN_HOURS changes
 // the length) through the graph and the filter, once in each mode: how much
 // memory the process needed at its peak, against the silence events the

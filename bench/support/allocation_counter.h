@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the heap allocations of the whole program: linking this in replaces
 // the global operator new.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/support/decimated_frames.h"
 
 namespace tessaly::bench {

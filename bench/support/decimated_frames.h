@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis frames of a stretch of 16-bit stereo PCM, taken apart once:
 // every second stereo frame, left and right in arrays of their own, so a
 // benchmark can feed the frame kernels directly.

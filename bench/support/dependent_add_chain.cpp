@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/support/dependent_add_chain.h"
 
 #include <benchmark/benchmark.h>

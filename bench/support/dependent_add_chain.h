@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The latency floor the buffer analyses are measured against: one chain of
 // dependent double additions, as many as an hour of 480-sample frames has
 // samples (86.4 million), in a plain `s += x` loop. Each level sum of a frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/support/hour_of_buffers.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared body of the buffer-analysis benchmarks: one hour of 48 kHz
 // stereo audio per iteration (a minute of audio fed sixty times), in buffers
 // of state.range(0) milliseconds, with Reset and Init outside the timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "bench/support/instruction_set_choice.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kernel benchmarks run once per instruction set; the sets this
 // processor lacks are skipped with a message rather than measured.
 #pragma once

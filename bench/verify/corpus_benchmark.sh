@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Scores tessaly-cut on the labelled recordings of every channel style: plain
 # mode 10 and 11, each with --verify, and mode 10 --verify with each cue
 # switched off in turn.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints the tables of corpus_benchmark.sh from its result folders.
 
     corpus_table.py RESULTS_DIR [--json]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Studies the detection pass's evidence on a labelled corpus.
 
     study_edges.py BUILD_DIR CORPUS_DIR WORK_DIR [--jobs N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // verify-evidence: the item edges and the decided breaks of one recording,
 // for studying the detection pass on a labelled corpus.
 //
@@ -21,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "verification/programme_contrast.h"
-#include "verification/recording_verifier.h"
-#include "verification/sound_summary.h"
+#include "tools/verification/programme_contrast.h"
+#include "tools/verification/recording_verifier.h"
+#include "tools/verification/sound_summary.h"
 
 namespace {
 
@@ -95,6 +96,17 @@ const WeightRow kWeights[] = {
     {"shortestItem", &DecisionWeights::shortestItem},
 };
 
+struct EdgeRow {
+  const char* name;
+  double EdgeRules::*field;
+};
+
+const EdgeRow kEdgeRules[] = {
+    {"fewestCutChange", &EdgeRules::fewestCutChange},
+    {"cutSideSeconds", &EdgeRules::cutSideSeconds},
+    {"cutClearOfGapSeconds", &EdgeRules::cutClearOfGapSeconds},
+};
+
 std::string Text(const char* path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -144,6 +156,12 @@ int main(int argc, char** argv) {
       for (const WeightRow& row : kWeights) {
         if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
           settings.weights.*row.field = std::stod(setting.substr(equals + 1));
+          known = true;
+        }
+      }
+      for (const EdgeRow& row : kEdgeRules) {
+        if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
+          settings.edges.*row.field = std::stod(setting.substr(equals + 1));
           known = true;
         }
       }

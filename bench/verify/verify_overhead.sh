@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What --verify adds to tessaly-cut's wall time on a one-hour WAV and on the
 # same hour as an MP2 transport stream, and how its peak memory grows from
 # one hour to two.

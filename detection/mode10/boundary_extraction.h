@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 10: from one profile's silence-event times (and, when channel cues are
 // in use, the edges of long non-stereo stretches) to the profile's boundaries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode10/candidate_scoring.h"
 
 #include "detection/shared/record_lists.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 10: tidies one profile's programme and commercial lists and scores how
 // plausible they are for a television recording.
 #pragma once

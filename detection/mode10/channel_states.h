@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 10: the per-second channel states as the finish pass reads them,
 // smoothed and cut into runs.
 #pragma once

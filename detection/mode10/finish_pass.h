@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mode-10 finish pass: from silence events and channel states to the
 // programme and commercial lists.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode10/segment_classification.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 10: cuts the recording at a profile's boundaries and sorts the pieces
 // into programme and commercial by their length and, with channel cues, by
 // their channel state.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 11: from the quiet-frame times of one profile to its boundary list.
 #pragma once
 

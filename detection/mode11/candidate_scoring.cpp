@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode11/candidate_scoring.h"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 11: making a programme/commercial split plausible for a television
 // recording, and scoring it.
 #pragma once

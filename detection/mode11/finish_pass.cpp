@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode11/finish_pass.h"
 
 #include <utility>

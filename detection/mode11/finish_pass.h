@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mode-11 finish pass: from silence events to the programme and
 // commercial lists.
 #pragma once

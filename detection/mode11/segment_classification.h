@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 11: cutting the recording at a boundary list and sorting the pieces
 // into programme and commercial by length.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lists a finish pass leaves behind.
 #pragma once
 

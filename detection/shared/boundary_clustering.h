@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning sorted silence points into boundary times, the part both finish
 // passes share.
 #pragma once

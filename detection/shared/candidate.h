@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outcome of one tried profile in a finish pass.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/shared/profile_scan.h"
 
 #include <utility>

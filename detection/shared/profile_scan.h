@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile scan both finish passes run: the profiles are tried from the
 // scan's current index on, every profile whose events give two or more
 // boundaries yields one candidate, until a stop rule holds or the profiles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Operations on lists of ResultRecord that both finish passes use.
 #pragma once
 

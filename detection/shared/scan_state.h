@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // State of the profile scan that the finish passes share; it lasts from one
 // Reset of the analyzer to the next.
 #pragma once

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # Finds the commercial breaks of a new recording and writes them beside it,
 # for DVR software to call when a recording has finished:
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Prints the commercial breaks that the tessalycut element finds in a
  * recording: an application's view of the element, in plain C.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The COM declarations a host application needs to create the filter and
 // call its control interfaces: HRESULT and its codes, GUIDs, IUnknown and
 // IClassFactory, and the in-process server entry points. On Windows they

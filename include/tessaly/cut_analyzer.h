@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host application needs to drive the commercial-break filter
 // "Tessaly (Morvane)": its class ID, its two control interfaces with their
 // interface IDs, and the segment record they hand out. See README.md here.

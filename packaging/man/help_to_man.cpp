@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // help-to-man: writes a tool's man page from its --help text.
 //
 //   help-to-man NAME SECTION SOURCE < help.txt > NAME.SECTION

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "packaging/man/man_page.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a tool's --help text into its man page, so that the page is made from
 // the help at build time and the two cannot drift apart.
 //

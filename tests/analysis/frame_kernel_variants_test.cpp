@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every instruction-set variant of the frame kernels, on the same frames,
 // must give the same bits as the plain C++ one (whose values the measure
 // tests check against the definitions).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/mode10_buffer_analysis.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole recordings through the analyzer in mode 10: PCM in, segments out.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/mode10_frame_measures.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/configuration_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analyzer/real_field.h"
 
 #include <gtest/gtest.h>

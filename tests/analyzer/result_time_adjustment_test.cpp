@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two start offsets applied by a finish pass to what it found.
 #include <gtest/gtest.h>
 

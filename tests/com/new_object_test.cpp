@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "com/new_object.h"
 
 #include <gtest/gtest.h>

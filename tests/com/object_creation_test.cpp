@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "com/object_creation.h"
 
 #include <dlfcn.h>

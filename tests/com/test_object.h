@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small aggregatable COM object and an outer object that aggregates it,
 // for tests of the non-delegating unknown and of class factories.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Tests of the corpus scorer on small hand-made cases."""
 import unittest
 

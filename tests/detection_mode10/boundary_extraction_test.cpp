@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode10/boundary_extraction.h"
 
 #include <gtest/gtest.h>

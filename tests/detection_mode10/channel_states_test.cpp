@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode10/channel_states.h"
 
 #include <gtest/gtest.h>

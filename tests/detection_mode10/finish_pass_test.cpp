@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode10/finish_pass.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/shared/boundary_clustering.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/shared/record_lists.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the base classes a system graph manager uses beyond this
 // project's own graph: pin and media-type enumerators, seeking passed
 // upstream through the output pin, the reference clock, and copying samples

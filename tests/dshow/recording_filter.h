@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-place filter for tests of the base classes: accepts one PCM format
 // and records, in order, every overridable call it receives.
 #pragma once

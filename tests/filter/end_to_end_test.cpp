@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A synthetic recording with breaks through the registered module in a graph
 // yields exactly the segments of the analyzer called directly on the same
 // buffers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An analyzer that records every call the filter makes, for tests that
 // count Init, buffers and finish passes. Its finish passes produce one
 // programme record that says which pass it was and how many bytes the

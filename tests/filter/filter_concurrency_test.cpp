@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host calls the control interfaces from threads of its own at any
 // moment, also while samples flow and while the graph stops. Nothing may
 // crash or race (run this under ThreadSanitizer: the `tsan` preset), every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control interfaces, identity and aggregation, and the module's
 // registration data, on filters held directly.
 #include <gtest/gtest.h>

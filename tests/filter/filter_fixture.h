@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the filter tests: a filter around a fake analyzer, media
 // samples made by hand, and the media types the filter is offered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter in a graph and sample by sample: format negotiation, pass-through,
 // when the analyzer is initialised, fed and finished.
 #include <gtest/gtest.h>

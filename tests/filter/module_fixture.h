@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter module as a host meets it: the built module file, the
 // registration tool, and a settings store of the test's own.
 #pragma once

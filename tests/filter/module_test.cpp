@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter module through its exports: class objects, unloading,
 // registration with tessaly-regsvr and creation by class ID.
 #include <gtest/gtest.h>

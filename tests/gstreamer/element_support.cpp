@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/gstreamer/element_support.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests of the element: result structures read back into
 // segments, and the analyzer run directly on the same audio for comparison.
 #pragma once

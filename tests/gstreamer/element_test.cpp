@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The element in a harness: what it links with, that buffers leave untouched,
 // one result per stream with the analyzer's own results, and its properties.
 #include <gst/check/gstharness.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The carry between buffers: whatever the split, the analysis is handed the
 // same whole frames in the same order, straight from the buffers where it can.
 #include "gstreamer/partial_frame_carry.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The plugin file in real pipelines: GStreamer finds and describes the
 // element, and a decoded recording gives the very segments tessaly-cut gives.
 #include <gst/gst.h>
@@ -124,7 +125,7 @@ TEST(PluginRegistry, FindsThePluginFileOnThePluginPath) {
   gst_object_unref(factory);
 }
 
-// The README's C example, run as an application would run it.
+// The GStreamer guide's C example, run as an application would run it.
 TEST(Example, PrintsTheCommercialBreaksOfARecording) {
   InitGstreamerForTests();
   if (kInstrumentedBuild) GTEST_SKIP() << kPlainBuildOnly;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mode 11 through the analyzer: PCM in, segments out.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode11/boundary_extraction.h"
 
 #include <gtest/gtest.h>

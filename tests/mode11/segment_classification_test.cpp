@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "detection/mode11/segment_classification.h"
 
 #include <gtest/gtest.h>

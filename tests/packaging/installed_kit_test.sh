@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, moves the prefix elsewhere and
 # checks that the moved installation works on its own: the installed
 # tessaly-cut gives the build tree's JSON, every tool shows the project's
@@ -65,10 +66,14 @@ if [[ -n $plugin && $cxxflags != *-fsanitize* ]] && command -v gst-inspect-1.0 >
   gst_version=$(GST_PLUGIN_SYSTEM_PATH_1_0='' GST_PLUGIN_PATH=$(dirname "$plugin") \
     GST_REGISTRY=$work/registry.bin gst-inspect-1.0 tessaly | sed -n 's/^ *Version *//p')
   [[ $gst_version == "$version" ]] || fail "the GStreamer plugin says version '$gst_version'"
+  gst_licence=$(GST_PLUGIN_SYSTEM_PATH_1_0='' GST_PLUGIN_PATH=$(dirname "$plugin") \
+    GST_REGISTRY=$work/registry.bin gst-inspect-1.0 tessaly | sed -n 's/^ *License *//p')
+  [[ $gst_licence == "MIT/X11" ]] || fail "the GStreamer plugin says licence '$gst_licence'"
 fi
 
 # Documentation.
-for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc/tessaly/copyright; do
+for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc/tessaly/LICENSE \
+  share/doc/tessaly/copyright share/doc/tessaly/docs/tessaly-cut.md; do
   [[ -s $prefix/$file ]] || fail "$file is not installed"
 done
 # Man pages: each says what the installed tool's --help says, and man reads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The man page made from a tool's --help: sections, terms with their
 // descriptions, paragraphs, verbatim blocks and roff escaping.
 #include "packaging/man/man_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lifecycle rules every host shares, without any host around them: when
 // the analysis starts, what it is fed, and that a stream finishes once.
 #include "session/analysis_session.h"
@@ -79,17 +80,6 @@ TEST_F(Session, AfterReleaseOnlyTheSwitchAndTheCopiesRemain) {
   session.SetParameter(AnalysisSession::kEnableParameter, 1);
   session.GetParameter(AnalysisSession::kEnableParameter, value);
   EXPECT_EQ(value, 1);
-}
-
-TEST(SessionStartOffset, KeepsWholeTenthsTruncatedTowardZero) {
-  struct Case {
-    std::int64_t time;
-    double seconds;
-  };
-  for (const Case c : {Case{123'500'000, 12.3}, Case{-5'000'000, -0.5}, Case{-500'000, 0.0},
-                       Case{4'294'967'301'000'000, 0.5}}) {
-    EXPECT_EQ(AnalysisSession::KeptStartOffset(c.time), c.seconds) << c.time;
-  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Parameter lists as text: what is read, and what makes a whole list invalid.
 #include "session/parameter_list.h"
 

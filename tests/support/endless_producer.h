@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PCM producer for graph tests that never ends the stream by itself: it
 // fills every buffer and lets the test wait until it has been called `after`
 // times, so the test can stop the graph in mid-stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A platform whose component directory, host name and machine-wide settings
 // a test chooses.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/pcm_synthesis.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds 16-bit interleaved stereo PCM for tests and benchmarks: tones,
 // deterministic noise, digital silence and fixed sample values, strung
 // together stretch by stretch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Things that may sit where a test's reader expects a regular file: a FIFO
 // without a writer (a reader that opens it plainly blocks for good) or a
 // directory. ReturnsWithin runs a

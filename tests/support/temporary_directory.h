@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A directory under the system's temporary directory that lives as long as
 // the object, for tests that write files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads everything written into a FIFO on a thread of its own, as the
 // reader at the other end of a named pipe would.
 #pragma once

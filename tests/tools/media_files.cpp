@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/media_files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test inputs for the tools: small WAV files written directly, other
 // containers and codecs made from them with the ffmpeg program, and a way to
 // run a program and collect what it printed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/rendered_picture.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An SVG as a viewer sees it: rendered by a real renderer (rsvg-convert) to
 // PNG and read back as RGB pixels (with the ffmpeg program).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/result_parsers.h"
 
 #include <charconv>

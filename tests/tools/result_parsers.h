@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Readers for the output formats of tessaly-cut, written independently of
 // the writers so that tests can parse results back.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/windows_host/dshow_graph.h"
 
 namespace tessaly::windows_host {

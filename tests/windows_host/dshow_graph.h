@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DirectShow filter graph built by hand, as an application builds one:
 // filters created by class ID and added to the system's graph manager, pins
 // connected directly, no clock (the stream runs as fast as it is read),

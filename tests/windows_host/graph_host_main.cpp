@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-graph-host: a small Windows application that uses the registered
 // filter module in the system's DirectShow graph, as a recording
 // application would. Each command checks one part of the contract and
@@ -25,8 +26,8 @@
 //                             the start (a flush through the filter), then run
 //                             to the end; writes the audio that passed to SEEN
 //   refuse DIRECTORY          mono, 8-bit and 22050 Hz WAVs do not connect
-//   example WAV               the README's example between WAVE Parser and
-//                             Null Renderer
+//   example WAV               the Windows guide's application example between
+//                             WAVE Parser and Null Renderer
 #include <dshow.h>
 #include <fcntl.h>
 #include <io.h>
@@ -45,9 +46,9 @@
 #include "com/ComPtr.h"
 #include "com/text.h"
 #include "tessaly/cut_analyzer.h"
+#include "tests/windows_host/application_example.h"
 #include "tests/windows_host/dshow_graph.h"
 #include "tests/windows_host/own_allocator_renderer.h"
-#include "tests/windows_host/readme_example.h"
 #include "tests/windows_host/registration_faults.h"
 #include "tests/windows_host/segment_report.h"
 #include "tests/windows_host/wav_file.h"
@@ -658,7 +659,7 @@ int Example(const char* wav) {
   const ComPtr<IPin> audio = tessaly::windows_host::FirstPin(parser.Get(), PINDIR_OUTPUT);
   const ComPtr<IPin> rendered = tessaly::windows_host::FirstPin(renderer.Get(), PINDIR_INPUT);
   hr = PrintCommercialBreaks(graph.Builder(), audio.Get(), rendered.Get());
-  Check(SUCCEEDED(hr), "the README's example runs", hr);
+  Check(SUCCEEDED(hr), "the Windows guide's application example runs", hr);
   return failures == 0 ? 0 : 1;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/windows_host/own_allocator_renderer.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A renderer of the tests' own whose input pin takes samples only from its
 // own allocator, as some downstream filters insist: an in-place filter in
 // front of it must copy every sample into that allocator's buffers. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-graph-reference MODULE WAV MODE [RUNS]: the native side of the
 // Wine graph tests. Loads the POSIX filter module, plays the WAV file's PCM
 // through it RUNS times (default 1, each later run with a start offset of

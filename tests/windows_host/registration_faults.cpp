@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/windows_host/registration_faults.h"
 
 #include <dshow.h>

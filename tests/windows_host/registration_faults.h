@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Self-registration that meets a failing step: the module's
 // DllRegisterServer and DllUnregisterServer called while a filter mapper
 // that fails on purpose stands in for the system's, in this process only.

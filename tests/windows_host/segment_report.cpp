@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/windows_host/segment_report.h"
 
 #include <cinttypes>

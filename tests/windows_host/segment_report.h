@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The filter's two result lists as text that both graph hosts print the
 // same way, so that their outputs compare to the last bit: each double as
 // its 64-bit pattern, with the decimal value beside it for people.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/windows_host/wav_file.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few WAV files the graph tests need: reading the PCM of a RIFF WAVE
 // file (format and data chunks) and writing a short one.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One step of the Wine graph tests: wine_graph_test.sh STEP NATIVE_BUILD WINDOWS_BUILD WORK
 #
 # Everything Wine writes stays below WORK, inside the build tree: its prefix
@@ -213,11 +214,11 @@ configuration-file)
   echo "ok Pentrio.cfg was read"
   ;;
 
-readme-example)
+application-example)
   host_run "$work/out/example.txt" example "$(winpath "$work/wav/demo-48000.wav")"
   cat "$work/out/example.txt"
   grep -qx 'commercial break from 190.3 s to 309.5 s' "$work/out/example.txt" ||
-    fail "the README's example did not print the demo's break"
+    fail "the application example did not print the demo's break"
   ;;
 
 unregister)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/aac_noise_probe.h"
 
 #include "tools/decode/bit_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The raw AAC frames that prove a chunk of AAC-LC left the decoder's noise
 // generator untouched, and what a stream's headers say about whether they
 // fit it: plain functions of bytes.

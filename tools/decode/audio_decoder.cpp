@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/audio_decoder.h"
 
 #include <algorithm>
@@ -144,8 +145,11 @@ bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audi
   // its start, from the file opened again (so not from standard input).
   if (!direct_ && decodeThreads > 1 && !source.localPath.empty() && !source.wavFrontToBack &&
       ChunkedDecoder::DecodesExactlyInChunks(*decoder_, info_.inputRate, info_.deliveredRate)) {
-    chunked_ =
+    // Where the chunks cannot be had, the sequential decode reads the stream
+    // as well, so the reason goes no further.
+    auto opened =
         ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
+    if (opened) chunked_ = std::move(*opened.value);
   }
   return true;
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The FFmpeg front end: opens a recording, picks its audio stream and
 // delivers it as interleaved 16-bit stereo at 44100 or 48000 Hz.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which stream of a recording tessaly-cut decodes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the decoder found in a recording's audio stream and what it does to
 // the audio on the way to the filter.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/audio_stream_ranking.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which audio stream of a recording to analyse.
 //
 // DVB recordings often carry the same programme twice: stereo MP2 or AAC,

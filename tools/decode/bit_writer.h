@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes bits most significant first, as the AAC syntax is read.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/chunked_decoder.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ class ChunkedDecoder::Impl {
         chunkPackets_(std::max<std::size_t>(1, chunkPackets)) {}
   ~Impl();
 
-  bool Open(const InputSource& source, int streamIndex, int threads);
+  Outcome Open(const InputSource& source, int streamIndex, int threads);
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const { return errors_; }
   const std::string& ReadError() const { return readError_; }
@@ -311,14 +312,14 @@ ChunkedDecoder::Impl::~Impl() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-bool ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int threads) {
+Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int threads) {
   std::string error;
   std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
-  if (!opened) return false;
+  if (!opened) return Outcome::Failure(std::move(error));
   openDeadline_ = std::move(opened->deadline);
   format_ = std::move(opened->format);
   if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
-    return false;
+    return Outcome::Failure("the file has no stream " + std::to_string(streamIndex));
   }
   streamIndex_ = streamIndex;
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -328,10 +329,13 @@ bool ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int 
   parameters_.reset(avcodec_parameters_alloc());
   if (!parameters_ ||
       avcodec_parameters_copy(parameters_.get(), format_->streams[streamIndex_]->codecpar) < 0) {
-    return false;
+    return Outcome::Failure("out of memory for the stream's codec parameters");
   }
   timeBase_ = format_->streams[streamIndex_]->time_base;
-  if (!NewState()) return false;
+  if (!NewState()) {
+    return Outcome::Failure(std::string("FFmpeg's decoder ") + decoder_.name +
+                            " does not open for the stream");
+  }
   aac_ = decoder_.id == AV_CODEC_ID_AAC;
   if (aac_) {
     firstPacket_.reset(av_packet_alloc());
@@ -341,12 +345,12 @@ bool ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int 
     }
     if (!firstPacket_ || firstPacket_->stream_index != streamIndex_ || firstPacket_->size <= 0 ||
         !PrepareProbe(*firstPacket_)) {
-      return false;
+      return Outcome::Failure("the stream has no first AAC packet to check for noise substitution");
     }
   }
   threadCount_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
   for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
-  return true;
+  return Succeeded();
 }
 
 std::unique_ptr<DecoderState> ChunkedDecoder::Impl::NewState() {
@@ -702,14 +706,19 @@ bool ChunkedDecoder::DecodesExactlyInChunks(const AVCodec& decoder, int inputRat
          std::strcmp(decoder.name, "aac") == 0;
 }
 
-std::unique_ptr<ChunkedDecoder> ChunkedDecoder::Open(const InputSource& source, int streamIndex,
-                                                     const AVCodec& decoder,
-                                                     std::uint32_t deliveredRate, int threads,
-                                                     std::size_t chunkPackets) {
-  if (threads < 2) return nullptr;
+Result<std::unique_ptr<ChunkedDecoder>> ChunkedDecoder::Open(
+    const InputSource& source, int streamIndex, const AVCodec& decoder, std::uint32_t deliveredRate,
+    int threads, std::size_t chunkPackets) {
+  using Opened = Result<std::unique_ptr<ChunkedDecoder>>;
+  if (threads < 2) {
+    return Opened::Failure("decoding in chunks needs 2 threads or more, not " +
+                           std::to_string(threads));
+  }
   auto impl = std::make_unique<Impl>(decoder, deliveredRate, chunkPackets);
-  if (!impl->Open(source, streamIndex, threads)) return nullptr;
-  return std::unique_ptr<ChunkedDecoder>(new ChunkedDecoder(std::move(impl)));
+  if (Outcome opened = impl->Open(source, streamIndex, threads); !opened) {
+    return Opened::Failure(std::move(opened.error));
+  }
+  return Opened::Success(std::unique_ptr<ChunkedDecoder>(new ChunkedDecoder(std::move(impl))));
 }
 
 ChunkedDecoder::ChunkedDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

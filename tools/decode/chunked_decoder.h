@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes one audio stream in chunks on several threads, delivering exactly
 // the PCM one sequential decode with the same decoder delivers.
 //
@@ -30,6 +31,7 @@
 #include <string>
 
 #include "tools/decode/input_source.h"
+#include "tools/result/result.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -59,11 +61,12 @@ class ChunkedDecoder {
 
   // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
   // `decoder` on `threads` threads (at least 2, at most kMaxThreads used), in chunks of
-  // `chunkPackets` packets. Null when the file cannot be opened again.
-  static std::unique_ptr<ChunkedDecoder> Open(const InputSource& source, int streamIndex,
-                                              const AVCodec& decoder, std::uint32_t deliveredRate,
-                                              int threads,
-                                              std::size_t chunkPackets = kChunkPackets);
+  // `chunkPackets` packets; or why not
+  // (the file cannot be opened again, no such stream, the decoder refuses it).
+  static Result<std::unique_ptr<ChunkedDecoder>> Open(const InputSource& source, int streamIndex,
+                                                      const AVCodec& decoder,
+                                                      std::uint32_t deliveredRate, int threads,
+                                                      std::size_t chunkPackets = kChunkPackets);
 
   ~ChunkedDecoder();
   ChunkedDecoder(const ChunkedDecoder&) = delete;

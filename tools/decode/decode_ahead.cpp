@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/decode_ahead.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes ahead of the analysis: a thread of its own fills a few PCM buffers
 // from a fixed pool while the consumer (the graph's streaming thread) takes
 // them in order, so decoding and analysing an input overlap.

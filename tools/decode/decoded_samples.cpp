@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/decoded_samples.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The samples of a decoded FFmpeg frame, whatever their format, as one row
 // of doubles per channel on the 16-bit scale (an s16 sample keeps its value,
 // float samples are multiplied by 32768), for the stereo downmix.

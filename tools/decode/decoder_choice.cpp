@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/decoder_choice.h"
 
 namespace tessaly::cut {

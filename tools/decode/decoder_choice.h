@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of FFmpeg's decoders for a codec tessaly-cut uses: where a codec has
 // several faithful decoders, the fastest.
 #pragma once

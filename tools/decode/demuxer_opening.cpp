@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/demuxer_opening.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way into FFmpeg's demuxers: every reader of a recording opens it
 // here, so a name from the command line is opened as InputSource says (a
 // local file or standard input, never a URL), with its protocol whitelist,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Owning handles for FFmpeg's objects, each freed with its own function.
 #pragma once
 

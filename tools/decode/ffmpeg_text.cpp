@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/ffmpeg_text.h"
 
 extern "C" {

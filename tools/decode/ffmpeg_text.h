@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FFmpeg's codes and channel layouts as text for messages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a name from the command line reaches FFmpeg.
 //
 // FFmpeg takes names as URLs: "pipe:0" would read standard input, and

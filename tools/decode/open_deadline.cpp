@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/open_deadline.h"
 
 namespace tessaly::cut {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A deadline for FFmpeg's blocking work, checked through its interrupt
 // callback: once it has passed, FFmpeg's reads give up with AVERROR_EXIT.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns decoded frames of any rate, sample format and layout into
 // interleaved 16-bit stereo at the delivered rate, and holds it until it is
 // read.

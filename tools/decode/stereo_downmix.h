@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Folds multichannel audio down to stereo without lowering the level of the
 // programme: front left and right keep unit gain, the centre and the
 // surrounds are mixed in at -3 dB, the LFE channel is dropped, and the sum is

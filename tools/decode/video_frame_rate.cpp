@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/video_frame_rate.h"
 
 #include <initializer_list>

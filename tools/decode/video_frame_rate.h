@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame rate that frame-numbered result formats count in: the video
 // stream's average frame rate, or 25 per second when there is no video.
 #pragma once

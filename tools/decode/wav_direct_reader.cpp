@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/wav_direct_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the samples of a WAV file that already holds what the filter takes
 // (16-bit little-endian stereo at 44100 or 48000 Hz) straight from the file
 // into the caller's buffer: no packets, no decoder, no conversion, so no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commercial breaks of a report as the frame-counting formats need them:
 // in time order, with overlapping or touching segments joined.
 #pragma once

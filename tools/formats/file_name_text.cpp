@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/file_name_text.h"
 
 #include <cstddef>

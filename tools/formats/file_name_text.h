@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names are bytes; JSON, CSV and chapter files are UTF-8 text. These
 // turn a name into text those formats can carry.
 #pragma once

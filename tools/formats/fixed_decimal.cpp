@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/fixed_decimal.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times as text with a fixed number of decimals, for the formats that other
 // tools write that way (edit lists, CSV).
 #pragma once

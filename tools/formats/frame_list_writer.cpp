@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/frame_list_writer.h"
 
 #include <cmath>

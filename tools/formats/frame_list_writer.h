@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame-numbered commercial list that Kodi and other DVR software read
 // as NAME.txt beside a recording:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output formats of tessaly-cut, each written to any std::ostream.
 #pragma once
 

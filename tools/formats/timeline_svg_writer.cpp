@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/timeline_svg_writer.h"
 
 #include <filesystem>

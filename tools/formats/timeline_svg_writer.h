@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --format svg: the picture of one recording's result (see
 // tools/timeline-picture), from the report's segments and level profile.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/vdr_marks_writer.h"
 
 #include <cmath>

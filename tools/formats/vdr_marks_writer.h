@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VDR's editing marks ("marks" in a recording's directory): one H:MM:SS.FF
 // position per line, FF the frame within the second counted from 0.
 //

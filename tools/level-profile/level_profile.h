@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small summary of how loud a recording is over time, measured from the
 // 16-bit stereo PCM the filter receives: one block per 100 ms holding the
 // RMS level and the short-term loudness (EBU R 128, the 3 s window ending

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/level-profile/level_profile_collector.h"
 
 #include <ebur128.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds a LevelProfile from interleaved 16-bit stereo PCM handed over in
 // pieces of any size; the result does not depend on how the stream was cut.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/make-demo-recording/demo_recording.h"
 
 #include <algorithm>

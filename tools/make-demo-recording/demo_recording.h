@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A synthetic TV recording with a known commercial break: loud stereo
 // programme, a break of several distinct stereo spots separated by short
 // silences, then a mono programme stretch. Every sample is a pure function of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make-demo-recording: writes the project's demo TV recording as a WAV file
 // and prints where its commercial breaks are.
 #include <cerrno>

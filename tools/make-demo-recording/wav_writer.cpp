@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/make-demo-recording/wav_writer.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes 16-bit PCM WAV files incrementally: the header is patched with the
 // final sizes when the writer is finished.
 #pragma once

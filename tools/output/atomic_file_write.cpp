@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/atomic_file_write.h"
 
 #include "tools/output/output_files.h"

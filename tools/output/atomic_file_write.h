@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One result file that appears whole or not at all (see OutputFiles for
 // what is done with links, devices and FIFOs).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An open file descriptor that is closed when its owner is gone.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/folder_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files looked at inside one folder through the folder's descriptor, so that
 // a name is never followed as a symbolic link and nothing but a regular file
 // is ever opened: a FIFO would block the reader, a device may act on being

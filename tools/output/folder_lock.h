@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A lock that runs of tessaly-cut take on a folder's ledger lock file while
 // they read, change and write the ledger, so that runs side by side in one
 // folder do not lose each other's entries. The lock file is opened in the

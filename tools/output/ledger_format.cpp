@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/ledger_format.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of a folder's sidecar ledger.
 //
 //   tessaly-cut sidecar ledger 2

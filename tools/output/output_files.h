@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes result files without destroying anything: the files of one commit
 // appear all together or, when any of them cannot be written, not at all.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/overwrite_check.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refuses, before anything is read, to write a result over one of the
 // inputs: files are compared by device and inode, so neither another name,
 // a hard link nor a symbolic link hides that an output is an input.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/result_output.h"
 
 #include <filesystem>

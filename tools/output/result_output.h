@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Puts the results where the command line says: one file per input and
 // format with --output-dir, or beside each recording with --sidecar, else every result in turn into
 // one stream, which is the -o file (committed once at the end) or standard output.

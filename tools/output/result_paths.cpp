@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/result_paths.h"
 
 #include "tools/output/sidecar_paths.h"

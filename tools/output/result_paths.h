@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the results of a command line go: the -o file, or one file per
 // input and format in --output-dir.
 #pragma once

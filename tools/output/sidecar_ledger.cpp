@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/output/sidecar_ledger.h"
 
 #include <sys/stat.h>

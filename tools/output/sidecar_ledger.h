@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What tessaly-cut itself wrote beside recordings, so that --sidecar
 // replaces its own earlier results but no file of anyone else's (an edit
 // list made by hand or by another program, or one of ours edited since, or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where --sidecar puts an input's results: beside the recording, under the
 // names players and DVR software look for.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-regsvr: registers and unregisters filter modules, in the manner of
 // regsvr32, and lists the registered filters.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one analysed input produced, as the writers print it.
 #pragma once
 

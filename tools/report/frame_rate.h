@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame rate that frame-numbered result formats count in.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What runs the audio of one input through an analyzer: in the tool, the
 // filter module driven as a host application drives it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // --verify in tessaly-cut: measures the detection pass's evidence from the
 // PCM on its way to the filter, then decides the breaks over the whole
 // recording with the filter's segments as one cue among several.
@@ -9,8 +10,8 @@
 #include <vector>
 
 #include "tools/report/analysis_report.h"
-#include "verification/block_evidence.h"
-#include "verification/recording_verifier.h"
+#include "tools/verification/block_evidence.h"
+#include "tools/verification/recording_verifier.h"
 
 namespace tessaly::cut {
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What -v says about the configuration file mode 11 reads next to the
 // filter module: the filter reads it only when it is a regular file and
 // otherwise uses its built-in table.

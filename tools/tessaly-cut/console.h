@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything tessaly-cut says on stderr: messages, and the progress line that
 // is drawn only on a terminal, redrawn only when its text changes and at most
 // a few times a second, and erased before any message and at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How tessaly-cut tells the user what is done to the audio of an input.
 #pragma once
 

@@ -1,15 +1,16 @@
+// SPDX-License-Identifier: MIT
 // The command line of tessaly-cut as a plain record, and the pure function that
-// builds it from the arguments.
+// builds it from the arguments as the option table (option_table.h) says.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
@@ -19,24 +20,26 @@ enum class Verbosity { kQuiet, kNormal, kVerbose };
 // The file-name suffix of each format's result file in --output-dir.
 std::string_view FormatSuffix(OutputFormat format);
 std::string_view FormatName(OutputFormat format);
+std::optional<OutputFormat> FormatNamed(std::string_view name);
+// "json, edl, ... or svg".
+std::string FormatNamesInWords();
 
 // The filter's own parameters (tessaly/cut_analyzer.h), which --set is
 // checked against.
 inline constexpr std::int32_t kAnalysisEnabledParameter = 9;
 inline constexpr std::int32_t kModeParameter = 10;
 
-// --start-offset in the filter's 100 ns units (SetStartOffset).
-std::int64_t StartOffsetUnits(double seconds);
-// The offset the filter applies for it: whole tenths of a second.
-double AppliedStartOffsetSeconds(double seconds);
-
 struct AnalyzerSetting {
   std::int32_t id;
   std::int32_t value;
+
+  bool operator==(const AnalyzerSetting&) const = default;
 };
 
 struct CutOptions {
   std::vector<std::string> inputs;
+  // Each default here is also the default of the option's row, which a
+  // test holds them to.
   std::int32_t mode = 10;                 // the mode that runs: --mode or the last --set 10
   std::vector<AnalyzerSetting> settings;  // in command-line order
   std::optional<double> startOffsetSeconds;
@@ -58,6 +61,8 @@ struct CutOptions {
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;
   bool showVersion = false;
+
+  bool operator==(const CutOptions&) const = default;
 };
 
 // The threads each input is decoded with: --decode-threads, or else the
@@ -65,10 +70,7 @@ struct CutOptions {
 int DecodeThreadsPerInput(const CutOptions& options, unsigned cores);
 
 // Either options or one line saying what is wrong with the command line.
-struct ParsedCommandLine {
-  std::optional<CutOptions> options;
-  std::string error;
-};
+using ParsedCommandLine = Result<CutOptions>;
 
 // `arguments` excludes the program name.
 ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut's exit codes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/filter_backend.h"
 
 #include <cinttypes>
@@ -8,6 +9,7 @@
 #include "com/object_creation.h"
 #include "graph/audio_graph.h"
 #include "tessaly/cut_analyzer.h"
+#include "tessaly/start_offset.h"
 
 namespace tessaly::cut {
 namespace {
@@ -62,25 +64,24 @@ FilterModuleBackend::FilterModuleBackend(std::filesystem::path modulePath,
 
 FilterModuleBackend::~FilterModuleBackend() = default;
 
-std::unique_ptr<FilterModuleBackend> FilterModuleBackend::Load(const std::filesystem::path& module,
-                                                               std::string& error) {
+Result<std::unique_ptr<FilterModuleBackend>> FilterModuleBackend::Load(
+    const std::filesystem::path& module) {
+  using Loaded = Result<std::unique_ptr<FilterModuleBackend>>;
   std::string why;
   std::optional<com::InprocModule> loaded = com::InprocModule::Load(module, &why);
   if (!loaded) {
-    error = "cannot load the filter module " + module.string() + ": " + why;
-    return nullptr;
+    return Loaded::Failure("cannot load the filter module " + module.string() + ": " + why);
   }
   // One filter up front proves the module serves the filter's class.
   com::ComPtr<IBaseFilter> probe;
   if (const HRESULT hr = loaded->CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter,
                                                 probe.ReceiveVoid());
       FAILED(hr)) {
-    error =
-        "the module " + module.string() + " does not create the Tessaly filter (" + Hex(hr) + ")";
-    return nullptr;
+    return Loaded::Failure("the module " + module.string() +
+                           " does not create the Tessaly filter (" + Hex(hr) + ")");
   }
-  return std::unique_ptr<FilterModuleBackend>(
-      new FilterModuleBackend(module, std::make_unique<Module>(*loaded)));
+  return Loaded::Success(std::unique_ptr<FilterModuleBackend>(
+      new FilterModuleBackend(module, std::make_unique<Module>(*loaded))));
 }
 
 bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull& pull,
@@ -108,7 +109,7 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
     control->SetParameter(setting.id, setting.value);
   }
   if (request.startOffsetSeconds) {
-    control->SetStartOffset(StartOffsetUnits(*request.startOffsetSeconds));
+    control->SetStartOffset(tessaly::StartOffsetUnits(*request.startOffsetSeconds));
   }
   file->SetFileName(request.fileName.c_str());
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real analysis: the Tessaly filter module, loaded and driven exactly as a
 // host application drives it, through its class factory, its control
 // interfaces and a filter graph of the host layer.
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/result/result.h"
 #include "tools/tessaly-cut/analysis_backend.h"
 
 namespace tessaly::cut {
@@ -22,14 +24,12 @@ struct FilterModuleLocation {
 
 // --filter-module when given; else the module next to the executable, in
 // the installed library directory, or where its registration points.
-std::optional<FilterModuleLocation> FindFilterModule(
-    const std::optional<std::string>& explicitPath,
-    const std::filesystem::path& executableDirectory, std::string& error);
+Result<FilterModuleLocation> FindFilterModule(const std::optional<std::string>& explicitPath,
+                                              const std::filesystem::path& executableDirectory);
 
 class FilterModuleBackend : public AnalysisBackend {
  public:
-  static std::unique_ptr<FilterModuleBackend> Load(const std::filesystem::path& module,
-                                                   std::string& error);
+  static Result<std::unique_ptr<FilterModuleBackend>> Load(const std::filesystem::path& module);
   ~FilterModuleBackend() override;
 
   const std::filesystem::path& ModulePath() const { return modulePath_; }

@@ -1,6 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/help_text.h"
 
-#include "verification/cue_table.h"
+#include <string_view>
+
+#include "tools/tessaly-cut/option_help.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -46,93 +49,7 @@ DESCRIPTION
     its streams) is given up after 60 s.
 
 OPTIONS
-    --mode 10|11
-        Analysis mode (filter parameter 10). 10, the default, also uses the
-        mono/stereo changes of the sound; 11 uses the level alone and reads
-        "Pentrio.cfg" from the filter module's directory when it is a
-        regular file.
-    --set ID=VALUE
-        Set any analyzer parameter through SetParameter; repeatable, applied
-        in order after --mode. Unknown ids and refused values are ignored by
-        the analyzer. Values that would make the filter analyse nothing are
-        refused: 9 (analysis on) only takes 1, 10 (the mode) 10 or 11; the
-        last --set 10 is the mode that runs and is reported.
-    --start-offset SECONDS
-        Added to every reported time (SetStartOffset; 0.1 s resolution,
-        from -214748364.8 to 214748364.7).
-    -f, --format FORMAT
-        json (default), edl, ffmetadata, csv, txt, marks or svg. Several
-        formats, separated by commas, need --output-dir or --sidecar.
-    -o, --output FILE
-        Write the result to FILE instead of standard output ("-" is standard
-        output). Nothing is written when every input fails. A regular FILE
-        is replaced whole, keeping its mode, only once the result is
-        complete; a symbolic link is followed to its target; a FIFO or
-        device (/dev/stdout) is written directly.
-    --output-dir DIR
-        Write one file per input and format into DIR, named after the input
-        with .json, .edl, .ffmetadata, .csv, .txt, .marks or .svg appended
-        (rec.ts -> rec.ts.edl). All files of one input appear together or
-        none does.
-    --sidecar
-        Write the results of each FILE beside it, under the names players
-        look for: NAME.edl (Kodi, MPlayer, mpv; the extension replaced), and
-        with --format also NAME.txt (txt), marks in a VDR recording folder
-        or NAME.marks (marks), NAME.chapters.txt (ffmetadata) and
-        NAME.breaks.json, .breaks.csv, .breaks.svg. Without --format: edl.
-        A file that tessaly-cut did not write, wrote for another recording
-        or that was changed since, is not replaced: its input fails with a
-        message. What tessaly-cut
-        wrote is noted in a hidden file .tessaly-cut-sidecars in the folder.
-    --force
-        With --sidecar: replace such files too, and a symbolic link by a
-        regular file. A FIFO, device or directory is never replaced.
-    --edl-action N
-        Action number of EDL lines: 3 (default) marks a commercial break,
-        0 cuts the segment.
-    -j, --jobs N
-        Analyse up to N inputs at once, each with its own filter; results
-        are still written in input order.
-    --decode-threads N
-        Decode each input on N threads (default: the processors available,
-        shared among the jobs; at most 8 are used, which already outpace
-        the analysis). Used for MP2, AC-3 and AAC-LC audio, whose
-        pieces decode to exactly the audio of one sequential decode (AAC
-        that uses noise substitution is decoded on one thread from the
-        point where it is found); other audio is decoded on one thread.
-    --audio-stream N
-        Use stream N of the file (its index as ffprobe lists it) instead of
-        the stream chosen as above.
-    --buffer-ms MS
-        Audio per media sample handed to the filter (default 100).
-    --filter-module PATH
-        Load the filter from PATH instead of the module installed next to
-        tessaly-cut.
-    --verify
-        Check the filter's commercial breaks against the audio itself, in
-        one decision over the whole recording: a break is a run of items
-        (spots, promos, billboards, idents, 1.5 to 95 s each) whose ends are
-        item edges (short near-silences judged against their surroundings,
-        or hard cuts where the sound changes at once), lasting 20 s to
-        11 min. The filter's segments, the lengths spots are sold in and
-        how the sound changes count as evidence; none decides alone. A
-        break of the filter's is removed only where the audio shows
-        programme. The JSON then carries a "verification" object listing
-        each change and its reasons.
-    --verify-without CUES
-        --verify with some cues off (separated by commas), to see what
-        each contributes:
-@CUES@    -q, --quiet
-        Print nothing but the result (errors still go to stderr).
-    -v, --verbose
-        Also say which filter module was loaded, where "Pentrio.cfg" is
-        looked for, which audio stream was chosen and why, how it was
-        converted, and at which frame rate txt and marks count.
-    -h, --help
-        Show this text.
-    -V, --version
-        Show the version of tessaly-cut and of the FFmpeg libraries.
-
+@OPTIONS@
 OUTPUT FORMATS
     json        One object per input and line:
                 {"input": FILE, "sampleRate": HZ, "durationSeconds": S,
@@ -193,11 +110,8 @@ EXAMPLES
     tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
     tessaly-cut --sidecar -f edl,txt,svg "/srv/tv/The Matrix.ts"
 )";
-  std::string cues;
-  for (const verification::CueRow& row : verification::kCues) {
-    cues += "          " + std::string(row.name) + ": " + std::string(row.help) + "\n";
-  }
-  text.replace(text.find("@CUES@"), 6, cues);
+  constexpr std::string_view kOptions = "@OPTIONS@";
+  text.replace(text.find(kOptions), kOptions.size(), OptionsHelp());
   return text;
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The manual page printed by --help and the --version line.
 #pragma once
 

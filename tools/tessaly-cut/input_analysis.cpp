@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/input_analysis.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <sched.h>
 #endif
 
+#include "tessaly/start_offset.h"
 #include "tools/decode/audio_decoder.h"
 #include "tools/decode/decode_ahead.h"
 #include "tools/level-profile/level_profile_collector.h"
@@ -159,7 +161,8 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
   report.durationSeconds =
       static_cast<double>(decoder.FramesDelivered()) / static_cast<double>(info.deliveredRate);
   report.mode = options.mode;
-  report.startOffsetSeconds = AppliedStartOffsetSeconds(options.startOffsetSeconds.value_or(0.0));
+  report.startOffsetSeconds =
+      KeptStartOffsetSeconds(StartOffsetUnits(options.startOffsetSeconds.value_or(0.0)));
   report.frameRate = info.videoFrameRate;
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pipeline of one input: open and decode it, run the audio through the
 // analysis backend and make its report.
 #pragma once

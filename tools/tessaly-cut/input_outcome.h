@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the analysis of one input ended.
 #pragma once
 

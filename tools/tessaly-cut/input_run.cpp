@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/input_run.h"
 
 #include <exception>

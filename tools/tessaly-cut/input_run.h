@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a whole command line: decodes and analyses every input (several in
 // parallel with --jobs), writes the results in input order and returns the
 // exit code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs numbered jobs on a few threads.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut: finds the commercial breaks in TV recordings.
 #include <unistd.h>
 
@@ -5,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -36,11 +39,11 @@ int main(int argc, char** argv) {
   using namespace tessaly::cut;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const ParsedCommandLine parsed = ParseCommandLine(arguments);
-  if (!parsed.options) {
+  if (!parsed.value) {
     std::cerr << "tessaly-cut: " << parsed.error << '\n';
     return kExitFailed;
   }
-  const CutOptions& options = *parsed.options;
+  const CutOptions& options = *parsed.value;
   if (options.showHelp) {
     std::cout << HelpText();
     return kExitSuccess;
@@ -62,20 +65,20 @@ int main(int argc, char** argv) {
   settings.progress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
   Console console(std::cerr, settings, [] { return std::chrono::steady_clock::now(); });
 
-  std::string error;
-  const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]), error);
+  const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]));
   if (!location) {
-    console.Message("tessaly-cut: " + error);
+    console.Message("tessaly-cut: " + location.error);
     return kExitFailed;
   }
-  const auto backend = FilterModuleBackend::Load(location->path, error);
-  if (!backend) {
-    console.Message("tessaly-cut: " + error);
+  auto loaded = FilterModuleBackend::Load(location.value->path);
+  if (!loaded) {
+    console.Message("tessaly-cut: " + loaded.error);
     return kExitFailed;
   }
+  const std::unique_ptr<FilterModuleBackend> backend = std::move(*loaded.value);
   if (options.verbosity == Verbosity::kVerbose) {
     console.Message("tessaly-cut: filter module " + backend->ModulePath().string() + " (" +
-                    location->source + ")");
+                    location.value->source + ")");
     if (options.mode == 11) {
       console.Message("tessaly-cut: " + ConfigurationNotice(backend->ModulePath().parent_path()));
     }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/ordered_reporter.h"
 
 #include "tools/tessaly-cut/exit_codes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Collects the outcomes of the inputs and puts them out strictly in input
 // order. Messages of the input that is next in line go to the console at
 // once; those of later inputs wait until every earlier input is done.

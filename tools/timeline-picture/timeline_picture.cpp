@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/timeline-picture/timeline_picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of one analysed recording as a self-contained SVG: the timeline
 // with the programme and commercial segments as coloured bands, the audio
 // level above it, a time axis in minutes and the times of every break, sized

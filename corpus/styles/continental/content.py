@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Programme and break material of the continental style."""
 import json
 import re

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Signal helpers for the continental channel style: loudness, filters,
 noise beds, reverb, fades and the station's gated compressor.
 

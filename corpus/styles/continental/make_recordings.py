@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Labelled recordings in the manner of a continental European channel.
 
     make_recordings.py --seeds design|fresh OUT_DIR [--jobs N] [--only NAME]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Raw material for the continental style: synthetic voices, recorded
 music, rendered MIDI, the recorded telephone voice and sound effects."""
 import glob

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Control channel style: labelled TV recordings that each change one property.
 
     make_recordings.py --seeds design|fresh OUT_DIR [--jobs N] [--only NAME]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Programmes and break items of a commercial network.
 
 A programme is rendered scene by scene (each scene a stereo float array) so

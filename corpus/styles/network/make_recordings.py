@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Labelled recordings of a North-American commercial network.
 
     make_recordings.py --seeds design|fresh OUT_DIR [--jobs N] [--only NAME]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sound sources and signal helpers for the network style.
 
 Everything works on float32 arrays at 48 kHz: mono arrays are (n,), stereo

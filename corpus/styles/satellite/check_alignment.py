@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Measures where the decoded media puts the audio, against the encoder's
 16-bit input on the truth's time axis (make_recordings.py --reference-dir).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Programme parts and break items of one satellite channel. A Channel holds
 what stays the same over a recording (presenters, cast, jingles, idents,
 loudness habits); its methods render audio of an exact number of samples."""

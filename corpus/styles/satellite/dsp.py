@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Signal processing for the satellite channel style: loudness, dynamics,
 filters, reverb, stereo image. All audio is float32, shape (n, 2)."""
 import numpy as np

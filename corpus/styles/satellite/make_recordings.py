@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Labelled synthetic recordings of a satellite/cable channel package.
 
     make_recordings.py --seeds design|fresh OUT_DIR [--jobs N] [--only NAME]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Raw material for the satellite style: recorded and MIDI music, synthetic
 and recorded speech, sound effects and synthesised jingles. Every function
 takes the sample rate and a numpy Generator and returns float32 (n, 2)."""

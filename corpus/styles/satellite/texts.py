@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Words for the voices: sentences assembled from small phrase banks, per
 genre (news, chat, drama, documentary, advertising, continuity)."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host application of the installed kit: loads the filter module, creates
 // the filter by its class ID through the module's class factory and drives
 // its control interfaces. It includes nothing but the installed headers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The AAC frames that prove a chunk left the noise generator alone, and the
 // reading of the stream's configuration that decides whether they fit it.
 #include "tools/decode/aac_noise_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/audio_decoder.h"
 
 #include <gtest/gtest.h>
@@ -93,72 +94,112 @@ TEST(AudioDecoderTest, ChunkSizeDoesNotChangeTheAudio) {
   EXPECT_EQ(DecodeAll(*whole, 1 << 20), DecodeAll(*pieces, 7));
 }
 
-TEST(AudioDecoderTest, MonoIsCopiedToBothChannelsBitExact) {
-  const TemporaryDirectory directory;
-  const auto wav = directory.Path() / "mono.wav";
-  const std::vector<std::int16_t> mono = test::TestSignal(44100, 1, 30000);
-  test::WriteWav(wav, 44100, 1, mono);
-  const auto decoder = OpenOrFail(wav);
-  ASSERT_TRUE(decoder);
-  EXPECT_TRUE(decoder->Info().monoDuplicated);
-  EXPECT_EQ(decoder->Info().deliveredRate, 44100u);
-  EXPECT_EQ(ConversionNotice(decoder->Info()), "playing mono audio on both channels");
-  const std::vector<std::int16_t> delivered = DecodeAll(*decoder);
-  ASSERT_EQ(delivered.size(), 2 * mono.size());
-  for (std::size_t i = 0; i < mono.size(); ++i) {
-    ASSERT_EQ(delivered[2 * i], mono[i]) << i;
-    ASSERT_EQ(delivered[2 * i + 1], mono[i]) << i;
-  }
+// What is done to audio that does not reach the filter as it is, and what
+// comes out: each case a WAV file (transcoded where `transcode` says).
+struct ConversionCase {
+  std::string name;
+  int rate = 48000;
+  int channels = 2;
+  std::size_t frames = 0;
+  std::vector<std::string> transcode = {};  // ffmpeg arguments; none: the WAV itself
+  std::uint32_t deliveredRate = 48000;
+  bool monoDuplicated = false;
+  bool resampled = false;
+  bool downmixed = false;
+  bool sampleFormatConverted = false;
+  std::string notice = {};  // "{layout}" stands for the input's channel layout
+  std::size_t deliveredFrames = 0;
+  std::size_t frameTolerance = 0;  // a resampler's edges
+  enum class Samples { kChanged, kUnchanged, kOnBothChannels } samples = Samples::kChanged;
+};
+
+void PrintTo(const ConversionCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST(AudioDecoderTest, OtherRatesAreResampledTo48000) {
-  const TemporaryDirectory directory;
-  const auto wav = directory.Path() / "slow.wav";
-  test::WriteWav(wav, 32000, 2, test::TestSignal(32000, 2, 64000));
-  const auto decoder = OpenOrFail(wav);
-  ASSERT_TRUE(decoder);
-  const AudioStreamInfo& info = decoder->Info();
-  EXPECT_EQ(info.inputRate, 32000);
-  EXPECT_EQ(info.deliveredRate, 48000u);
-  EXPECT_TRUE(info.resampled);
-  EXPECT_EQ(ConversionNotice(info), "resampling 32000 Hz to 48000 Hz");
-  const std::size_t frames = DecodeAll(*decoder).size() / 2;
-  // Two seconds in, two seconds out, give or take the resampler's edges.
-  EXPECT_NEAR(static_cast<double>(frames), 96000.0, 64.0);
-}
+class AudioConversionTest : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST(AudioDecoderTest, SurroundIsDownmixedToStereo) {
-  const TemporaryDirectory directory;
-  const auto wav = directory.Path() / "surround.wav";
-  test::WriteWav(wav, 48000, 6, test::TestSignal(48000, 6, 9600));
-  const auto decoder = OpenOrFail(wav);
-  ASSERT_TRUE(decoder);
-  const AudioStreamInfo& info = decoder->Info();
-  EXPECT_EQ(info.inputChannels, 6);
-  EXPECT_TRUE(info.downmixed);
-  EXPECT_FALSE(info.resampled);
-  EXPECT_EQ(ConversionNotice(info), "downmixing " + info.inputLayout + " to stereo");
-  EXPECT_EQ(DecodeAll(*decoder).size(), 2u * 9600u);
-}
-
-TEST(AudioDecoderTest, FloatAudioIsConvertedWithoutResampling) {
-  if (test::FfmpegProgram().empty()) {
+TEST_P(AudioConversionTest, ConvertsAsTheStreamNeeds) {
+  const ConversionCase& c = GetParam();
+  if (!c.transcode.empty() && test::FfmpegProgram().empty()) {
     GTEST_SKIP() << "the ffmpeg program is not installed";
   }
   const TemporaryDirectory directory;
-  const auto wav = directory.Path() / "a.wav";
-  const auto floating = directory.Path() / "float.wav";
-  const std::vector<std::int16_t> source = test::TestSignal(48000, 2, 4800);
-  test::WriteWav(wav, 48000, 2, source);
-  ASSERT_TRUE(test::Transcode(wav, {"-c:a", "pcm_f32le"}, floating));
-  const auto decoder = OpenOrFail(floating);
+  const auto wav = directory.Path() / "source.wav";
+  const std::vector<std::int16_t> source = test::TestSignal(c.rate, c.channels, c.frames);
+  test::WriteWav(wav, c.rate, c.channels, source);
+  auto input = wav;
+  if (!c.transcode.empty()) {
+    input = directory.Path() / "coded.wav";
+    ASSERT_TRUE(test::Transcode(wav, c.transcode, input));
+  }
+  const auto decoder = OpenOrFail(input);
   ASSERT_TRUE(decoder);
-  EXPECT_TRUE(decoder->Info().sampleFormatConverted);
-  EXPECT_FALSE(decoder->Info().resampled);
-  EXPECT_EQ(ConversionNotice(decoder->Info()), "");
-  // 16-bit values survive the trip through float exactly.
-  EXPECT_EQ(DecodeAll(*decoder), source);
+  const AudioStreamInfo& info = decoder->Info();
+  EXPECT_EQ(info.inputRate, c.rate);
+  EXPECT_EQ(info.inputChannels, c.channels);
+  EXPECT_EQ(info.deliveredRate, c.deliveredRate);
+  EXPECT_EQ(info.monoDuplicated, c.monoDuplicated);
+  EXPECT_EQ(info.resampled, c.resampled);
+  EXPECT_EQ(info.downmixed, c.downmixed);
+  EXPECT_EQ(info.sampleFormatConverted, c.sampleFormatConverted);
+  std::string notice = c.notice;
+  if (const std::size_t at = notice.find("{layout}"); at != std::string::npos) {
+    notice.replace(at, 8, info.inputLayout);
+  }
+  EXPECT_EQ(ConversionNotice(info), notice);
+  const std::vector<std::int16_t> delivered = DecodeAll(*decoder);
+  EXPECT_NEAR(static_cast<double>(delivered.size() / 2), static_cast<double>(c.deliveredFrames),
+              static_cast<double>(c.frameTolerance));
+  switch (c.samples) {
+    case ConversionCase::Samples::kChanged:
+      break;
+    case ConversionCase::Samples::kUnchanged:
+      EXPECT_EQ(delivered, source);
+      break;
+    case ConversionCase::Samples::kOnBothChannels:
+      ASSERT_EQ(delivered.size(), 2 * source.size());
+      for (std::size_t i = 0; i < source.size(); ++i) {
+        ASSERT_EQ(delivered[2 * i], source[i]) << i;
+        ASSERT_EQ(delivered[2 * i + 1], source[i]) << i;
+      }
+      break;
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, AudioConversionTest,
+    ::testing::Values(ConversionCase{.name = "mono_on_both_channels",
+                                     .rate = 44100,
+                                     .channels = 1,
+                                     .frames = 30000,
+                                     .deliveredRate = 44100,
+                                     .monoDuplicated = true,
+                                     .notice = "playing mono audio on both channels",
+                                     .deliveredFrames = 30000,
+                                     .samples = ConversionCase::Samples::kOnBothChannels},
+                      // Two seconds in, two seconds out.
+                      ConversionCase{.name = "other_rate_resampled",
+                                     .rate = 32000,
+                                     .frames = 64000,
+                                     .resampled = true,
+                                     .notice = "resampling 32000 Hz to 48000 Hz",
+                                     .deliveredFrames = 96000,
+                                     .frameTolerance = 64},
+                      ConversionCase{.name = "surround_downmixed",
+                                     .channels = 6,
+                                     .frames = 9600,
+                                     .downmixed = true,
+                                     .notice = "downmixing {layout} to stereo",
+                                     .deliveredFrames = 9600},
+                      // 16-bit values survive the trip through float exactly.
+                      ConversionCase{.name = "float_converted_without_resampling",
+                                     .frames = 4800,
+                                     .transcode = {"-c:a", "pcm_f32le"},
+                                     .sampleFormatConverted = true,
+                                     .deliveredFrames = 4800,
+                                     .samples = ConversionCase::Samples::kUnchanged}),
+    [](const testing::TestParamInfo<ConversionCase>& info) { return info.param.name; });
 
 TEST(AudioDecoderTest, PicksTheAudioOfAFileWithVideo) {
   if (test::FfmpegProgram().empty()) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decoding one stream in chunks on several threads delivers exactly the
 // audio of one sequential decode, for the codecs where that holds, damage
 // included (for AC-3 and AAC the first damaged chunk hands over to the
@@ -136,9 +137,10 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
     for (const int threads : {2, 7}) {
       SCOPED_TRACE(testing::Message()
                    << chunkPackets << " packets a chunk, " << threads << " threads");
-      const auto chunked = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder,
-                                                48000, threads, chunkPackets);
-      ASSERT_TRUE(chunked);
+      auto opened = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000,
+                                         threads, chunkPackets);
+      ASSERT_TRUE(opened) << opened.error;
+      const std::unique_ptr<ChunkedDecoder> chunked = std::move(*opened.value);
       const std::vector<std::int16_t> pcm = ReadAll(*chunked);
       const std::optional<ChunkedDecoder::Handover> handover = chunked->HandedOver();
       ASSERT_EQ(handover.has_value(), c.handsOver);
@@ -160,78 +162,79 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, ChunkedDecodingTest,
-    ::testing::Values(ChunkCase{"mp2_ts",
-                                2,
-                                {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                false,
-                                false},
-                      ChunkCase{"mp2_ts_damaged",
-                                2,
-                                {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                true,
-                                false},
-                      ChunkCase{"ac3_ts",
-                                2,
-                                {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                false,
-                                false},
-                      ChunkCase{"ac3_51_ts",
-                                6,
-                                {"-c:a", "ac3", "-b:a", "384k", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                false,
-                                false},
-                      ChunkCase{"ac3_ts_damaged",
-                                2,
-                                {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                true,
-                                true},
-                      // The same rate as with noise substitution below, which alone makes
-                      // the difference.
-                      ChunkCase{"aac_mkv",
-                                2,
-                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "0"},
-                                ".mkv",
-                                true,
-                                false,
-                                false},
-                      ChunkCase{"aac_mono_ts",
-                                1,
-                                {"-c:a", "aac", "-b:a", "96k", "-aac_pns", "0", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                false,
-                                false},
-                      ChunkCase{"aac_ts_damaged",
-                                2,
-                                {"-c:a", "aac", "-b:a", "128k", "-aac_pns", "0", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                true,
-                                true},
-                      ChunkCase{"aac_pns_mkv",
-                                2,
-                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1"},
-                                ".mkv",
-                                true,
-                                false,
-                                true},
-                      ChunkCase{"aac_pns_ts_damaged",
-                                2,
-                                {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1", "-f", "mpegts"},
-                                ".ts",
-                                true,
-                                true,
-                                true}),
+    ::testing::Values(
+        ChunkCase{.name = "mp2_ts",
+                  .channels = 2,
+                  .encode = {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = false},
+        ChunkCase{.name = "mp2_ts_damaged",
+                  .channels = 2,
+                  .encode = {"-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = true,
+                  .handsOver = false},
+        ChunkCase{.name = "ac3_ts",
+                  .channels = 2,
+                  .encode = {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = false},
+        ChunkCase{.name = "ac3_51_ts",
+                  .channels = 6,
+                  .encode = {"-c:a", "ac3", "-b:a", "384k", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = false},
+        ChunkCase{.name = "ac3_ts_damaged",
+                  .channels = 2,
+                  .encode = {"-c:a", "ac3", "-b:a", "192k", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = true,
+                  .handsOver = true},
+        // The same rate as with noise substitution below, which alone makes
+        // the difference.
+        ChunkCase{.name = "aac_mkv",
+                  .channels = 2,
+                  .encode = {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "0"},
+                  .suffix = ".mkv",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = false},
+        ChunkCase{.name = "aac_mono_ts",
+                  .channels = 1,
+                  .encode = {"-c:a", "aac", "-b:a", "96k", "-aac_pns", "0", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = false},
+        ChunkCase{.name = "aac_ts_damaged",
+                  .channels = 2,
+                  .encode = {"-c:a", "aac", "-b:a", "128k", "-aac_pns", "0", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = true,
+                  .handsOver = true},
+        ChunkCase{.name = "aac_pns_mkv",
+                  .channels = 2,
+                  .encode = {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1"},
+                  .suffix = ".mkv",
+                  .chunked = true,
+                  .damaged = false,
+                  .handsOver = true},
+        ChunkCase{.name = "aac_pns_ts_damaged",
+                  .channels = 2,
+                  .encode = {"-c:a", "aac", "-b:a", "64k", "-aac_pns", "1", "-f", "mpegts"},
+                  .suffix = ".ts",
+                  .chunked = true,
+                  .damaged = true,
+                  .handsOver = true}),
     [](const testing::TestParamInfo<ChunkCase>& info) { return std::string(info.param.name); });
 
 // The first stereo frame where `got` departs from the start of `expected`,
@@ -254,9 +257,10 @@ void ExpectChunksDeliverSequentialAudio(const std::filesystem::path& input,
   ASSERT_NE(decoder, nullptr);
   for (const std::size_t chunkPackets : {std::size_t{1}, std::size_t{3}, std::size_t{29}}) {
     SCOPED_TRACE(testing::Message() << chunkPackets << " packets a chunk");
-    const auto chunked =
+    auto opened =
         ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000, 3, chunkPackets);
-    ASSERT_TRUE(chunked);
+    ASSERT_TRUE(opened) << opened.error;
+    const std::unique_ptr<ChunkedDecoder> chunked = std::move(*opened.value);
     const std::vector<std::int16_t> pcm = ReadAll(*chunked);
     EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
     if (chunked->HandedOver()) {
@@ -403,9 +407,10 @@ TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
   // 25 s are about 1040 packets: 520 chunks of two.
   for (const int threads : {2, 64, 256}) {
     SCOPED_TRACE(testing::Message() << threads << " threads");
-    const auto chunked = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000,
-                                              threads, kPackets);
-    ASSERT_TRUE(chunked);
+    auto opened = ChunkedDecoder::Open(LocalInputSource(input.string()), 0, *decoder, 48000,
+                                       threads, kPackets);
+    ASSERT_TRUE(opened) << opened.error;
+    const std::unique_ptr<ChunkedDecoder> chunked = std::move(*opened.value);
     EXPECT_EQ(chunked->Threads(), std::min(threads, ChunkedDecoder::kMaxThreads));
     std::vector<std::int16_t> pcm;
     std::vector<std::int16_t> block(2 * 1152);
@@ -421,6 +426,41 @@ TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
     EXPECT_GT(chunked->PacketsRead(), 1000);
     EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
     EXPECT_EQ(pcm.size(), sequential.pcm.size());
+  }
+}
+
+// A decoder that cannot be had says why; the caller then decodes in sequence.
+TEST(ChunkedDecoderOpenTest, RefusalsCarryTheirReason) {
+  const TemporaryDirectory directory;
+  const auto wav = directory.Path() / "source.wav";
+  test::WriteWav(wav, 48000, 2, test::TestSignal(48000, 2, 4800));
+  const AVCodec* decoder = avcodec_find_decoder_by_name("mp2float");
+  ASSERT_NE(decoder, nullptr);
+  struct Case {
+    std::string path;
+    int stream;
+    int threads;
+    std::string reasonStart;
+  };
+  for (const Case& c : {
+           Case{.path = wav.string(),
+          .stream = 0,
+          .threads = 1,
+          .reasonStart = "decoding in chunks needs 2 threads or more, not 1"},
+           Case{.path = wav.string(),
+           .stream = 3,
+           .threads = 2,
+           .reasonStart = "the file has no stream 3"},
+           Case{.path = (directory.Path() / "missing.ts").string(),
+           .stream = 0,
+           .threads = 2,
+           .reasonStart = ""},
+       }) {
+    const auto opened =
+        ChunkedDecoder::Open(LocalInputSource(c.path), c.stream, *decoder, 48000, c.threads);
+    EXPECT_FALSE(opened) << c.path;
+    EXPECT_FALSE(opened.error.empty()) << c.path;
+    EXPECT_TRUE(opened.error.starts_with(c.reasonStart)) << opened.error;
   }
 }
 

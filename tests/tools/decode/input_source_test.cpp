@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/input_source.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/decode/stereo_downmix.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How WAV files whose header and size disagree are opened and read.
 #include <gtest/gtest.h>
 

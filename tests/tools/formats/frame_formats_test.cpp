@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame-numbered .txt list and VDR marks: exact text for a known
 // result, and times that read back to within half a frame.
 #include <gtest/gtest.h>

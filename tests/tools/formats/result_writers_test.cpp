@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/formats/result_writers.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/configuration_notice.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,17 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/cut_options.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "packaging/man/man_page.h"
 #include "tools/tessaly-cut/help_text.h"
+#include "tools/tessaly-cut/option_help.h"
+#include "tools/tessaly-cut/option_table.h"
 
 namespace tessaly::cut {
 namespace {
@@ -14,22 +20,77 @@ ParsedCommandLine Parse(const std::vector<std::string_view>& arguments) {
   return ParseCommandLine(arguments);
 }
 
-TEST(CutOptionsTest, DefaultsForOneInput) {
-  const ParsedCommandLine parsed = Parse({"rec.ts"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  const CutOptions& options = *parsed.options;
-  EXPECT_EQ(options.inputs, std::vector<std::string>{"rec.ts"});
-  EXPECT_EQ(options.mode, 10);
-  EXPECT_EQ(options.formats, std::vector<OutputFormat>{OutputFormat::kJson});
-  EXPECT_EQ(options.edlAction, 3);
-  EXPECT_EQ(options.jobs, 1);
-  EXPECT_EQ(options.bufferMilliseconds, 100);
-  EXPECT_EQ(options.verbosity, Verbosity::kNormal);
-  EXPECT_FALSE(options.startOffsetSeconds);
-  EXPECT_FALSE(options.audioStream);
-  EXPECT_FALSE(options.outputFile);
-  EXPECT_FALSE(options.outputDirectory);
-  EXPECT_FALSE(options.verify);
+// Whether `options` leave `row`'s field as it is when the option is not
+// given: unset, false or empty. A field that always holds a value has its
+// default in the row instead.
+bool LeftUnset(const OptionRow& row, const CutOptions& options) {
+  struct Unset {
+    const CutOptions& options;
+    bool operator()(const Switch& kind) const { return !(options.*kind.field); }
+    bool operator()(const VerbosityLevel&) const { return options.verbosity == Verbosity::kNormal; }
+    bool operator()(const NumberChoice&) const { return false; }
+    bool operator()(const WholeNumber& kind) const {
+      const auto* optional = std::get_if<std::optional<int> CutOptions::*>(&kind.field);
+      return optional != nullptr && !(options.**optional);
+    }
+    bool operator()(const StartOffsetSeconds& kind) const { return !(options.*kind.field); }
+    bool operator()(const PathName& kind) const { return !(options.*kind.field); }
+    bool operator()(const AnalyzerSettingList& kind) const { return (options.*kind.field).empty(); }
+    bool operator()(const FormatList&) const { return false; }
+    bool operator()(const CueList& kind) const { return (options.*kind.field).empty(); }
+  };
+  return std::visit(Unset{options}, row.value);
+}
+
+// What the options hold without an option is its row's default: the same
+// as writing the default out, or nothing where the row names none.
+TEST(OptionRowsTest, DefaultsAreWhatTheRowsSay) {
+  const ParsedCommandLine plain = Parse({"rec.ts"});
+  ASSERT_TRUE(plain.value) << plain.error;
+  EXPECT_EQ(plain.value->inputs, std::vector<std::string>{"rec.ts"});
+  for (const OptionRow& row : OptionRows()) {
+    if (row.defaultValue.empty()) {
+      EXPECT_TRUE(LeftUnset(row, *plain.value)) << row.name << " needs a default in its row";
+      continue;
+    }
+    const ParsedCommandLine written = Parse({row.name, row.defaultValue, "rec.ts"});
+    ASSERT_TRUE(written.value) << row.name << ": " << written.error;
+    EXPECT_EQ(*written.value, *plain.value) << row.name << " " << row.defaultValue;
+  }
+}
+
+// The paragraph of every row in --help and in the man page made from it.
+TEST(OptionRowsTest, EveryRowIsInTheHelpAndTheManPage) {
+  const std::string help = HelpText();
+  const std::string page = packaging::ManPageFromHelp(help, {"tessaly-cut", 1, "tessaly", "x"});
+  for (const OptionRow& row : OptionRows()) {
+    const std::string heading = OptionHeading(row);
+    const std::string firstLine(row.help.substr(0, row.help.find('\n')));
+    ASSERT_FALSE(firstLine.empty()) << row.name << " has no help";
+    EXPECT_NE(help.find("\n    " + heading + "\n        " + firstLine + "\n"), std::string::npos)
+        << heading;
+    EXPECT_NE(page.find(".TP\n" + packaging::RoffText(heading) + "\n"), std::string::npos)
+        << heading;
+  }
+}
+
+// Each spelling of an option with a value needs one; one without takes none.
+TEST(OptionRowsTest, ValuesWhereTheRowsTakeThem) {
+  for (const OptionRow& row : OptionRows()) {
+    for (const std::string_view spelled : {row.name, row.shortName}) {
+      if (spelled.empty()) {
+        continue;
+      }
+      const std::string name(spelled);
+      if (TakesValue(row)) {
+        EXPECT_EQ(Parse({"a.ts", name}).error, "option " + name + " needs a value");
+      } else {
+        const std::string attached = name + (spelled.starts_with("--") ? "=1" : "1");
+        EXPECT_EQ(Parse({attached, "a.ts"}).error,
+                  "unknown option '" + attached + "' (see --help)");
+      }
+    }
+  }
 }
 
 TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
@@ -43,9 +104,9 @@ TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
         Case{{"--verify-without", "loudness,stereo,spectrum", "a.ts"},
              {"loudness", "stereo", "spectrum"}}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_TRUE(parsed.options->verify);
-    EXPECT_EQ(parsed.options->verifyWithout, c.without);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_TRUE(parsed.value->verify);
+    EXPECT_EQ(parsed.value->verifyWithout, c.without);
   }
 }
 
@@ -72,8 +133,8 @@ TEST(CutOptionsTest, EveryOptionInBothSpellings) {
                                           "a.ts",
                                           "--",
                                           "-odd-name.ts"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  const CutOptions& options = *parsed.options;
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  const CutOptions& options = *parsed.value;
   EXPECT_EQ(options.mode, 11);
   ASSERT_EQ(options.settings.size(), 2u);
   EXPECT_EQ(options.settings[0].id, 1);
@@ -105,25 +166,25 @@ TEST(CutOptionsTest, DecodeThreadsAreTheCoresSharedAmongTheJobs) {
         Case{{"-j", "3", "a.ts", "b.ts", "c.ts"}, 8, 2}, Case{{"-j", "16", "a.ts", "b.ts"}, 1, 1},
         Case{{"--decode-threads", "3", "-j", "4", "a.ts"}, 64, 3}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(DecodeThreadsPerInput(*parsed.options, c.cores), c.expected) << c.arguments.size();
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_EQ(DecodeThreadsPerInput(*parsed.value, c.cores), c.expected) << c.arguments.size();
   }
 }
 
 TEST(CutOptionsTest, SeveralFormatsWithOutputDirectory) {
   const ParsedCommandLine parsed =
       Parse({"--format", "json,edl,json,ffmetadata", "--output-dir", "out", "a.ts", "b.ts"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->formats,
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  EXPECT_EQ(parsed.value->formats,
             (std::vector<OutputFormat>{OutputFormat::kJson, OutputFormat::kEdl,
                                        OutputFormat::kFfmetadata}));
-  EXPECT_EQ(parsed.options->outputDirectory, "out");
+  EXPECT_EQ(parsed.value->outputDirectory, "out");
 }
 
 TEST(CutOptionsTest, SetKeepsNegativeValuesAsGiven) {
   const ParsedCommandLine parsed = Parse({"--set", "4=-1", "a.wav"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->settings.at(0).value, -1);
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  EXPECT_EQ(parsed.value->settings.at(0).value, -1);
 }
 
 TEST(CutOptionsTest, TheLastSetOfTheModeIsTheModeThatRuns) {
@@ -137,40 +198,36 @@ TEST(CutOptionsTest, TheLastSetOfTheModeIsTheModeThatRuns) {
                         Case{{"--set", "10=10", "--set", "10=11", "a.ts"}, 11},
                         Case{{"--set", "9=1", "--mode", "11", "a.ts"}, 11}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
-    ASSERT_TRUE(parsed.options) << parsed.error;
-    EXPECT_EQ(parsed.options->mode, c.mode);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_EQ(parsed.value->mode, c.mode);
   }
   // The settings still reach the filter in their order.
   const ParsedCommandLine parsed = Parse({"--set", "7=1", "--set", "10=11", "a.ts"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  ASSERT_EQ(parsed.options->settings.size(), 2u);
-  EXPECT_EQ(parsed.options->settings[1].id, 10);
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  ASSERT_EQ(parsed.value->settings.size(), 2u);
+  EXPECT_EQ(parsed.value->settings[1].id, 10);
 }
 
 TEST(CutOptionsTest, StartOffsetsTheFilterCanHoldAreAccepted) {
   for (const std::string_view seconds :
        {"0", "-2.5", "214748364.7", "214748364.75", "-214748364.8", "-214748364.85"}) {
     const ParsedCommandLine parsed = Parse({"--start-offset", seconds, "a.ts"});
-    ASSERT_TRUE(parsed.options) << seconds << ": " << parsed.error;
+    ASSERT_TRUE(parsed.value) << seconds << ": " << parsed.error;
   }
-  EXPECT_EQ(AppliedStartOffsetSeconds(214748364.75), 214748364.7);
-  EXPECT_EQ(AppliedStartOffsetSeconds(-214748364.85), -214748364.8);
-  EXPECT_EQ(AppliedStartOffsetSeconds(2.56), 2.5);
-  EXPECT_EQ(AppliedStartOffsetSeconds(0.0), 0.0);
 }
 
 TEST(CutOptionsTest, DashIsStandardInputAndStandardOutput) {
   const ParsedCommandLine parsed = Parse({"-o", "out.json", "-o", "-", "-"});
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->inputs, std::vector<std::string>{"-"});
-  EXPECT_FALSE(parsed.options->outputFile);
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  EXPECT_EQ(parsed.value->inputs, std::vector<std::string>{"-"});
+  EXPECT_FALSE(parsed.value->outputFile);
 }
 
 TEST(CutOptionsTest, HelpAndVersionNeedNoInput) {
   for (const std::string_view flag : {"--help", "-h", "--version", "-V"}) {
     const ParsedCommandLine parsed = Parse({flag});
-    ASSERT_TRUE(parsed.options) << flag << ": " << parsed.error;
-    EXPECT_TRUE(parsed.options->showHelp || parsed.options->showVersion) << flag;
+    ASSERT_TRUE(parsed.value) << flag << ": " << parsed.error;
+    EXPECT_TRUE(parsed.value->showHelp || parsed.value->showVersion) << flag;
   }
 }
 
@@ -197,8 +254,8 @@ TEST(CutOptionsTest, HelpNamesEveryFormatAndItsOutputDirectorySuffix) {
     const std::string suffix(FormatSuffix(format));
     ASSERT_FALSE(name.empty()) << i;
     const ParsedCommandLine parsed = Parse({"--format", name, "rec.ts"});
-    ASSERT_TRUE(parsed.options) << name << ": " << parsed.error;
-    EXPECT_EQ(parsed.options->formats, std::vector<OutputFormat>{format}) << name;
+    ASSERT_TRUE(parsed.value) << name << ": " << parsed.error;
+    EXPECT_EQ(parsed.value->formats, std::vector<OutputFormat>{format}) << name;
     EXPECT_NE(formatOption.find(" " + name), std::string::npos) << name << " in " << formatOption;
     EXPECT_NE(outputDirectory.find(" " + suffix), std::string::npos)
         << suffix << " in " << outputDirectory;
@@ -222,7 +279,7 @@ class CutOptionsErrorTest : public ::testing::TestWithParam<BadCommandLine> {};
 
 TEST_P(CutOptionsErrorTest, SaysWhatIsWrong) {
   const ParsedCommandLine parsed = Parse(GetParam().arguments);
-  EXPECT_FALSE(parsed.options);
+  EXPECT_FALSE(parsed.value);
   EXPECT_EQ(parsed.error, GetParam().expectedError);
 }
 
@@ -319,17 +376,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CutOptionsTest, SidecarWritesEditListsUnlessToldOtherwise) {
   const std::vector<std::string_view> plain = {"--sidecar", "a.ts", "b.mkv"};
   const ParsedCommandLine parsed = ParseCommandLine(plain);
-  ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_TRUE(parsed.options->sidecar);
-  EXPECT_FALSE(parsed.options->force);
-  EXPECT_EQ(parsed.options->formats, std::vector<OutputFormat>{OutputFormat::kEdl});
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  EXPECT_TRUE(parsed.value->sidecar);
+  EXPECT_FALSE(parsed.value->force);
+  EXPECT_EQ(parsed.value->formats, std::vector<OutputFormat>{OutputFormat::kEdl});
 
   const std::vector<std::string_view> chosen = {"--format", "txt,svg", "--sidecar", "--force",
                                                 "a.ts"};
   const ParsedCommandLine withFormats = ParseCommandLine(chosen);
-  ASSERT_TRUE(withFormats.options) << withFormats.error;
-  EXPECT_TRUE(withFormats.options->force);
-  EXPECT_EQ(withFormats.options->formats,
+  ASSERT_TRUE(withFormats.value) << withFormats.error;
+  EXPECT_TRUE(withFormats.value->force);
+  EXPECT_EQ(withFormats.value->formats,
             (std::vector<OutputFormat>{OutputFormat::kFrameList, OutputFormat::kSvg}));
 }
 

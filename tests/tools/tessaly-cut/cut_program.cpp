@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/tools/tessaly-cut/cut_program.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running the tessaly-cut program in tests: the program itself, the demo
 // recording it analyses and what the demo's result must be.
 #pragma once

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The DVR post-processing example of the README, as DVR software calls it:
+# SPDX-License-Identifier: MIT
+# The DVR post-processing example (docs/examples), as DVR software calls it:
 # with a recording's path (Jellyfin, Plex, tvheadend) and as VDR's hook.
 # Arguments: the hook script, tessaly-cut, the demo recording.
 set -eu

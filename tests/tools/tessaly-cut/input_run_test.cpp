@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/input_run.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +98,11 @@ struct RunResult {
 RunResult RunCut(const std::vector<std::string>& arguments, const AnalysisBackend& backend) {
   const std::vector<std::string_view> views(arguments.begin(), arguments.end());
   const ParsedCommandLine parsed = ParseCommandLine(views);
-  EXPECT_TRUE(parsed.options) << parsed.error;
+  EXPECT_TRUE(parsed.value) << parsed.error;
   std::ostringstream out;
   std::ostringstream err;
   Console console(err, ConsoleSettings{}, [] { return std::chrono::steady_clock::time_point{}; });
-  const int code = RunInputs(*parsed.options, backend, out, console);
+  const int code = RunInputs(*parsed.value, backend, out, console);
   return {code, out.str(), err.str()};
 }
 

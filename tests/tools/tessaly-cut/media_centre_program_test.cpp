@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut as media-centre setups use it: recordings with several audio
 // tracks or only 5.1 sound, the frame-counting formats and the picture.
 #include <gtest/gtest.h>

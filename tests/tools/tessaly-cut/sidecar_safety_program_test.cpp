@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut --sidecar in folders where others can write: what sits where
 // the ledger or a sidecar should be, runs side by side, names of any bytes,
 // and a ledger this user may not read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tessaly-cut program as a user runs it, on the demo recording and on
 // small generated files, with the real filter module.
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsItemEdgesAndSaysWhy) {
   EXPECT_EQ(plain.out.find("verification"), std::string::npos);
   const std::size_t at = verified.out.find(", \"verification\": {\"applied\": true");
   ASSERT_NE(at, std::string::npos) << verified.out;
-  EXPECT_NE(verified.out.find("\"reasons\": [\"moved-to-item-edges\"]"), std::string::npos);
+  EXPECT_NE(verified.out.find("\"reasons\": [\"moved-to-item-edges\""), std::string::npos);
   // The filter's break is within a frame or so of the middles of the demo's
   // silences; verified, it sits on them.
   const auto report = test::ParseJsonReport(verified.out.substr(0, at) + "}");

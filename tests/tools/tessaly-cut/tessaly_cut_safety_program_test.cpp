@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tessaly-cut as a user runs it, on what could destroy files or mislead:
 // outputs that are FIFOs, devices, links or inputs, a full disk, names that
 // look like URLs or are not UTF-8, options that would analyse nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture is checked as a viewer sees it: rendered by a real SVG
 // renderer (rsvg-convert) and read back pixel by pixel, and validated as XML.
 #include "tools/timeline-picture/timeline_picture.h"

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: MIT
+#include "tools/tessaly-cut/option_table.h"
+
+#include <array>
+#include <limits>
+
+namespace tessaly::cut {
+namespace {
+
+constexpr long long kMostThreads = 256;
+
+const std::array<OptionRow, 20> kOptionRows = {{
+    {.name = "--mode",
+     .valueName = "10|11",
+     .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
+     .defaultValue = "10",
+     .expects = "must be 10 or 11",
+     .help = "Analysis mode (filter parameter 10). 10, the default, also uses the\n"
+             "mono/stereo changes of the sound; 11 uses the level alone and reads\n"
+             "\"Pentrio.cfg\" from the filter module's directory when it is a\n"
+             "regular file."},
+    {.name = "--set",
+     .valueName = "ID=VALUE",
+     .value = AnalyzerSettingList{.field = &CutOptions::settings},
+     .expects = "needs ID=VALUE with two whole numbers",
+     .help = "Set any analyzer parameter through SetParameter; repeatable, applied\n"
+             "in order after --mode. Unknown ids and refused values are ignored by\n"
+             "the analyzer. Values that would make the filter analyse nothing are\n"
+             "refused: 9 (analysis on) only takes 1, 10 (the mode) 10 or 11; the\n"
+             "last --set 10 is the mode that runs and is reported."},
+    {.name = "--start-offset",
+     .valueName = "SECONDS",
+     .value = StartOffsetSeconds{.field = &CutOptions::startOffsetSeconds},
+     .expects = "needs a number of seconds",
+     .help = "Added to every reported time (SetStartOffset; 0.1 s resolution,\n"
+             "from -214748364.8 to 214748364.7)."},
+    {.name = "--format",
+     .shortName = "-f",
+     .valueName = "FORMAT",
+     .value = FormatList{.field = &CutOptions::formats},
+     .defaultValue = "json",
+     .help = "json (default), edl, ffmetadata, csv, txt, marks or svg. Several\n"
+             "formats, separated by commas, need --output-dir or --sidecar."},
+    {.name = "--output",
+     .shortName = "-o",
+     .valueName = "FILE",
+     .value = PathName{.field = &CutOptions::outputFile, .dashIsStandardOutput = true},
+     .expects = "needs a file name",
+     .help = "Write the result to FILE instead of standard output (\"-\" is standard\n"
+             "output). Nothing is written when every input fails. A regular FILE\n"
+             "is replaced whole, keeping its mode, only once the result is\n"
+             "complete; a symbolic link is followed to its target; a FIFO or\n"
+             "device (/dev/stdout) is written directly."},
+    {.name = "--output-dir",
+     .valueName = "DIR",
+     .value = PathName{.field = &CutOptions::outputDirectory},
+     .expects = "needs a directory",
+     .help = "Write one file per input and format into DIR, named after the input\n"
+             "with .json, .edl, .ffmetadata, .csv, .txt, .marks or .svg appended\n"
+             "(rec.ts -> rec.ts.edl). All files of one input appear together or\n"
+             "none does."},
+    {.name = "--sidecar",
+     .value = Switch{&CutOptions::sidecar},
+     .help = "Write the results of each FILE beside it, under the names players\n"
+             "look for: NAME.edl (Kodi, MPlayer, mpv; the extension replaced), and\n"
+             "with --format also NAME.txt (txt), marks in a VDR recording folder\n"
+             "or NAME.marks (marks), NAME.chapters.txt (ffmetadata) and\n"
+             "NAME.breaks.json, .breaks.csv, .breaks.svg. Without --format: edl.\n"
+             "A file that tessaly-cut did not write, wrote for another recording\n"
+             "or that was changed since, is not replaced: its input fails with a\n"
+             "message. What tessaly-cut\n"
+             "wrote is noted in a hidden file .tessaly-cut-sidecars in the folder."},
+    {.name = "--force",
+     .value = Switch{&CutOptions::force},
+     .help = "With --sidecar: replace such files too, and a symbolic link by a\n"
+             "regular file. A FIFO, device or directory is never replaced."},
+    {.name = "--edl-action",
+     .valueName = "N",
+     .value = WholeNumber{.low = 0, .high = 3, .field = &CutOptions::edlAction},
+     .defaultValue = "3",
+     .expects = "must be 0, 1, 2 or 3",
+     .help = "Action number of EDL lines: 3 (default) marks a commercial break,\n"
+             "0 cuts the segment."},
+    {.name = "--jobs",
+     .shortName = "-j",
+     .valueName = "N",
+     .value = WholeNumber{.low = 1, .high = kMostThreads, .field = &CutOptions::jobs},
+     .defaultValue = "1",
+     .help = "Analyse up to N inputs at once, each with its own filter; results\n"
+             "are still written in input order."},
+    {.name = "--decode-threads",
+     .valueName = "N",
+     .value = WholeNumber{.low = 1, .high = kMostThreads, .field = &CutOptions::decodeThreads},
+     .help = "Decode each input on N threads (default: the processors available,\n"
+             "shared among the jobs; at most 8 are used, which already outpace\n"
+             "the analysis). Used for MP2, AC-3 and AAC-LC audio, whose\n"
+             "pieces decode to exactly the audio of one sequential decode (AAC\n"
+             "that uses noise substitution is decoded on one thread from the\n"
+             "point where it is found); other audio is decoded on one thread."},
+    {.name = "--audio-stream",
+     .valueName = "N",
+     .value =
+         WholeNumber{
+             .low = 0, .high = std::numeric_limits<int>::max(), .field = &CutOptions::audioStream},
+     .expects = "needs a stream index (0, 1, ...)",
+     .help = "Use stream N of the file (its index as ffprobe lists it) instead of\n"
+             "the stream chosen as above."},
+    {.name = "--buffer-ms",
+     .valueName = "MS",
+     .value = WholeNumber{.low = 1, .high = 10000, .field = &CutOptions::bufferMilliseconds},
+     .defaultValue = "100",
+     .expects = "must be a whole number of milliseconds from 1 to 10000",
+     .help = "Audio per media sample handed to the filter (default 100)."},
+    {.name = "--filter-module",
+     .valueName = "PATH",
+     .value = PathName{.field = &CutOptions::filterModule},
+     .expects = "needs a path",
+     .help = "Load the filter from PATH instead of the module installed next to\n"
+             "tessaly-cut."},
+    {.name = "--verify",
+     .value = Switch{&CutOptions::verify},
+     .help = "Check the filter's commercial breaks against the audio itself, in\n"
+             "one decision over the whole recording: a break is a run of items\n"
+             "(spots, promos, billboards, idents, 1.5 to 95 s each) whose ends are\n"
+             "item edges (short near-silences judged against their surroundings,\n"
+             "or hard cuts where the sound changes at once), lasting 20 s to\n"
+             "11 min. The filter's segments, the lengths spots are sold in and\n"
+             "how the sound changes count as evidence; none decides alone. A\n"
+             "break of the filter's is removed only where the audio shows\n"
+             "programme. The JSON then carries a \"verification\" object listing\n"
+             "each change and its reasons."},
+    {.name = "--verify-without",
+     .valueName = "CUES",
+     .value = CueList{.field = &CutOptions::verifyWithout, .switchedOn = &CutOptions::verify},
+     .help = "--verify with some cues off (separated by commas), to see what\n"
+             "each contributes:"},
+    {.name = "--quiet",
+     .shortName = "-q",
+     .value = VerbosityLevel{Verbosity::kQuiet},
+     .help = "Print nothing but the result (errors still go to stderr)."},
+    {.name = "--verbose",
+     .shortName = "-v",
+     .value = VerbosityLevel{Verbosity::kVerbose},
+     .help = "Also say which filter module was loaded, where \"Pentrio.cfg\" is\n"
+             "looked for, which audio stream was chosen and why, how it was\n"
+             "converted, and at which frame rate txt and marks count."},
+    {.name = "--help",
+     .shortName = "-h",
+     .value = Switch{&CutOptions::showHelp},
+     .help = "Show this text."},
+    {.name = "--version",
+     .shortName = "-V",
+     .value = Switch{&CutOptions::showVersion},
+     .help = "Show the version of tessaly-cut and of the FFmpeg libraries."},
+}};
+
+}  // namespace
+
+bool TakesValue(const OptionRow& row) {
+  return !std::holds_alternative<Switch>(row.value) &&
+         !std::holds_alternative<VerbosityLevel>(row.value);
+}
+
+std::span<const OptionRow> OptionRows() {
+  return kOptionRows;
+}
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptionRows) {
+    if (row.name == name || (!row.shortName.empty() && row.shortName == name)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace tessaly::cut

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "tools/verification/recording_verifier.h"
+
+#include <algorithm>
+
+#include "tools/verification/programme_contrast.h"
+#include "tools/verification/sound_summary.h"
+
+namespace tessaly::verification {
+namespace {
+
+bool Overlaps(const TimeSpan& a, const TimeSpan& b) {
+  return a.start < b.end && b.start < a.end;
+}
+
+std::vector<TimeSpan> Complement(const std::vector<TimeSpan>& commercial, double duration) {
+  std::vector<TimeSpan> programme;
+  double at = 0.0;
+  for (const TimeSpan& span : commercial) {
+    if (span.start > at) {
+      programme.push_back({at, span.start});
+    }
+    at = std::max(at, span.end);
+  }
+  if (duration > at) {
+    programme.push_back({at, duration});
+  }
+  return programme;
+}
+
+// The quiet line below which a tenth counts as silent: well under any
+// programme's speech, above a fade's noise.
+constexpr double kQuietBelowLoudnessDb = 30.0;
+
+}  // namespace
+
+std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence,
+                                     const VerificationSettings& settings) {
+  const std::vector<ItemGap> gaps =
+      FindItemGaps(evidence.blocks, evidence.loudnessDb, settings.gaps);
+  const SoundSummary sound(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
+  return FindItemEdges(gaps, sound, evidence.loudnessDb, settings.edges,
+                       settings.cues.On(Cue::kCuts));
+}
+
+VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
+                                 const RecordingEvidence& evidence,
+                                 const VerificationSettings& settings) {
+  DecisionInputs inputs;
+  inputs.edges = RecordingEdges(evidence, settings);
+  const SoundSummary sound(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
+  inputs.secondScores =
+      SecondScores(ProgrammeContrast(sound, evidence.loudnessDb, settings.contrastWindowSeconds),
+                   settings.weights, settings.cues);
+  inputs.commercial = commercial;
+  inputs.durationSeconds = evidence.durationSeconds;
+  const std::vector<DecidedBreak> breaks = DecideBreaks(inputs, settings.weights, settings.cues);
+
+  VerifiedSegments result;
+  for (const DecidedBreak& decided : breaks) {
+    result.commercial.push_back(decided.span);
+    TimeSpan before;
+    bool any = false;
+    for (const TimeSpan& segment : commercial) {
+      if (Overlaps(segment, decided.span)) {
+        before =
+            any ? TimeSpan{std::min(before.start, segment.start), std::max(before.end, segment.end)}
+                : segment;
+        any = true;
+      }
+    }
+    // What spoke for the break, besides where it lies.
+    std::vector<std::string> support;
+    if (decided.edges > 0.0) {
+      support.push_back(kReasonItemEdges);
+    }
+    if (decided.rhythm > 0.0) {
+      support.push_back(kReasonSpotLengths);
+    }
+    if (decided.content > 0.0) {
+      support.push_back(kReasonSoundOfSpots);
+    }
+    if (!any) {
+      if (support.empty()) {
+        support.push_back(kReasonItemEdges);
+      }
+      result.changes.push_back({ChangeKind::kAdded, {}, decided.span, std::move(support)});
+    } else if (!(before == decided.span)) {
+      support.insert(support.begin(), kReasonMovedToEdges);
+      result.changes.push_back({ChangeKind::kMoved, before, decided.span, std::move(support)});
+    }
+  }
+  for (const TimeSpan& segment : commercial) {
+    const bool kept = std::any_of(breaks.begin(), breaks.end(),
+                                  [&](const DecidedBreak& b) { return Overlaps(segment, b.span); });
+    if (kept) {
+      continue;
+    }
+    // Positive evidence of programme: a stretch inside it longer than any
+    // item, with no edge to end an item at.
+    double last = segment.start;
+    double longest = 0.0;
+    for (const ItemEdge& edge : inputs.edges) {
+      if (edge.time > segment.start && edge.time < segment.end &&
+          EdgeScore(edge, settings.weights, settings.cues) >= settings.weights.weakestEdge) {
+        longest = std::max(longest, edge.time - last);
+        last = edge.time;
+      }
+    }
+    longest = std::max(longest, segment.end - last);
+    const char* reason =
+        longest > settings.weights.longestItem ? kReasonLongItem : kReasonWeakEdges;
+    result.changes.push_back({ChangeKind::kDropped, segment, {}, {reason}});
+  }
+  std::sort(result.changes.begin(), result.changes.end(),
+            [](const SegmentChange& a, const SegmentChange& b) {
+              const double at = a.kind == ChangeKind::kAdded ? a.after.start : a.before.start;
+              const double bt = b.kind == ChangeKind::kAdded ? b.after.start : b.before.start;
+              return at < bt;
+            });
+  result.programme = Complement(result.commercial, evidence.durationSeconds);
+  return result;
+}
+
+}  // namespace tessaly::verification

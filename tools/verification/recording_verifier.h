@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// The detection pass over one recording: item edges from its 10 ms blocks,
+// measured against its own loudness, then one decision over the whole
+// recording, told as changes to the filter's commercial segments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/verification/block_evidence.h"
+#include "tools/verification/break_decision.h"
+#include "tools/verification/cue_table.h"
+#include "tools/verification/item_edges.h"
+#include "tools/verification/item_gaps.h"
+
+namespace tessaly::verification {
+
+enum class ChangeKind { kDropped, kMoved, kAdded };
+
+struct SegmentChange {
+  ChangeKind kind = ChangeKind::kMoved;
+  TimeSpan before;  // the filter's segment (empty for an added one)
+  TimeSpan after;   // the verified segment (empty for a dropped one)
+  std::vector<std::string> reasons;
+};
+
+struct VerifiedSegments {
+  std::vector<TimeSpan> commercial;  // sorted, not overlapping
+  std::vector<TimeSpan> programme;   // the rest of [0, duration]
+  std::vector<SegmentChange> changes;
+};
+
+// Reason codes of the changes.
+inline constexpr const char* kReasonItemEdges = "run-of-item-edges";
+inline constexpr const char* kReasonSpotLengths = "spot-lengths";
+inline constexpr const char* kReasonSoundOfSpots = "sound-unlike-programme";
+inline constexpr const char* kReasonLongItem = "longer-than-any-item";
+inline constexpr const char* kReasonWeakEdges = "weak-item-edges";
+inline constexpr const char* kReasonMovedToEdges = "moved-to-item-edges";
+
+struct RecordingEvidence {
+  std::vector<BlockEvidence> blocks;
+  double loudnessDb = -200.0;
+  double durationSeconds = 0.0;
+};
+
+struct VerificationSettings {
+  GapRules gaps;
+  EdgeRules edges;
+  DecisionWeights weights;
+  CueSet cues;
+  double contrastWindowSeconds = 10.0;  // a spot's length or so: one production at a time
+};
+
+// The item edges of a recording, as the decision sees them.
+std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence,
+                                     const VerificationSettings& settings);
+
+VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
+                                 const RecordingEvidence& evidence,
+                                 const VerificationSettings& settings);
+
+}  // namespace tessaly::verification
