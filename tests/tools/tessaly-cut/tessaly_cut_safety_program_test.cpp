@@ -411,6 +411,12 @@ TEST(TessalyCutSafetyTest, MessagesSayWhatIsTrue) {
   EXPECT_EQ(run.err.find("reads its settings"), std::string::npos) << run.err;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kInstrumentedBuild = true;
+#else
+constexpr bool kInstrumentedBuild = false;
+#endif
+
 // ADTS frames of eight bytes each (a header for AAC-LC, 48000 Hz, stereo,
 // and one byte that decodes to nothing), a million of them: finding the
 // stream's format reads them all as packets held in memory, and none
@@ -436,8 +442,10 @@ TEST(TessalyCutSafetyTest, AStreamOfTinyUndecodableFramesIsRefusedForWhatItIsInL
               0u)
         << run.err;
     // A small file of tiny packets once took 300 MB; the program alone takes
-    // some 40 MB.
-    EXPECT_LT(run.peakKilobytes, 120 * 1024);
+    // some 40 MB. (A sanitizer's shadow memory and quarantine come on top.)
+    if (!kInstrumentedBuild) {
+      EXPECT_LT(run.peakKilobytes, 120 * 1024);
+    }
   }
 }
 
