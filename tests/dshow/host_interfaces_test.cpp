@@ -10,6 +10,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ using tessaly::com::ComPtr;
 using tessaly::graph::AudioGraph;
 using tessaly::graph::BufferProducer;
 using tessaly::graph::GraphOptions;
+using tessaly::graph::PcmFormat;
 using tessaly::graph::StreamOutcome;
 
 constexpr std::chrono::seconds kGuard{60};
@@ -469,13 +471,46 @@ class OwnAllocatorRenderer final : public CBaseFilter {
   std::unique_ptr<OwnAllocatorPin> pin_;
 };
 
-TEST_F(HostInterfaces, SamplesAreCopiedWhenTheDownstreamPinKeepsItsOwnAllocator) {
+// The graph's source, the filter, and downstream of it a renderer that keeps
+// an allocator of its own; the chain is taken apart after each test, in the
+// order the graph manager takes it apart.
+class HostInterfacesDownstream : public HostInterfaces {
+ protected:
+  HostInterfacesDownstream() : renderer_(new OwnAllocatorRenderer()), rendererObject_(renderer_) {}
+
+  void TearDown() override {
+    Pin(L"Output")->Disconnect();
+    renderer_->InputPin().Disconnect();
+    Pin(L"Input")->Disconnect();
+    if (graph_) graph_->SourcePin()->Disconnect();
+  }
+
+  AudioGraph& MakeGraph(std::vector<std::int16_t> samples, GraphOptions options = {}) {
+    return graph_.emplace(PcmFormat{48000, 2}, BufferProducer(std::move(samples), 2), options);
+  }
+
+  // Source to the filter's input, the filter's output to the renderer.
+  void ConnectChain() {
+    ASSERT_EQ(graph_->SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
+    ASSERT_EQ(Pin(L"Output")->Connect(&renderer_->InputPin(), nullptr), S_OK);
+  }
+
+  // The renderer and the filter paused, ready for samples pushed by hand.
+  void ConnectChainAndPause() {
+    ASSERT_NO_FATAL_FAILURE(ConnectChain());
+    ASSERT_EQ(renderer_->Pause(), S_OK);
+    ASSERT_EQ(object_->Pause(), S_OK);
+  }
+
+  std::optional<AudioGraph> graph_;
+  OwnAllocatorRenderer* renderer_;
+  ComPtr<IBaseFilter> rendererObject_;
+};
+
+TEST_F(HostInterfacesDownstream, SamplesAreCopiedWhenTheDownstreamPinKeepsItsOwnAllocator) {
   const auto samples = Ramp(48000 + 77);
-  AudioGraph graph({48000, 2}, BufferProducer(samples, 2), GraphOptions{.recordSamples = true});
-  auto* renderer = new OwnAllocatorRenderer();
-  ComPtr<IBaseFilter> rendererObject(renderer);
-  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
-  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
+  AudioGraph& graph = MakeGraph(samples, GraphOptions{.recordSamples = true});
+  ASSERT_NO_FATAL_FAILURE(ConnectChain());
   EXPECT_TRUE(filter_->UsingDifferentAllocators());
   // A copy waits for a free buffer downstream: the input can block.
   ComPtr<IMemInputPin> input;
@@ -483,45 +518,35 @@ TEST_F(HostInterfaces, SamplesAreCopiedWhenTheDownstreamPinKeepsItsOwnAllocator)
   EXPECT_EQ(input->ReceiveCanBlock(), S_OK);
 
   // The graph runs its own source and renderer; these two are run by hand.
-  ASSERT_EQ(renderer->Run(0), S_OK);
+  ASSERT_EQ(renderer_->Run(0), S_OK);
   ASSERT_EQ(object_->Run(0), S_OK);
   ASSERT_EQ(graph.Run(), S_OK);
   ASSERT_EQ(graph.WaitForCompletion(kGuard), StreamOutcome::kEndOfStream);
   graph.Stop();
   object_->Stop();
-  renderer->Stop();
+  renderer_->Stop();
 
   const auto delivered = graph.Delivered();
   std::vector<std::uint8_t> expected(samples.size() * 2);
   std::memcpy(expected.data(), samples.data(), expected.size());
-  std::lock_guard lock(renderer->InputPin().mutex);
-  EXPECT_EQ(renderer->InputPin().bytes, expected);
-  ASSERT_EQ(renderer->InputPin().samples.size(), delivered.sampleIdentities.size());
+  std::lock_guard lock(renderer_->InputPin().mutex);
+  EXPECT_EQ(renderer_->InputPin().bytes, expected);
+  ASSERT_EQ(renderer_->InputPin().samples.size(), delivered.sampleIdentities.size());
   // Each delivered sample is a buffer of the renderer's allocator, not the
   // source's, and Transform saw that copy.
   for (std::size_t i = 0; i < delivered.sampleIdentities.size(); ++i) {
-    EXPECT_NE(renderer->InputPin().samples[i], delivered.sampleIdentities[i]);
+    EXPECT_NE(renderer_->InputPin().samples[i], delivered.sampleIdentities[i]);
   }
-  EXPECT_EQ(filter_->Transformed(), renderer->InputPin().samples);
+  EXPECT_EQ(filter_->Transformed(), renderer_->InputPin().samples);
   // Times travel with the copies.
-  ASSERT_EQ(renderer->InputPin().times.size(), delivered.sampleIdentities.size());
-  EXPECT_EQ(renderer->InputPin().times.front(), 0);
-  EXPECT_GT(renderer->InputPin().times.back(), 0);
-
-  Pin(L"Output")->Disconnect();
-  renderer->InputPin().Disconnect();
-  Pin(L"Input")->Disconnect();
-  graph.SourcePin()->Disconnect();
+  ASSERT_EQ(renderer_->InputPin().times.size(), delivered.sampleIdentities.size());
+  EXPECT_EQ(renderer_->InputPin().times.front(), 0);
+  EXPECT_GT(renderer_->InputPin().times.back(), 0);
 }
 
-TEST_F(HostInterfaces, FlushingNewSegmentAndEndOfStreamGoDownstream) {
-  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
-  auto* renderer = new OwnAllocatorRenderer();
-  ComPtr<IBaseFilter> rendererObject(renderer);
-  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
-  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
-  ASSERT_EQ(renderer->Pause(), S_OK);
-  ASSERT_EQ(object_->Pause(), S_OK);
+TEST_F(HostInterfacesDownstream, FlushingNewSegmentAndEndOfStreamGoDownstream) {
+  MakeGraph(Ramp(4800));
+  ASSERT_NO_FATAL_FAILURE(ConnectChainAndPause());
 
   const auto input = Pin(L"Input");
   ComPtr<IMemInputPin> memInput;
@@ -543,27 +568,18 @@ TEST_F(HostInterfaces, FlushingNewSegmentAndEndOfStreamGoDownstream) {
   ASSERT_EQ(input->EndOfStream(), S_OK);
 
   object_->Stop();
-  renderer->Stop();
+  renderer_->Stop();
   {
-    std::lock_guard lock(renderer->InputPin().mutex);
-    EXPECT_EQ(renderer->InputPin().notifications,
+    std::lock_guard lock(renderer_->InputPin().mutex);
+    EXPECT_EQ(renderer_->InputPin().notifications,
               (std::vector<std::string>{"NewSegment 10000000 50000000 1.000000", "BeginFlush",
                                         "EndFlush", "EndOfStream"}));
   }
-  Pin(L"Output")->Disconnect();
-  renderer->InputPin().Disconnect();
-  input->Disconnect();
-  graph.SourcePin()->Disconnect();
 }
 
-TEST_F(HostInterfaces, ReceiveMultipleTakesTheSamplesInOrderAndNoneWhileFlushing) {
-  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
-  auto* renderer = new OwnAllocatorRenderer();
-  ComPtr<IBaseFilter> rendererObject(renderer);
-  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
-  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
-  ASSERT_EQ(renderer->Pause(), S_OK);
-  ASSERT_EQ(object_->Pause(), S_OK);
+TEST_F(HostInterfacesDownstream, ReceiveMultipleTakesTheSamplesInOrderAndNoneWhileFlushing) {
+  MakeGraph(Ramp(4800));
+  ASSERT_NO_FATAL_FAILURE(ConnectChainAndPause());
 
   const auto input = Pin(L"Input");
   ComPtr<IMemInputPin> memInput;
@@ -595,8 +611,8 @@ TEST_F(HostInterfaces, ReceiveMultipleTakesTheSamplesInOrderAndNoneWhileFlushing
   EXPECT_EQ(processed, 3);
   EXPECT_EQ(filter_->Transformed().size(), 3u);
   {
-    std::lock_guard lock(renderer->InputPin().mutex);
-    EXPECT_EQ(renderer->InputPin().bytes, expected);
+    std::lock_guard lock(renderer_->InputPin().mutex);
+    EXPECT_EQ(renderer_->InputPin().bytes, expected);
   }
   // While flushing the first sample is refused, and nothing after it is taken.
   ASSERT_EQ(input->BeginFlush(), S_OK);
@@ -609,35 +625,24 @@ TEST_F(HostInterfaces, ReceiveMultipleTakesTheSamplesInOrderAndNoneWhileFlushing
   EXPECT_EQ(memInput->ReceiveMultiple(samples, 3, nullptr), E_POINTER);
 
   object_->Stop();
-  renderer->Stop();
+  renderer_->Stop();
   held.clear();
-  Pin(L"Output")->Disconnect();
-  renderer->InputPin().Disconnect();
-  input->Disconnect();
-  graph.SourcePin()->Disconnect();
 }
 
-TEST_F(HostInterfaces, TheInputAsksForTheAllocatorPropertiesTheDownstreamPinRequires) {
-  AudioGraph graph({48000, 2}, BufferProducer(Ramp(4800), 2));
-  auto* renderer = new OwnAllocatorRenderer();
-  ComPtr<IBaseFilter> rendererObject(renderer);
+TEST_F(HostInterfacesDownstream, TheInputAsksForTheAllocatorPropertiesTheDownstreamPinRequires) {
+  MakeGraph(Ramp(4800));
   ComPtr<IMemInputPin> memInput;
   ASSERT_EQ(Pin(L"Input").As(IID_IMemInputPin, memInput), S_OK);
   ALLOCATOR_PROPERTIES properties{};
   // Nothing downstream yet: no requirements of its own.
   EXPECT_EQ(memInput->GetAllocatorRequirements(&properties), E_NOTIMPL);
-  ASSERT_EQ(graph.SourcePin()->Connect(Pin(L"Input").Get(), nullptr), S_OK);
-  ASSERT_EQ(Pin(L"Output")->Connect(&renderer->InputPin(), nullptr), S_OK);
+  ASSERT_NO_FATAL_FAILURE(ConnectChain());
   ASSERT_EQ(memInput->GetAllocatorRequirements(&properties), S_OK);
   EXPECT_EQ(properties.cBuffers, 3);
   EXPECT_EQ(properties.cbBuffer, 8192);
   EXPECT_EQ(properties.cbAlign, 8);
   EXPECT_EQ(properties.cbPrefix, 16);
   EXPECT_EQ(memInput->GetAllocatorRequirements(nullptr), E_POINTER);
-  Pin(L"Output")->Disconnect();
-  renderer->InputPin().Disconnect();
-  Pin(L"Input")->Disconnect();
-  graph.SourcePin()->Disconnect();
 }
 
 TEST_F(HostInterfaces, SamplesStayInPlaceWhenBothNeighboursShareTheAllocator) {

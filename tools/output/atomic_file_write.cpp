@@ -5,11 +5,10 @@
 
 namespace tessaly::cut {
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents,
-                         std::string& error) {
+Outcome WriteFileAtomically(const std::filesystem::path& path, const std::string& contents) {
   OutputFiles files;
   files.Add(path.string(), contents);
-  return files.Commit(error);
+  return files.Commit();
 }
 
 }  // namespace tessaly::cut

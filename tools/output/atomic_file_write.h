@@ -6,11 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tools/result/result.h"
+
 namespace tessaly::cut {
 
 // Writes `contents` to the file the user named `path` as a commit of its
-// own. On failure returns false and sets `error`, which names `path`.
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& contents,
-                         std::string& error);
+// own; a failure's reason names `path`.
+Outcome WriteFileAtomically(const std::filesystem::path& path, const std::string& contents);
 
 }  // namespace tessaly::cut

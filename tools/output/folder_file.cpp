@@ -8,18 +8,19 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace tessaly::cut {
 
-FileDescriptor OpenFolder(const std::filesystem::path& folder, std::string& error) {
+Result<FileDescriptor> OpenFolder(const std::filesystem::path& folder) {
   const std::string name = folder.empty() ? std::string(".") : folder.string();
   // O_PATH needs only search permission, as writing a file in the folder
   // by its name does: a folder that may not be listed still works.
   FileDescriptor descriptor(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!descriptor.IsOpen()) {
-    error = std::strerror(errno);
+    return Result<FileDescriptor>::Failure(std::strerror(errno));
   }
-  return descriptor;
+  return Result<FileDescriptor>::Success(std::move(descriptor));
 }
 
 std::string FileKindName(mode_t mode) {
@@ -41,12 +42,13 @@ std::string FileKindName(mode_t mode) {
   return S_ISREG(mode) ? "a regular file" : "not a regular file";
 }
 
-bool StatusIn(int folder, const std::string& name, struct stat& status, std::string& reason) {
+Result<std::optional<struct stat>> StatusIn(int folder, const std::string& name) {
+  using Status = Result<std::optional<struct stat>>;
+  struct stat status {};
   if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    reason = errno == ENOENT ? std::string() : std::string(std::strerror(errno));
-    return false;
+    return errno == ENOENT ? Status::Success(std::nullopt) : Status::Failure(std::strerror(errno));
   }
-  return true;
+  return Status::Success(status);
 }
 
 FolderFileRead ReadRegularFileIn(int folder, const std::string& name, std::size_t maxBytes) {
@@ -57,14 +59,16 @@ FolderFileRead ReadRegularFileIn(int folder, const std::string& name, std::size_
     read.contents.clear();
     return read;
   };
-  struct stat before {};
-  std::string reason;
-  if (!StatusIn(folder, name, before, reason)) {
-    return reason.empty() ? fail(FolderFileRead::Outcome::kMissing, {})
-                          : fail(FolderFileRead::Outcome::kFailed, reason);
+  const Result<std::optional<struct stat>> before = StatusIn(folder, name);
+  if (!before) {
+    return fail(FolderFileRead::Outcome::kFailed, before.error);
   }
-  if (!S_ISREG(before.st_mode)) {
-    return fail(FolderFileRead::Outcome::kNotRegular, "it is " + FileKindName(before.st_mode));
+  if (!*before.value) {
+    return fail(FolderFileRead::Outcome::kMissing, {});
+  }
+  if (!S_ISREG((*before.value)->st_mode)) {
+    return fail(FolderFileRead::Outcome::kNotRegular,
+                "it is " + FileKindName((*before.value)->st_mode));
   }
   // O_NOFOLLOW and O_NONBLOCK in case the name was swapped for a link or a
   // FIFO since it was looked at; the descriptor's own status decides.

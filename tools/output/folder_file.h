@@ -11,15 +11,16 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "tools/output/file_descriptor.h"
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
-// The folder `folder` (the current one when empty), opened to look inside;
-// on failure not open, with `error` set to the reason.
-FileDescriptor OpenFolder(const std::filesystem::path& folder, std::string& error);
+// The folder `folder` (the current one when empty), opened to look inside.
+Result<FileDescriptor> OpenFolder(const std::filesystem::path& folder);
 
 // "a symbolic link", "a FIFO", "a directory", "a device", "a socket" or
 // "a regular file": what `mode` (st_mode) says the file is.
@@ -41,8 +42,8 @@ struct FolderFileRead {
 // most `maxBytes` long.
 FolderFileRead ReadRegularFileIn(int folder, const std::string& name, std::size_t maxBytes);
 
-// What is at `name` in `folder`, not following a link: false when nothing
-// is, or it cannot be told (with errno's text in `reason`).
-bool StatusIn(int folder, const std::string& name, struct stat& status, std::string& reason);
+// What is at `name` in `folder`, not following a link: nothing when no file
+// has that name; a failure, with errno's text, when it cannot be told.
+Result<std::optional<struct stat>> StatusIn(int folder, const std::string& name);
 
 }  // namespace tessaly::cut

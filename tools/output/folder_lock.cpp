@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
 
 #include "tools/output/folder_file.h"
 
@@ -16,12 +18,11 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryInterval{5};
 
-FileDescriptor OpenLockFile(int folder, std::string& error) {
-  struct stat status {};
-  std::string reason;
-  if (StatusIn(folder, kSidecarLockName, status, reason) && !S_ISREG(status.st_mode)) {
-    error = "it is " + FileKindName(status.st_mode);
-    return FileDescriptor();
+Result<FileDescriptor> OpenLockFile(int folder) {
+  using Opened = Result<FileDescriptor>;
+  if (const Result<std::optional<struct stat>> existing = StatusIn(folder, kSidecarLockName);
+      existing && *existing.value && !S_ISREG((*existing.value)->st_mode)) {
+    return Opened::Failure("it is " + FileKindName((*existing.value)->st_mode));
   }
   constexpr int kSafely = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   FileDescriptor file(::openat(folder, kSidecarLockName, O_RDWR | O_CREAT | kSafely, 0644));
@@ -30,38 +31,40 @@ FileDescriptor OpenLockFile(int folder, std::string& error) {
     file = FileDescriptor(::openat(folder, kSidecarLockName, O_RDONLY | kSafely));
   }
   if (!file.IsOpen()) {
-    error = errno == ELOOP ? std::string("it is a symbolic link") : std::strerror(errno);
-    return file;
+    return Opened::Failure(errno == ELOOP ? std::string("it is a symbolic link")
+                                          : std::string(std::strerror(errno)));
   }
+  struct stat status {};
   if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    error = "it is " + FileKindName(status.st_mode);
-    return FileDescriptor();
+    return Opened::Failure("it is " + FileKindName(status.st_mode));
   }
-  return file;
+  return Opened::Success(std::move(file));
 }
 
 }  // namespace
 
-FolderLock FolderLock::Take(int folder, std::string& error) {
-  FileDescriptor file = OpenLockFile(folder, error);
-  if (!file.IsOpen()) {
-    error = "cannot open the lock file " + std::string(kSidecarLockName) + ": " + error;
-    return FolderLock(FileDescriptor());
+Result<FolderLock> FolderLock::Take(int folder) {
+  using Taken = Result<FolderLock>;
+  Result<FileDescriptor> opened = OpenLockFile(folder);
+  if (!opened) {
+    return Taken::Failure("cannot open the lock file " + std::string(kSidecarLockName) + ": " +
+                          opened.error);
   }
+  FileDescriptor file = std::move(*opened.value);
   const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
   while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      error = "cannot lock " + std::string(kSidecarLockName) + ": " + std::strerror(errno);
-      return FolderLock(FileDescriptor());
+      return Taken::Failure("cannot lock " + std::string(kSidecarLockName) + ": " +
+                            std::strerror(errno));
     }
     if (std::chrono::steady_clock::now() >= giveUp) {
-      error = std::string(kSidecarLockName) + " stayed locked by another process for " +
-              std::to_string(kLongestWait.count()) + " s";
-      return FolderLock(FileDescriptor());
+      return Taken::Failure(std::string(kSidecarLockName) +
+                            " stayed locked by another process for " +
+                            std::to_string(kLongestWait.count()) + " s");
     }
     std::this_thread::sleep_for(kRetryInterval);
   }
-  return FolderLock(std::move(file));
+  return Taken::Success(FolderLock(std::move(file)));
 }
 
 }  // namespace tessaly::cut

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/output/file_descriptor.h"
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
@@ -21,11 +22,9 @@ class FolderLock {
   // so a lock held longer is someone's doing, and a run must not hang on it.
   static constexpr std::chrono::seconds kLongestWait{15};
 
-  // Takes the lock of the folder open as `folder`; on failure the lock is
-  // not held and `error` says why.
-  static FolderLock Take(int folder, std::string& error);
-
-  bool Held() const { return file_.IsOpen(); }
+  // Takes the lock of the folder open as `folder`; it is held until the
+  // object is gone.
+  static Result<FolderLock> Take(int folder);
 
  private:
   explicit FolderLock(FileDescriptor file) : file_(std::move(file)) {}

@@ -268,12 +268,11 @@ void OutputFiles::AddRegularOnly(std::string name, std::string contents) {
   pending_.push_back({std::move(name), std::move(contents), true});
 }
 
-bool OutputFiles::Commit(std::string& error) {
+Outcome OutputFiles::Commit() {
   std::vector<Pending> pending = std::move(pending_);
   pending_.clear();
-  const auto fail = [&error](const std::string& name, int code) {
-    error = "cannot write " + name + ": " + ErrorText(code);
-    return false;
+  const auto fail = [](const std::string& name, int code) {
+    return Outcome::Failure("cannot write " + name + ": " + ErrorText(code));
   };
 
   std::vector<Destination> destinations(pending.size());
@@ -285,8 +284,7 @@ bool OutputFiles::Commit(std::string& error) {
             ? ResolveRegularOnly(pending[i].name, destinations[i], failure, refusal)
             : Resolve(pending[i].name, destinations[i], failure);
     if (!refusal.empty()) {
-      error = "cannot write " + pending[i].name + ": " + refusal;
-      return false;
+      return Outcome::Failure("cannot write " + pending[i].name + ": " + refusal);
     }
     if (!resolved) {
       return fail(pending[i].name, failure);
@@ -329,7 +327,7 @@ bool OutputFiles::Commit(std::string& error) {
       return fail(staged[i].name, failure);
     }
   }
-  return true;
+  return Succeeded();
 }
 
 }  // namespace tessaly::cut

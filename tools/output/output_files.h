@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/result/result.h"
+
 namespace tessaly::cut {
 
 class OutputFiles {
@@ -33,11 +35,11 @@ class OutputFiles {
   void AddRegularOnly(std::string name, std::string contents);
 
   // Writes every queued file and empties the queue. On failure no regular
-  // file of the queue has been replaced or created, `error` says which file
-  // could not be written and why, and false is returned. (Devices and FIFOs
+  // file of the queue has been replaced or created, and the reason says
+  // which file could not be written and why. (Devices and FIFOs
   // cannot be taken back: they are written after every regular file is
   // ready and before any is renamed into place.)
-  bool Commit(std::string& error);
+  Outcome Commit();
 
  private:
   struct Pending {

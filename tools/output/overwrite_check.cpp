@@ -45,9 +45,9 @@ std::string ShownInput(const std::string& input) {
 
 }  // namespace
 
-std::string FindOutputThatIsAnInput(const std::vector<std::string>& inputs,
-                                    const std::vector<std::string>& outputs,
-                                    bool resultsOnStandardOutput) {
+Outcome CheckNoOutputIsAnInput(const std::vector<std::string>& inputs,
+                               const std::vector<std::string>& outputs,
+                               bool resultsOnStandardOutput) {
   std::vector<std::optional<FileIdentity>> inputIdentities;
   inputIdentities.reserve(inputs.size());
   for (const std::string& input : inputs) {
@@ -64,18 +64,19 @@ std::string FindOutputThatIsAnInput(const std::vector<std::string>& inputs,
   for (const std::string& output : outputs) {
     if (const auto identity = IdentityOfFile(output)) {
       if (const std::string* input = inputMatching(*identity)) {
-        return "refusing to write " + output + ": it is the input " + ShownInput(*input);
+        return Outcome::Failure("refusing to write " + output + ": it is the input " +
+                                ShownInput(*input));
       }
     }
   }
   struct stat status {};
   if (resultsOnStandardOutput && ::fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
     if (const std::string* input = inputMatching(*IdentityOf(status))) {
-      return "refusing to write the results to standard output: it is the input " +
-             ShownInput(*input);
+      return Outcome::Failure("refusing to write the results to standard output: it is the input " +
+                              ShownInput(*input));
     }
   }
-  return {};
+  return Succeeded();
 }
 
 }  // namespace tessaly::cut

@@ -8,17 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/result/result.h"
+
 namespace tessaly::cut {
 
 // The standard input's name on the command line.
 inline constexpr std::string_view kStandardInputName = "-";
 
-// A message naming the output and the input it would overwrite, or empty
-// when no output is an input. Names that do not exist (yet) match nothing.
+// Fails, naming the output and the input it would overwrite, when an output
+// is an input. Names that do not exist (yet) match nothing.
 // When `resultsOnStandardOutput`, standard output counts as an output if it
 // is a regular file (`tessaly-cut rec.ts >> rec.ts`).
-std::string FindOutputThatIsAnInput(const std::vector<std::string>& inputs,
-                                    const std::vector<std::string>& outputs,
-                                    bool resultsOnStandardOutput);
+Outcome CheckNoOutputIsAnInput(const std::vector<std::string>& inputs,
+                               const std::vector<std::string>& outputs,
+                               bool resultsOnStandardOutput);
 
 }  // namespace tessaly::cut

@@ -17,24 +17,28 @@ namespace tessaly::cut {
 ResultOutput::ResultOutput(const CutOptions& options, std::ostream& out)
     : options_(options), out_(out) {}
 
-bool ResultOutput::Write(const AnalysisReport& report, std::string& error, std::string& notice) {
-  const bool written = options_.sidecar           ? WriteSidecars(report, error, notice)
-                       : options_.outputDirectory ? WriteFiles(report, error)
-                                                  : WriteToStream(report, error);
+Result<WrittenResult> ResultOutput::Write(const AnalysisReport& report) {
+  const auto withoutNotice = [](const Outcome& outcome) {
+    return outcome ? Result<WrittenResult>::Success({})
+                   : Result<WrittenResult>::Failure(outcome.error);
+  };
+  Result<WrittenResult> written = options_.sidecar           ? WriteSidecars(report)
+                                  : options_.outputDirectory ? withoutNotice(WriteFiles(report))
+                                                             : withoutNotice(WriteToStream(report));
   if (written) {
     ++written_;
   }
   return written;
 }
 
-bool ResultOutput::Commit(std::string& error) {
+Outcome ResultOutput::Commit() {
   if (!options_.outputFile || written_ == 0) {
-    return true;
+    return Succeeded();
   }
-  return WriteFileAtomically(*options_.outputFile, combined_.str(), error);
+  return WriteFileAtomically(*options_.outputFile, combined_.str());
 }
 
-bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) const {
+Outcome ResultOutput::WriteFiles(const AnalysisReport& report) const {
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
   // All formats of one input appear together or none does.
@@ -44,14 +48,14 @@ bool ResultOutput::WriteFiles(const AnalysisReport& report, std::string& error) 
     WriteReport(text, format, report, settings);
     files.Add(ResultPath(*options_.outputDirectory, report.input, format).string(), text.str());
   }
-  return files.Commit(error);
+  return files.Commit();
 }
 
 // Every sidecar of the input is checked before any is written, so a refusal
 // leaves the folder as it was; the check, the writing and the ledger's update
 // hold the folder's lock, so runs side by side keep every entry.
-bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& error,
-                                 std::string& notice) const {
+Result<WrittenResult> ResultOutput::WriteSidecars(const AnalysisReport& report) const {
+  using Written = Result<WrittenResult>;
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
   std::vector<SidecarFile> files;
@@ -63,8 +67,8 @@ bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& erro
   const std::string recording = std::filesystem::path(report.input).filename().string();
   SidecarLedger ledger = SidecarLedger::ReadLocked(files.front().first.parent_path());
   for (const auto& [path, contents] : files) {
-    if (!ledger.MayReplace(path, recording, options_.force, error)) {
-      return false;
+    if (const Outcome allowed = ledger.MayReplace(path, recording, options_.force); !allowed) {
+      return Written::Failure(allowed.error);
     }
   }
   // All sidecars of one input appear together or none does.
@@ -72,17 +76,18 @@ bool ResultOutput::WriteSidecars(const AnalysisReport& report, std::string& erro
   for (const auto& [path, contents] : files) {
     output.AddRegularOnly(path.string(), contents);
   }
-  if (!output.Commit(error)) {
-    return false;
+  if (const Outcome committed = output.Commit(); !committed) {
+    return Written::Failure(committed.error);
   }
   // A ledger that is not updated costs only a --force next time.
-  if (std::string ledgerError; !ledger.Record(files, recording, ledgerError)) {
-    notice = "sidecars written, but " + ledgerError;
+  WrittenResult written;
+  if (const Outcome recorded = ledger.Record(files, recording); !recorded) {
+    written.notice = "sidecars written, but " + recorded.error;
   }
-  return true;
+  return Written::Success(std::move(written));
 }
 
-bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& error) {
+Outcome ResultOutput::WriteToStream(const AnalysisReport& report) {
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
   settings.csvHeader = written_ == 0;
@@ -91,11 +96,11 @@ bool ResultOutput::WriteToStream(const AnalysisReport& report, std::string& erro
   // A full disk or closed pipe shows up here, not at exit.
   target.flush();
   if (!target) {
-    error = options_.outputFile ? std::string("out of memory for the result")
-                                : std::string("cannot write the result to standard output");
-    return false;
+    return Outcome::Failure(options_.outputFile
+                                ? std::string("out of memory for the result")
+                                : std::string("cannot write the result to standard output"));
   }
-  return true;
+  return Succeeded();
 }
 
 }  // namespace tessaly::cut

@@ -10,28 +10,33 @@
 #include <string>
 
 #include "tools/report/analysis_report.h"
+#include "tools/result/result.h"
 #include "tools/tessaly-cut/cut_options.h"
 
 namespace tessaly::cut {
+
+// A result that was written.
+struct WrittenResult {
+  std::string notice;  // what went wrong that did not fail the input; empty when nothing did
+};
 
 class ResultOutput {
  public:
   // `out` is where results go without -o or --output-dir.
   ResultOutput(const CutOptions& options, std::ostream& out);
 
-  // Writes the result of one input; on failure returns false and sets
-  // `error`. Results are written in the order they should appear. `notice`
-  // gets what went wrong that did not fail the input (a sidecar ledger
-  // that could not be updated).
-  bool Write(const AnalysisReport& report, std::string& error, std::string& notice);
+  // Writes the result of one input. Results are written in the order they
+  // should appear. A sidecar ledger that could not be updated is a notice,
+  // not a failure.
+  Result<WrittenResult> Write(const AnalysisReport& report);
 
   // After the last result: writes the -o file, if any result went into it.
-  bool Commit(std::string& error);
+  Outcome Commit();
 
  private:
-  bool WriteFiles(const AnalysisReport& report, std::string& error) const;
-  bool WriteSidecars(const AnalysisReport& report, std::string& error, std::string& notice) const;
-  bool WriteToStream(const AnalysisReport& report, std::string& error);
+  Outcome WriteFiles(const AnalysisReport& report) const;
+  Result<WrittenResult> WriteSidecars(const AnalysisReport& report) const;
+  Outcome WriteToStream(const AnalysisReport& report);
 
   const CutOptions& options_;
   std::ostream& out_;

@@ -34,15 +34,19 @@ SidecarLedger SidecarLedger::ReadLocked(const std::filesystem::path& folder) {
 }
 
 SidecarLedger::SidecarLedger(std::filesystem::path folder, bool lock) : folder_(std::move(folder)) {
-  std::string reason;
-  folderDescriptor_ = OpenFolder(folder_, reason);
-  if (!folderDescriptor_.IsOpen()) {
-    problem_ = "its folder cannot be opened: " + reason;
+  Result<FileDescriptor> opened = OpenFolder(folder_);
+  if (!opened) {
+    problem_ = "its folder cannot be opened: " + opened.error;
     return;
   }
+  folderDescriptor_ = std::move(*opened.value);
   if (lock) {
     // Taken before reading, so that what is read is what gets changed.
-    lock_ = FolderLock::Take(folderDescriptor_.Get(), lockProblem_);
+    if (Result<FolderLock> taken = FolderLock::Take(folderDescriptor_.Get())) {
+      lock_ = std::move(*taken.value);
+    } else {
+      lockProblem_ = taken.error;
+    }
   }
   const FolderFileRead read =
       ReadRegularFileIn(folderDescriptor_.Get(), kSidecarLedgerName, kMaxReadBytes);
@@ -74,79 +78,73 @@ std::string SidecarLedger::LedgerName() const {
   return (folder_ / kSidecarLedgerName).string();
 }
 
-bool SidecarLedger::MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
-                               bool force, std::string& error) const {
+Outcome SidecarLedger::MayReplace(const std::filesystem::path& sidecar,
+                                  const std::string& recording, bool force) const {
   const std::string name = sidecar.filename().string();
-  struct stat status {};
-  std::string reason;
   if (!folderDescriptor_.IsOpen()) {
-    error = sidecar.string() + " cannot be looked at: " + problem_;
-    return false;
+    return Outcome::Failure(sidecar.string() + " cannot be looked at: " + problem_);
   }
-  if (!StatusIn(folderDescriptor_.Get(), name, status, reason)) {
-    if (reason.empty()) {
-      return true;  // a new file
-    }
-    error = sidecar.string() + " cannot be looked at: " + reason;
-    return false;
+  const Result<std::optional<struct stat>> looked = StatusIn(folderDescriptor_.Get(), name);
+  if (!looked) {
+    return Outcome::Failure(sidecar.string() + " cannot be looked at: " + looked.error);
   }
+  if (!*looked.value) {
+    return Succeeded();  // a new file
+  }
+  const struct stat& status = **looked.value;
   if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
-    error = sidecar.string() + " is " + FileKindName(status.st_mode) +
-            ", not a regular file: tessaly-cut does not replace it";
-    return false;
+    return Outcome::Failure(sidecar.string() + " is " + FileKindName(status.st_mode) +
+                            ", not a regular file: tessaly-cut does not replace it");
   }
   if (force) {
-    return true;
+    return Succeeded();
   }
   if (S_ISLNK(status.st_mode)) {
-    error = sidecar.string() + " exists and was not written by tessaly-cut" + kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() + " exists and was not written by tessaly-cut" +
+                            kForceReplaces);
   }
   if (!problem_.empty()) {
-    error = sidecar.string() + " exists, and the sidecar ledger " + LedgerName() +
-            " that would say whether tessaly-cut wrote it could not be read (" + problem_ + ")" +
-            kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() + " exists, and the sidecar ledger " + LedgerName() +
+                            " that would say whether tessaly-cut wrote it could not be read (" +
+                            problem_ + ")" + kForceReplaces);
   }
   const auto entry = entries_.find(name);
   if (entry == entries_.end()) {
-    error = sidecar.string() + " exists and was not written by tessaly-cut" + kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() + " exists and was not written by tessaly-cut" +
+                            kForceReplaces);
   }
   const FolderFileRead read = ReadRegularFileIn(folderDescriptor_.Get(), name, kMaxReadBytes);
   if (read.outcome == FolderFileRead::Outcome::kFailed ||
       read.outcome == FolderFileRead::Outcome::kNotRegular) {
-    error = sidecar.string() +
-            " cannot be read to tell whether tessaly-cut wrote it: " + read.reason + kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() +
+                            " cannot be read to tell whether tessaly-cut wrote it: " + read.reason +
+                            kForceReplaces);
   }
   if (read.outcome == FolderFileRead::Outcome::kMissing) {
-    return true;  // gone meanwhile
+    return Succeeded();  // gone meanwhile
   }
   if (read.contents.size() != entry->second.size ||
       ContentDigest(read.contents) != entry->second.digest) {
-    error = sidecar.string() + " was changed since tessaly-cut wrote it" + kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() + " was changed since tessaly-cut wrote it" +
+                            kForceReplaces);
   }
   // Entries of the first ledger format do not say; they belong to any.
   if (entry->second.recording && *entry->second.recording != recording) {
-    error = sidecar.string() + " was written by tessaly-cut for the recording " +
-            *entry->second.recording + ", not for " + recording + kForceReplaces;
-    return false;
+    return Outcome::Failure(sidecar.string() + " was written by tessaly-cut for the recording " +
+                            *entry->second.recording + ", not for " + recording + kForceReplaces);
   }
-  return true;
+  return Succeeded();
 }
 
-bool SidecarLedger::Record(const std::vector<SidecarFile>& sidecars, const std::string& recording,
-                           std::string& error) {
+Outcome SidecarLedger::Record(const std::vector<SidecarFile>& sidecars,
+                              const std::string& recording) {
   const std::string notUpdated = "the sidecar ledger " + LedgerName() + " was not updated: ";
   if (!problem_.empty()) {
-    error = notUpdated + "it could not be read: " + problem_;
-    return false;
+    return Outcome::Failure(notUpdated + "it could not be read: " + problem_);
   }
-  if (!lock_ || !lock_->Held()) {
-    error = notUpdated + (lockProblem_.empty() ? std::string("it was not locked") : lockProblem_);
-    return false;
+  if (!lock_) {
+    return Outcome::Failure(
+        notUpdated + (lockProblem_.empty() ? std::string("it was not locked") : lockProblem_));
   }
   LedgerEntries entries = entries_;
   for (const auto& [path, contents] : sidecars) {
@@ -154,18 +152,17 @@ bool SidecarLedger::Record(const std::vector<SidecarFile>& sidecars, const std::
   }
   // Entries of sidecars that are gone are dropped.
   std::erase_if(entries, [this](const auto& entry) {
-    struct stat status {};
-    std::string reason;
-    return !StatusIn(folderDescriptor_.Get(), entry.first, status, reason) && reason.empty();
+    const Result<std::optional<struct stat>> looked =
+        StatusIn(folderDescriptor_.Get(), entry.first);
+    return looked && !*looked.value;
   });
   OutputFiles output;
   output.AddRegularOnly(LedgerName(), FormatLedger(entries));
-  if (std::string failure; !output.Commit(failure)) {
-    error = notUpdated + failure;
-    return false;
+  if (const Outcome written = output.Commit(); !written) {
+    return Outcome::Failure(notUpdated + written.error);
   }
   entries_ = std::move(entries);
-  return true;
+  return Succeeded();
 }
 
 }  // namespace tessaly::cut

@@ -27,6 +27,7 @@
 #include "tools/output/file_descriptor.h"
 #include "tools/output/folder_lock.h"
 #include "tools/output/ledger_format.h"
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
@@ -48,19 +49,18 @@ class SidecarLedger {
   // step that no other run of tessaly-cut comes between.
   static SidecarLedger ReadLocked(const std::filesystem::path& folder);
 
-  // True when `sidecar`, a file of this folder, may be written for the
+  // Succeeds when `sidecar`, a file of this folder, may be written for the
   // recording whose file name is `recording`: it does not exist, or
   // tessaly-cut wrote exactly what is in it now for that recording. With
   // `force` any regular file or symbolic link may be replaced. Otherwise
-  // false, with `error` naming the file and saying why.
-  bool MayReplace(const std::filesystem::path& sidecar, const std::string& recording, bool force,
-                  std::string& error) const;
+  // fails, naming the file and saying why.
+  Outcome MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
+                     bool force) const;
 
   // Notes in the ledger that `sidecars` were written for `recording`, and
-  // writes it. False, with `error` naming the ledger and saying why it was
-  // not updated, when it could not be read, locked or written.
-  bool Record(const std::vector<SidecarFile>& sidecars, const std::string& recording,
-              std::string& error);
+  // writes it. Fails, naming the ledger and saying why it was not updated,
+  // when it could not be read, locked or written.
+  Outcome Record(const std::vector<SidecarFile>& sidecars, const std::string& recording);
 
   // Names the ledger and says why it could not be read; empty when it was,
   // or there is none.
@@ -74,7 +74,7 @@ class SidecarLedger {
   std::filesystem::path folder_;
   FileDescriptor folderDescriptor_;
   std::optional<FolderLock> lock_;
-  std::string lockProblem_;
+  std::string lockProblem_;  // why it was asked for and not taken
   LedgerEntries entries_;
   std::string problem_;  // why the ledger could not be read
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/report/analysis_report.h"
+#include "tools/result/result.h"
 #include "tools/tessaly-cut/cut_options.h"
 
 namespace tessaly::cut {
@@ -38,9 +39,9 @@ class AnalysisBackend {
  public:
   virtual ~AnalysisBackend() = default;
   // Analyses one stream with an analyzer of its own; may be called from
-  // several threads at once. On failure returns false and sets `error`.
-  virtual bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-                       std::string& error) const = 0;
+  // several threads at once.
+  virtual Result<AnalysisLists> Analyse(const AnalysisRequest& request,
+                                        const PcmPull& pull) const = 0;
 };
 
 }  // namespace tessaly::cut

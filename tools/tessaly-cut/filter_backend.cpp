@@ -26,25 +26,24 @@ std::string Hex(HRESULT result) {
 
 // Both result lists, read the way a host reads them: the count refreshes the
 // filter's copies, then exactly that many records.
-bool ReadList(ICutAnalyzerControl& control, std::uint8_t selector, std::vector<Segment>& segments,
-              std::string& error) {
+Result<std::vector<Segment>> ReadList(ICutAnalyzerControl& control, std::uint8_t selector) {
+  using List = Result<std::vector<Segment>>;
   std::int32_t count = 0;
   if (const HRESULT hr = control.GetResultCount(selector, &count); FAILED(hr) || count < 0) {
-    error = "GetResultCount failed (" + Hex(hr) + ")";
-    return false;
+    return List::Failure("GetResultCount failed (" + Hex(hr) + ")");
   }
   std::vector<CutResultRecord> records(static_cast<std::size_t>(count));
   if (count > 0) {
     if (const HRESULT hr = control.GetResults(selector, count, records.data()); FAILED(hr)) {
-      error = "GetResults failed (" + Hex(hr) + ")";
-      return false;
+      return List::Failure("GetResults failed (" + Hex(hr) + ")");
     }
   }
-  segments.clear();
+  std::vector<Segment> segments;
+  segments.reserve(records.size());
   for (const CutResultRecord& record : records) {
     segments.push_back({record.start, record.end, record.length});
   }
-  return true;
+  return List::Success(std::move(segments));
 }
 
 }  // namespace
@@ -84,22 +83,21 @@ Result<std::unique_ptr<FilterModuleBackend>> FilterModuleBackend::Load(
       new FilterModuleBackend(module, std::make_unique<Module>(*loaded))));
 }
 
-bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull& pull,
-                                  AnalysisLists& results, std::string& error) const {
+Result<AnalysisLists> FilterModuleBackend::Analyse(const AnalysisRequest& request,
+                                                   const PcmPull& pull) const {
+  using Lists = Result<AnalysisLists>;
   // A filter of its own for every input, created through the class factory.
   com::ComPtr<IBaseFilter> filter;
   if (const HRESULT hr = module_->Get().CreateInstance(CLSID_CutAnalyzerFilter, nullptr,
                                                        IID_IBaseFilter, filter.ReceiveVoid());
       FAILED(hr)) {
-    error = "cannot create the filter (" + Hex(hr) + ")";
-    return false;
+    return Lists::Failure("cannot create the filter (" + Hex(hr) + ")");
   }
   com::ComPtr<ICutAnalyzerControl> control;
   com::ComPtr<ICutAnalyzerFile> file;
   if (FAILED(filter.As(IID_ICutAnalyzerControl, control)) ||
       FAILED(filter.As(IID_ICutAnalyzerFile, file))) {
-    error = "the filter does not offer its control interfaces";
-    return false;
+    return Lists::Failure("the filter does not offer its control interfaces");
   }
 
   // Analysis on, the mode, the caller's parameters, the start offset.
@@ -122,21 +120,26 @@ bool FilterModuleBackend::Analyse(const AnalysisRequest& request, const PcmPull&
       },
       options);
   if (const HRESULT hr = graph.Connect(filter.Get()); FAILED(hr)) {
-    error = "the filter refused the audio format (" + Hex(hr) + ")";
-    return false;
+    return Lists::Failure("the filter refused the audio format (" + Hex(hr) + ")");
   }
   if (const HRESULT hr = graph.Run(); FAILED(hr)) {
-    error = "the graph did not run (" + Hex(hr) + ")";
-    return false;
+    return Lists::Failure("the graph did not run (" + Hex(hr) + ")");
   }
   const graph::StreamOutcome outcome = graph.WaitForCompletion();
   graph.Stop();
   if (outcome != graph::StreamOutcome::kEndOfStream) {
-    error = "the stream ended without end of stream (" + Hex(graph.StreamResult()) + ")";
-    return false;
+    return Lists::Failure("the stream ended without end of stream (" + Hex(graph.StreamResult()) +
+                          ")");
   }
-  return ReadList(*control.Get(), kProgrammeSegments, results.programme, error) &&
-         ReadList(*control.Get(), kCommercialSegments, results.commercial, error);
+  Result<std::vector<Segment>> programme = ReadList(*control.Get(), kProgrammeSegments);
+  if (!programme) {
+    return Lists::Failure(programme.error);
+  }
+  Result<std::vector<Segment>> commercial = ReadList(*control.Get(), kCommercialSegments);
+  if (!commercial) {
+    return Lists::Failure(commercial.error);
+  }
+  return Lists::Success({std::move(*programme.value), std::move(*commercial.value)});
 }
 
 }  // namespace tessaly::cut

@@ -34,8 +34,7 @@ class FilterModuleBackend : public AnalysisBackend {
 
   const std::filesystem::path& ModulePath() const { return modulePath_; }
 
-  bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-               std::string& error) const override;
+  Result<AnalysisLists> Analyse(const AnalysisRequest& request, const PcmPull& pull) const override;
 
   class Module;
 

@@ -95,10 +95,10 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // streaming thread, which only copies the audio out. A failure of the
 // decoder is rethrown here. With --verify the same audio also feeds the
 // verification's level measurements, on its way into the graph's buffers.
-bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
-                    AudioDecoder& decoder, Console& console, BreakVerification* verification,
-                    levels::LevelProfileCollector* levels, AnalysisLists& lists,
-                    std::string& error) {
+Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
+                                     const AnalysisBackend& backend, AudioDecoder& decoder,
+                                     Console& console, BreakVerification* verification,
+                                     levels::LevelProfileCollector* levels) {
   const std::string& input = options.inputs[job];
   const AudioStreamInfo& info = decoder.Info();
   const double rate = info.deliveredRate;
@@ -127,8 +127,8 @@ bool AnalyseDecoded(std::size_t job, const CutOptions& options, const AnalysisBa
     console.UpdateProgress(job, static_cast<double>(framesAnalysed) / rate);
     return frames;
   };
-  const bool analysed =
-      backend.Analyse(RequestFor(options, input, info.deliveredRate), pull, lists, error);
+  Result<AnalysisLists> analysed =
+      backend.Analyse(RequestFor(options, input, info.deliveredRate), pull);
   decodeAhead.Stop();  // the decoder's counters are safe to read from here on
   console.EndProgress(job);
   if (const std::exception_ptr failure = decodeAhead.Failure()) {
@@ -188,21 +188,21 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   if (options.verify) {
     verification.emplace(decoder->Info().deliveredRate, options.verifyWithout);
   }
-  AnalysisLists lists;
   // The level profile is measured only for the picture.
   std::optional<levels::LevelProfileCollector> levels;
   if (Wants(options, OutputFormat::kSvg)) {
     levels.emplace(decoder->Info().deliveredRate);
   }
-  if (!AnalyseDecoded(job, options, backend, *decoder, console,
-                      verification ? &*verification : nullptr, levels ? &*levels : nullptr, lists,
-                      error)) {
-    outcome.error = "analysis failed: " + error;
+  Result<AnalysisLists> lists =
+      AnalyseDecoded(job, options, backend, *decoder, console,
+                     verification ? &*verification : nullptr, levels ? &*levels : nullptr);
+  if (!lists) {
+    outcome.error = "analysis failed: " + lists.error;
     return outcome;
   }
   NoteReadProblems(job, options, *decoder, reporter);
   outcome.ok = true;
-  outcome.report = ReportOf(input, options, *decoder, std::move(lists));
+  outcome.report = ReportOf(input, options, *decoder, std::move(*lists.value));
   if (verification) {
     verification->Apply(outcome.report);
   }

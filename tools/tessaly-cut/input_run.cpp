@@ -60,10 +60,10 @@ std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
     const SidecarLedger ledger =
         SidecarLedger::Read(SidecarPath(options.inputs[i], options.formats.front()).parent_path());
     for (const OutputFormat format : options.formats) {
-      std::string error;
-      if (!ledger.MayReplace(SidecarPath(options.inputs[i], format), recording, options.force,
-                             error)) {
-        refused[i] = error;
+      if (const Outcome allowed =
+              ledger.MayReplace(SidecarPath(options.inputs[i], format), recording, options.force);
+          !allowed) {
+        refused[i] = allowed.error;
         break;
       }
     }
@@ -76,11 +76,11 @@ std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
               Console& console) {
   // Before anything is read or created: no result may replace an input.
-  if (const std::string refusal =
-          FindOutputThatIsAnInput(options.inputs, PlannedOutputFiles(options),
-                                  !options.outputFile && !options.outputDirectory);
-      !refusal.empty()) {
-    console.Message(kMessagePrefix + refusal);
+  if (const Outcome checked =
+          CheckNoOutputIsAnInput(options.inputs, PlannedOutputFiles(options),
+                                 !options.outputFile && !options.outputDirectory);
+      !checked) {
+    console.Message(kMessagePrefix + checked.error);
     return kExitFailed;
   }
   if (options.outputDirectory && !CreateOutputDirectory(*options.outputDirectory, console)) {

@@ -36,8 +36,8 @@ void OrderedReporter::Finish(std::size_t job, InputOutcome outcome) {
 
 int OrderedReporter::Close() {
   const std::lock_guard lock(mutex_);
-  if (std::string error; !output_.Commit(error)) {
-    console_.Message(kMessagePrefix + error);
+  if (const Outcome committed = output_.Commit(); !committed) {
+    console_.Message(kMessagePrefix + committed.error);
     return kExitFailed;
   }
   if (failed_ == 0) {
@@ -48,14 +48,14 @@ int OrderedReporter::Close() {
 
 void OrderedReporter::Emit(std::size_t job) {
   InputOutcome& outcome = *outcomes_[job];
-  std::string error;
-  std::string notice;
-  if (outcome.ok && !output_.Write(outcome.report, error, notice)) {
-    outcome.ok = false;
-    outcome.error = error;
-  }
-  if (!notice.empty()) {
-    console_.Message(kMessagePrefix + options_.inputs[job] + ": " + notice);
+  if (outcome.ok) {
+    const Result<WrittenResult> written = output_.Write(outcome.report);
+    if (!written) {
+      outcome.ok = false;
+      outcome.error = written.error;
+    } else if (!written.value->notice.empty()) {
+      console_.Message(kMessagePrefix + options_.inputs[job] + ": " + written.value->notice);
+    }
   }
   if (outcome.ok) {
     ++succeeded_;

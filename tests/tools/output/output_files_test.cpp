@@ -13,11 +13,13 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/fifo_reader.h"
+#include "tests/tools/outcome_assertion.h"
 
 namespace tessaly::cut {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Passed;
 using test::TemporaryDirectory;
 
 std::string ReadFile(const fs::path& path) {
@@ -40,19 +42,18 @@ std::vector<std::string> Entries(const fs::path& directory) {
   return names;
 }
 
-bool WriteOne(const fs::path& path, const std::string& contents, std::string& error) {
+Outcome WriteOne(const fs::path& path, const std::string& contents) {
   OutputFiles files;
   files.Add(path.string(), contents);
-  return files.Commit(error);
+  return files.Commit();
 }
 
 TEST(OutputFilesTest, NewFileGetsTheUmaskModeAndNoTemporaryStays) {
   const TemporaryDirectory directory;
   const mode_t mask = ::umask(027);
-  std::string error;
-  const bool written = WriteOne(directory.Path() / "x.json", "{}\n", error);
+  const Outcome written = WriteOne(directory.Path() / "x.json", "{}\n");
   ::umask(mask);
-  ASSERT_TRUE(written) << error;
+  ASSERT_TRUE(Passed(written));
   EXPECT_EQ(ReadFile(directory.Path() / "x.json"), "{}\n");
   EXPECT_EQ(ModeOf(directory.Path() / "x.json") & 07777, 0640u);
   EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{"x.json"});
@@ -62,8 +63,7 @@ TEST(OutputFilesTest, ReplacedFileKeepsItsMode) {
   const TemporaryDirectory directory;
   const fs::path target = directory.Write("x.json", "old contents, longer than the new\n");
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
-  std::string error;
-  ASSERT_TRUE(WriteOne(target, "new\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne(target, "new\n")));
   EXPECT_EQ(ReadFile(target), "new\n");
   EXPECT_EQ(ModeOf(target) & 07777, 0600u);
   EXPECT_TRUE(S_ISREG(ModeOf(target)));
@@ -76,8 +76,7 @@ TEST(OutputFilesTest, ReplacedFileKeepsItsOwnerWhenWeMay) {
   const TemporaryDirectory directory;
   const fs::path target = directory.Write("x.json", "old\n");
   ASSERT_EQ(::chown(target.c_str(), 12345, 23456), 0);
-  std::string error;
-  ASSERT_TRUE(WriteOne(target, "new\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne(target, "new\n")));
   struct stat status {};
   ASSERT_EQ(::stat(target.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 12345u);
@@ -91,8 +90,7 @@ TEST(OutputFilesTest, SymbolicLinksAreFollowedToTheirTarget) {
   fs::create_directory(directory.Path() / "links");
   fs::create_symlink("../target.json", directory.Path() / "links" / "relative");
   fs::create_symlink(directory.Path() / "links" / "relative", directory.Path() / "chain");
-  std::string error;
-  ASSERT_TRUE(WriteOne(directory.Path() / "chain", "through the chain\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne(directory.Path() / "chain", "through the chain\n")));
   EXPECT_EQ(ReadFile(target), "through the chain\n");
   EXPECT_EQ(ModeOf(target) & 07777, 0600u);
   EXPECT_TRUE(S_ISLNK(ModeOf(directory.Path() / "chain")));
@@ -100,13 +98,14 @@ TEST(OutputFilesTest, SymbolicLinksAreFollowedToTheirTarget) {
 
   // A dangling link creates its target, as writing through it would.
   fs::create_symlink("made.json", directory.Path() / "dangling");
-  ASSERT_TRUE(WriteOne(directory.Path() / "dangling", "made\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne(directory.Path() / "dangling", "made\n")));
   EXPECT_EQ(ReadFile(directory.Path() / "made.json"), "made\n");
   EXPECT_TRUE(S_ISLNK(ModeOf(directory.Path() / "dangling")));
 
   fs::create_symlink("loop", directory.Path() / "loop");
-  EXPECT_FALSE(WriteOne(directory.Path() / "loop", "x", error));
-  EXPECT_EQ(error,
+  const Outcome looped = WriteOne(directory.Path() / "loop", "x");
+  EXPECT_FALSE(looped);
+  EXPECT_EQ(looped.error,
             "cannot write " + (directory.Path() / "loop").string() + ": " + std::strerror(ELOOP));
 }
 
@@ -115,8 +114,7 @@ TEST(OutputFilesTest, APlantedPartFileOrLinkIsNeverOpened) {
   const fs::path victim = directory.Write("victim", "precious\n");
   fs::create_symlink(victim, directory.Path() / "x.json.part");
   const fs::path planted = directory.Write("x.json.tmp", "planted\n");
-  std::string error;
-  ASSERT_TRUE(WriteOne(directory.Path() / "x.json", "result\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne(directory.Path() / "x.json", "result\n")));
   EXPECT_EQ(ReadFile(victim), "precious\n");
   EXPECT_EQ(ReadFile(planted), "planted\n");
   EXPECT_EQ(ReadFile(directory.Path() / "x.json"), "result\n");
@@ -129,10 +127,9 @@ TEST(OutputFilesTest, AFifoIsWrittenDirectlyAndStaysAFifo) {
   const fs::path fifo = directory.Path() / "results";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   test::FifoReader reader(fifo);
-  std::string error;
-  const bool written = WriteOne(fifo, "through the pipe\n", error);
+  const Outcome written = WriteOne(fifo, "through the pipe\n");
   const std::string received = reader.Finish();
-  EXPECT_TRUE(written) << error;
+  EXPECT_TRUE(Passed(written));
   EXPECT_EQ(received, "through the pipe\n");
   EXPECT_TRUE(S_ISFIFO(ModeOf(fifo)));
   EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{"results"});
@@ -142,11 +139,11 @@ TEST(OutputFilesTest, ADeviceErrorIsAnErrorNamingTheDevice) {
   if (!fs::is_character_file("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
-  std::string error;
-  EXPECT_FALSE(WriteOne("/dev/full", "result\n", error));
-  EXPECT_EQ(error, std::string("cannot write /dev/full: ") + std::strerror(ENOSPC));
+  const Outcome full = WriteOne("/dev/full", "result\n");
+  EXPECT_FALSE(full);
+  EXPECT_EQ(full.error, std::string("cannot write /dev/full: ") + std::strerror(ENOSPC));
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
-  ASSERT_TRUE(WriteOne("/dev/null", "result\n", error)) << error;
+  ASSERT_TRUE(Passed(WriteOne("/dev/null", "result\n")));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
@@ -158,9 +155,9 @@ TEST(OutputFilesTest, OneFailureCommitsNothing) {
   files.Add(kept.string(), "new json\n");
   files.Add((directory.Path() / "rec.csv").string(), "new csv\n");
   files.Add(unwritable, "new edl\n");
-  std::string error;
-  EXPECT_FALSE(files.Commit(error));
-  EXPECT_EQ(error, "cannot write " + unwritable + ": " + std::strerror(ENOENT));
+  const Outcome committed = files.Commit();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(committed.error, "cannot write " + unwritable + ": " + std::strerror(ENOENT));
   EXPECT_EQ(ReadFile(kept), "the earlier result\n");
   EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{"rec.json"});
 
@@ -168,7 +165,7 @@ TEST(OutputFilesTest, OneFailureCommitsNothing) {
   if (fs::is_character_file("/dev/full")) {
     files.Add(kept.string(), "new json\n");
     files.Add("/dev/full", "new edl\n");
-    EXPECT_FALSE(files.Commit(error));
+    EXPECT_FALSE(files.Commit());
     EXPECT_EQ(ReadFile(kept), "the earlier result\n");
     EXPECT_EQ(Entries(directory.Path()), std::vector<std::string>{"rec.json"});
   }
@@ -177,9 +174,9 @@ TEST(OutputFilesTest, OneFailureCommitsNothing) {
 TEST(OutputFilesTest, ADirectoryIsNotReplaced) {
   const TemporaryDirectory directory;
   fs::create_directory(directory.Path() / "out");
-  std::string error;
-  EXPECT_FALSE(WriteOne(directory.Path() / "out", "x", error));
-  EXPECT_EQ(error,
+  const Outcome refused = WriteOne(directory.Path() / "out", "x");
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error,
             "cannot write " + (directory.Path() / "out").string() + ": " + std::strerror(EISDIR));
   EXPECT_TRUE(fs::is_directory(directory.Path() / "out"));
 }
@@ -188,10 +185,9 @@ TEST(OutputFilesTest, CommitEmptiesTheQueue) {
   const TemporaryDirectory directory;
   OutputFiles files;
   files.Add((directory.Path() / "a").string(), "a");
-  std::string error;
-  ASSERT_TRUE(files.Commit(error)) << error;
+  ASSERT_TRUE(Passed(files.Commit()));
   fs::remove(directory.Path() / "a");
-  ASSERT_TRUE(files.Commit(error)) << error;
+  ASSERT_TRUE(Passed(files.Commit()));
   EXPECT_FALSE(fs::exists(directory.Path() / "a"));
 }
 
@@ -209,8 +205,7 @@ TEST(OutputFilesTest, RegularOnlyReplacesLinksAndRefusesTheRest) {
   for (const char* name : {"link.edl", "dangling.edl", "kept.edl"}) {
     files.AddRegularOnly((directory.Path() / name).string(), "new\n");
   }
-  std::string error;
-  ASSERT_TRUE(files.Commit(error)) << error;
+  ASSERT_TRUE(Passed(files.Commit()));
   EXPECT_EQ(ReadFile(target), "precious\n");
   EXPECT_FALSE(fs::exists(directory.Path() / "missing"));
   for (const char* name : {"link.edl", "dangling.edl", "kept.edl"}) {
@@ -223,8 +218,9 @@ TEST(OutputFilesTest, RegularOnlyReplacesLinksAndRefusesTheRest) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   files.AddRegularOnly((directory.Path() / "first.edl").string(), "x");
   files.AddRegularOnly(fifo.string(), "x");
-  EXPECT_FALSE(files.Commit(error));
-  EXPECT_EQ(error, "cannot write " + fifo.string() + ": it is a FIFO, not a regular file");
+  const Outcome refused = files.Commit();
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.error, "cannot write " + fifo.string() + ": it is a FIFO, not a regular file");
   EXPECT_FALSE(fs::exists(directory.Path() / "first.edl")) << "nothing of the commit";
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temporary_directory.h"
+#include "tests/tools/outcome_assertion.h"
 
 namespace tessaly::cut {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Passed;
 using test::TemporaryDirectory;
 
 TEST(OverwriteCheckTest, AnOutputThatIsAnInputUnderAnyNameIsFound) {
@@ -37,14 +39,16 @@ TEST(OverwriteCheckTest, AnOutputThatIsAnInputUnderAnyNameIsFound) {
                 "refusing to write " + (directory.Path() / "soft.json").string() +
                     ": it is the input " + recording},
        }) {
-    EXPECT_EQ(FindOutputThatIsAnInput({other, recording}, c.outputs, false), c.message);
+    const Outcome checked = CheckNoOutputIsAnInput({other, recording}, c.outputs, false);
+    EXPECT_EQ(static_cast<bool>(checked), c.message.empty()) << c.message;
+    EXPECT_EQ(checked.error, c.message);
   }
 }
 
 TEST(OverwriteCheckTest, NamesThatDoNotExistMatchNothing) {
   const TemporaryDirectory directory;
   const std::string absent = (directory.Path() / "absent.ts").string();
-  EXPECT_EQ(FindOutputThatIsAnInput({absent}, {absent}, false), "");
+  EXPECT_TRUE(Passed(CheckNoOutputIsAnInput({absent}, {absent}, false)));
 }
 
 }  // namespace

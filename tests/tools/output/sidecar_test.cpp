@@ -11,6 +11,7 @@
 
 #include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/tools/outcome_assertion.h"
 #include "tools/output/ledger_format.h"
 #include "tools/output/sidecar_ledger.h"
 #include "tools/output/sidecar_paths.h"
@@ -18,6 +19,7 @@
 namespace tessaly::cut {
 namespace {
 
+using test::Passed;
 using test::TemporaryDirectory;
 
 void Write(const std::filesystem::path& path, const std::string& text) {
@@ -125,54 +127,54 @@ TEST(SidecarPathTest, InputsWhoseSidecarsCollideOrAreThemselvesFail) {
 }
 
 // The ledger as a run finds it, checked once.
-bool MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
-                std::string& error, bool force = false) {
-  return SidecarLedger::Read(sidecar.parent_path()).MayReplace(sidecar, recording, force, error);
+Outcome MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
+                   bool force = false) {
+  return SidecarLedger::Read(sidecar.parent_path()).MayReplace(sidecar, recording, force);
 }
 
-bool Record(const std::filesystem::path& sidecar, const std::string& contents,
-            const std::string& recording, std::string& error) {
-  return SidecarLedger::ReadLocked(sidecar.parent_path())
-      .Record({{sidecar, contents}}, recording, error);
+Outcome Record(const std::filesystem::path& sidecar, const std::string& contents,
+               const std::string& recording) {
+  return SidecarLedger::ReadLocked(sidecar.parent_path()).Record({{sidecar, contents}}, recording);
 }
 
 // A sidecar written as a run writes it, and noted in the ledger.
 void WriteOurs(const std::filesystem::path& sidecar, const std::string& contents,
                const std::string& recording) {
   Write(sidecar, contents);
-  std::string error;
-  ASSERT_TRUE(Record(sidecar, contents, recording, error)) << error;
+  ASSERT_TRUE(Passed(Record(sidecar, contents, recording)));
 }
 
 TEST(SidecarLedgerTest, ReplacesOnlyWhatItWroteAndWhatIsUnchanged) {
   const TemporaryDirectory directory;
   const auto edl = directory.Path() / "rec.edl";
   const auto txt = directory.Path() / "rec.txt";
-  std::string error;
-  EXPECT_TRUE(MayReplace(edl, "rec.ts", error)) << "a new file";
+  EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts"))) << "a new file";
 
   Write(edl, "10.00\t20.00\t0\n");  // someone else's
-  EXPECT_FALSE(MayReplace(edl, "rec.ts", error));
-  EXPECT_EQ(error,
+  const Outcome foreign = MayReplace(edl, "rec.ts");
+  EXPECT_FALSE(foreign);
+  EXPECT_EQ(foreign.error,
             edl.string() + " exists and was not written by tessaly-cut (--force replaces it)");
-  EXPECT_TRUE(MayReplace(edl, "rec.ts", error, true));
+  EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts", true)));
 
   const std::string ours = "190.30\t309.50\t3\n";
   WriteOurs(edl, ours, "rec.ts");
   WriteOurs(txt, "x", "rec.ts");
-  EXPECT_TRUE(MayReplace(edl, "rec.ts", error)) << error;
-  EXPECT_TRUE(MayReplace(txt, "rec.ts", error)) << error;
+  EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts")));
+  EXPECT_TRUE(Passed(MayReplace(txt, "rec.ts")));
 
   Write(edl, "190.30\t309.50\t0\n");  // edited by hand since
-  EXPECT_FALSE(MayReplace(edl, "rec.ts", error));
-  EXPECT_EQ(error, edl.string() + " was changed since tessaly-cut wrote it (--force replaces it)");
+  const Outcome edited = MayReplace(edl, "rec.ts");
+  EXPECT_FALSE(edited);
+  EXPECT_EQ(edited.error,
+            edl.string() + " was changed since tessaly-cut wrote it (--force replaces it)");
 
   // Entries of sidecars that are gone are dropped at the next record.
   std::filesystem::remove(edl);
-  ASSERT_TRUE(Record(txt, "y", "rec.ts", error)) << error;
+  ASSERT_TRUE(Passed(Record(txt, "y", "rec.ts")));
   const std::string ledger = Read(directory.Path() / kSidecarLedgerName);
   EXPECT_EQ(ledger, std::string(kLedgerVersionLine) + "\n" + "af63f44c86021554 1 rec.txt rec.ts\n");
-  EXPECT_FALSE(MayReplace(txt, "rec.ts", error)) << "the ledger says y, the file holds x";
+  EXPECT_FALSE(MayReplace(txt, "rec.ts")) << "the ledger says y, the file holds x";
 }
 
 TEST(SidecarLedgerTest, AGarbledLedgerVouchesForNothing) {
@@ -188,8 +190,7 @@ TEST(SidecarLedgerTest, AGarbledLedgerVouchesForNothing) {
            std::string(kLedgerVersionLine) + "\n" + digest + " -1 rec.edl rec.ts\n",
        }) {
     Write(directory.Path() / kSidecarLedgerName, ledger);
-    std::string error;
-    EXPECT_FALSE(MayReplace(edl, "rec.ts", error)) << ledger;
+    EXPECT_FALSE(MayReplace(edl, "rec.ts")) << ledger;
   }
 }
 
@@ -209,9 +210,8 @@ TEST(SidecarLedgerTest, NamesOfAnyBytesAreRecordedAndFoundAgain) {
       << "one line per entry and the version line:\n"
       << ledger;
   for (const std::string& stem : stems) {
-    std::string error;
-    EXPECT_TRUE(MayReplace(directory.Path() / (stem + ".edl"), stem + ".ts", error)) << error;
-    EXPECT_FALSE(MayReplace(directory.Path() / (stem + ".edl"), stem + ".mkv", error)) << stem;
+    EXPECT_TRUE(Passed(MayReplace(directory.Path() / (stem + ".edl"), stem + ".ts")));
+    EXPECT_FALSE(MayReplace(directory.Path() / (stem + ".edl"), stem + ".mkv")) << stem;
   }
 }
 
@@ -230,9 +230,8 @@ TEST(SidecarLedgerTest, ANameCannotForgeAnEntry) {
            "x victim.wav\n" + numbers + " victim.edl",
        }) {
     WriteOurs(directory.Path() / (forged + ".edl"), "ours", forged + ".ts");
-    std::string error;
-    EXPECT_FALSE(MayReplace(victim, "victim.wav", error)) << forged;
-    EXPECT_TRUE(MayReplace(directory.Path() / (forged + ".edl"), forged + ".ts", error)) << error;
+    EXPECT_FALSE(MayReplace(victim, "victim.wav")) << forged;
+    EXPECT_TRUE(Passed(MayReplace(directory.Path() / (forged + ".edl"), forged + ".ts")));
   }
   EXPECT_EQ(Read(victim), foreign);
 }
@@ -242,16 +241,15 @@ TEST(SidecarLedgerTest, TheFirstFormatIsReadAndRewritten) {
   const auto edl = directory.Path() / "old.edl";
   Write(edl, "a");
   Write(directory.Path() / kSidecarLedgerName, "af63dc4c8601ec8c 1 old.edl\n");
-  std::string error;
   // Its entries do not say for which recording; any may replace them.
-  EXPECT_TRUE(MayReplace(edl, "old.ts", error)) << error;
-  EXPECT_TRUE(MayReplace(edl, "old.mkv", error)) << error;
+  EXPECT_TRUE(Passed(MayReplace(edl, "old.ts")));
+  EXPECT_TRUE(Passed(MayReplace(edl, "old.mkv")));
 
   WriteOurs(directory.Path() / "new.edl", "b", "new.ts");
   EXPECT_EQ(Read(directory.Path() / kSidecarLedgerName), std::string(kLedgerVersionLine) + "\n" +
                                                              "af63df4c8601f1a5 1 new.edl new.ts\n" +
                                                              "af63dc4c8601ec8c 1 old.edl -\n");
-  EXPECT_TRUE(MayReplace(edl, "old.ts", error)) << error;
+  EXPECT_TRUE(Passed(MayReplace(edl, "old.ts")));
 }
 
 TEST(SidecarLedgerTest, ALedgerOfALaterVersionIsNeitherTrustedNorReplaced) {
@@ -260,15 +258,18 @@ TEST(SidecarLedgerTest, ALedgerOfALaterVersionIsNeitherTrustedNorReplaced) {
   Write(edl, "a");
   const std::string later = "tessaly-cut sidecar ledger 3\nwhatever comes\n";
   Write(directory.Path() / kSidecarLedgerName, later);
-  std::string error;
-  EXPECT_FALSE(MayReplace(edl, "rec.ts", error));
-  EXPECT_NE(error.find("could not be read (it was written by a later version of tessaly-cut)"),
-            std::string::npos)
-      << error;
-  EXPECT_FALSE(Record(directory.Path() / "new.edl", "b", "new.ts", error));
-  EXPECT_EQ(error, "the sidecar ledger " + (directory.Path() / kSidecarLedgerName).string() +
-                       " was not updated: it could not be read: it was written by a later "
-                       "version of tessaly-cut");
+  const Outcome untrusted = MayReplace(edl, "rec.ts");
+  EXPECT_FALSE(untrusted);
+  EXPECT_NE(
+      untrusted.error.find("could not be read (it was written by a later version of tessaly-cut)"),
+      std::string::npos)
+      << untrusted.error;
+  const Outcome unrecorded = Record(directory.Path() / "new.edl", "b", "new.ts");
+  EXPECT_FALSE(unrecorded);
+  EXPECT_EQ(unrecorded.error,
+            "the sidecar ledger " + (directory.Path() / kSidecarLedgerName).string() +
+                " was not updated: it could not be read: it was written by a later "
+                "version of tessaly-cut");
   EXPECT_EQ(Read(directory.Path() / kSidecarLedgerName), later);
 }
 
@@ -281,13 +282,14 @@ TEST(SidecarLedgerTest, ALedgerTooLargeToReadIsReportedAndKept) {
   const SidecarLedger ledger = SidecarLedger::Read(directory.Path());
   EXPECT_EQ(ledger.Problem(),
             "cannot read the sidecar ledger " + ledgerPath.string() + ": it is larger than 16 MiB");
-  std::string error;
-  EXPECT_FALSE(ledger.MayReplace(edl, "rec.ts", false, error));
-  EXPECT_EQ(error, edl.string() + " exists, and the sidecar ledger " + ledgerPath.string() +
-                       " that would say whether tessaly-cut wrote it could not be read (it is "
-                       "larger than 16 MiB) (--force replaces it)");
-  EXPECT_TRUE(MayReplace(directory.Path() / "new.edl", "new.ts", error)) << "a new file";
-  EXPECT_FALSE(Record(directory.Path() / "new.edl", "b", "new.ts", error));
+  const Outcome unvouched = ledger.MayReplace(edl, "rec.ts", false);
+  EXPECT_FALSE(unvouched);
+  EXPECT_EQ(unvouched.error,
+            edl.string() + " exists, and the sidecar ledger " + ledgerPath.string() +
+                " that would say whether tessaly-cut wrote it could not be read (it is "
+                "larger than 16 MiB) (--force replaces it)");
+  EXPECT_TRUE(Passed(MayReplace(directory.Path() / "new.edl", "new.ts"))) << "a new file";
+  EXPECT_FALSE(Record(directory.Path() / "new.edl", "b", "new.ts"));
   EXPECT_EQ(std::filesystem::file_size(ledgerPath), (16u << 20) + 1);
 }
 
@@ -295,13 +297,14 @@ TEST(SidecarLedgerTest, ASidecarOfAnotherRecordingIsRefusedUnlessForced) {
   const TemporaryDirectory directory;
   const auto edl = directory.Path() / "show.edl";
   WriteOurs(edl, "190.30\t309.50\t3\n", "show.wav");
-  std::string error;
-  EXPECT_TRUE(MayReplace(edl, "show.wav", error)) << error;
-  EXPECT_FALSE(MayReplace(edl, "show.mkv", error));
-  EXPECT_EQ(error, edl.string() +
-                       " was written by tessaly-cut for the recording show.wav, not for show.mkv "
-                       "(--force replaces it)");
-  EXPECT_TRUE(MayReplace(edl, "show.mkv", error, true)) << error;
+  EXPECT_TRUE(Passed(MayReplace(edl, "show.wav")));
+  const Outcome another = MayReplace(edl, "show.mkv");
+  EXPECT_FALSE(another);
+  EXPECT_EQ(another.error,
+            edl.string() +
+                " was written by tessaly-cut for the recording show.wav, not for show.mkv "
+                "(--force replaces it)");
+  EXPECT_TRUE(Passed(MayReplace(edl, "show.mkv", true)));
 }
 
 // What may sit where a ledger is looked for: never opened, never written
@@ -337,16 +340,15 @@ TEST(SidecarLedgerTest, ALedgerThatIsNotARegularFileIsReportedAndNotWritten) {
       continue;  // making a device takes privileges this run does not have
     }
     const auto edl = directory.Path() / "rec.edl";
-    std::string error;
-    bool recorded = true;
+    Outcome recorded = Succeeded();
     EXPECT_TRUE(test::ReturnsWithin(std::chrono::seconds(30), ledger, [&] {
-      EXPECT_TRUE(MayReplace(edl, "rec.ts", error)) << "a new file: " << error;
+      EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts"))) << "a new file";
       Write(edl, "ours");
-      recorded = Record(edl, "ours", "rec.ts", error);
+      recorded = Record(edl, "ours", "rec.ts");
     })) << "blocked on the ledger";
     EXPECT_FALSE(recorded);
-    EXPECT_EQ(error, "the sidecar ledger " + ledger.string() +
-                         " was not updated: it could not be read: " + c.reason);
+    EXPECT_EQ(recorded.error, "the sidecar ledger " + ledger.string() +
+                                  " was not updated: it could not be read: " + c.reason);
     if (what == "link to a file") {
       EXPECT_EQ(Read(target), "precious\n");
     }
@@ -354,10 +356,11 @@ TEST(SidecarLedgerTest, ALedgerThatIsNotARegularFileIsReportedAndNotWritten) {
       EXPECT_FALSE(std::filesystem::exists(target)) << "nothing made through the link";
     }
     // A sidecar that exists is refused, for the ledger cannot vouch for it.
-    EXPECT_FALSE(MayReplace(edl, "rec.ts", error));
-    EXPECT_NE(error.find(" could not be read (" + std::string(c.reason) + ") (--force"),
+    const Outcome unvouched = MayReplace(edl, "rec.ts");
+    EXPECT_FALSE(unvouched);
+    EXPECT_NE(unvouched.error.find(" could not be read (" + std::string(c.reason) + ") (--force"),
               std::string::npos)
-        << error;
+        << unvouched.error;
   }
 }
 
@@ -370,25 +373,26 @@ TEST(SidecarLedgerTest, ASidecarThatIsNotARegularFileIsRefusedEvenWhenForced) {
   ASSERT_TRUE(test::MakeSpecialFile(test::SpecialFile::kFifo, fifo));
   ASSERT_TRUE(test::MakeSpecialFile(test::SpecialFile::kDirectory, folder));
   for (const bool force : {false, true}) {
-    std::string error;
-    EXPECT_FALSE(MayReplace(fifo, "fifo.ts", error, force));
-    EXPECT_EQ(error, fifo.string() +
-                         " is a FIFO, not a regular file: tessaly-cut does not "
-                         "replace it");
-    EXPECT_FALSE(MayReplace(folder, "folder.ts", error, force));
-    EXPECT_EQ(error, folder.string() +
-                         " is a directory, not a regular file: tessaly-cut does "
-                         "not replace it");
+    const Outcome fifoRefused = MayReplace(fifo, "fifo.ts", force);
+    EXPECT_FALSE(fifoRefused);
+    EXPECT_EQ(fifoRefused.error, fifo.string() +
+                                     " is a FIFO, not a regular file: tessaly-cut does not "
+                                     "replace it");
+    const Outcome folderRefused = MayReplace(folder, "folder.ts", force);
+    EXPECT_FALSE(folderRefused);
+    EXPECT_EQ(folderRefused.error, folder.string() +
+                                       " is a directory, not a regular file: tessaly-cut does "
+                                       "not replace it");
   }
   // A link is someone else's file; --force replaces the link itself.
   const auto link = directory.Path() / "link.edl";
   std::filesystem::create_symlink(directory.Path() / "target", link);
-  std::string error;
-  EXPECT_FALSE(MayReplace(link, "link.ts", error));
-  EXPECT_EQ(error, link.string() +
-                       " exists and was not written by tessaly-cut (--force replaces "
-                       "it)");
-  EXPECT_TRUE(MayReplace(link, "link.ts", error, true)) << error;
+  const Outcome linkRefused = MayReplace(link, "link.ts");
+  EXPECT_FALSE(linkRefused);
+  EXPECT_EQ(linkRefused.error, link.string() +
+                                   " exists and was not written by tessaly-cut (--force replaces "
+                                   "it)");
+  EXPECT_TRUE(Passed(MayReplace(link, "link.ts", true)));
 }
 
 TEST(SidecarLedgerTest, DigestIsFnv1a) {

@@ -25,8 +25,8 @@ using test::TemporaryDirectory;
 // request it was given.
 class MeasuringBackend : public AnalysisBackend {
  public:
-  bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-               std::string& error) const override {
+  Result<AnalysisLists> Analyse(const AnalysisRequest& request,
+                                const PcmPull& pull) const override {
     std::vector<std::int16_t> buffer(2 * static_cast<std::size_t>(request.sampleRate) *
                                      request.bufferMilliseconds / 1000);
     std::int64_t frames = 0;
@@ -35,19 +35,18 @@ class MeasuringBackend : public AnalysisBackend {
       frames += got;
     }
     if (got < 0) {
-      error = "the audio could not be read";
-      return false;
+      return Result<AnalysisLists>::Failure("the audio could not be read");
     }
     if (failFor && request.fileName.ends_with(*failFor)) {
-      error = "the filter refused the stream";
-      return false;
+      return Result<AnalysisLists>::Failure("the filter refused the stream");
     }
     const double seconds = static_cast<double>(frames) / request.sampleRate;
+    AnalysisLists results;
     results.programme = {{0.0, seconds, seconds}};
     results.commercial = {{1.0, 2.0, 1.0}};
     const std::lock_guard lock(requestsMutex_);
     requests_.push_back(request);
-    return true;
+    return Result<AnalysisLists>::Success(std::move(results));
   }
   std::vector<AnalysisRequest> Requests() const {
     const std::lock_guard lock(requestsMutex_);
@@ -66,19 +65,19 @@ class FirstFinishesLastBackend : public MeasuringBackend {
  public:
   explicit FirstFinishesLastBackend(std::string first, std::size_t others)
       : first_(std::move(first)), others_(others) {}
-  bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-               std::string& error) const override {
+  Result<AnalysisLists> Analyse(const AnalysisRequest& request,
+                                const PcmPull& pull) const override {
     if (request.fileName == first_) {
       std::unique_lock lock(mutex_);
       released_.wait(lock, [this] { return finished_ == others_; });
     }
-    const bool ok = MeasuringBackend::Analyse(request, pull, results, error);
+    Result<AnalysisLists> analysed = MeasuringBackend::Analyse(request, pull);
     if (request.fileName != first_) {
       const std::lock_guard lock(mutex_);
       ++finished_;
       released_.notify_all();
     }
-    return ok;
+    return analysed;
   }
 
  private:
@@ -214,13 +213,13 @@ class ThrowingBackend : public MeasuringBackend {
   enum class Throws { kStandardException, kAnythingElse };
   ThrowingBackend(std::string victim, Throws throws)
       : victim_(std::move(victim)), throws_(throws) {}
-  bool Analyse(const AnalysisRequest& request, const PcmPull& pull, AnalysisLists& results,
-               std::string& error) const override {
+  Result<AnalysisLists> Analyse(const AnalysisRequest& request,
+                                const PcmPull& pull) const override {
     if (request.fileName == victim_) {
       if (throws_ == Throws::kStandardException) throw std::runtime_error("the library gave up");
       throw 42;
     }
-    return MeasuringBackend::Analyse(request, pull, results, error);
+    return MeasuringBackend::Analyse(request, pull);
   }
 
  private:
