@@ -174,23 +174,25 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
 }
 
 bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
-  std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
+  Result<OpenedDemuxer> opened = OpenDemuxer(source);
   if (!opened) {
+    error = std::move(opened.error);
     return false;
   }
-  openDeadline_ = std::move(opened->deadline);
-  format_ = std::move(opened->format);
+  openDeadline_ = std::move(opened.value->deadline);
+  format_ = std::move(opened.value->format);
   return true;
 }
 
 bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::string& error) {
-  const std::optional<ChosenStream> chosen = ChooseAudioStream(*format_, audioStream, error);
+  Result<ChosenStream> chosen = ChooseAudioStream(*format_, audioStream);
   if (!chosen) {
+    error = std::move(chosen.error);
     return false;
   }
-  streamIndex_ = chosen->index;
-  decoder_ = FastestFaithfulDecoder(chosen->decoder);
-  info_.streamChoice = chosen->reason;
+  streamIndex_ = chosen.value->index;
+  decoder_ = FastestFaithfulDecoder(chosen.value->decoder);
+  info_.streamChoice = chosen.value->reason;
   info_.videoFrameRate = VideoFrameRateOf(*format_);
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
@@ -364,20 +366,22 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
 AudioDecoder::AudioDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 AudioDecoder::~AudioDecoder() = default;
 
-std::unique_ptr<AudioDecoder> AudioDecoder::Open(const std::string& name,
-                                                 std::optional<int> audioStream, std::string& error,
-                                                 int decodeThreads) {
-  return Open(LocalInputSource(name), audioStream, error, decodeThreads);
+Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(const std::string& name,
+                                                         std::optional<int> audioStream,
+                                                         int decodeThreads) {
+  return Open(LocalInputSource(name), audioStream, decodeThreads);
 }
 
-std::unique_ptr<AudioDecoder> AudioDecoder::Open(const InputSource& source,
-                                                 std::optional<int> audioStream, std::string& error,
-                                                 int decodeThreads) {
+Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(const InputSource& source,
+                                                         std::optional<int> audioStream,
+                                                         int decodeThreads) {
+  using Opening = Result<std::unique_ptr<AudioDecoder>>;
   auto impl = std::make_unique<Impl>();
+  std::string error;
   if (!impl->Open(source, audioStream, error, decodeThreads)) {
-    return nullptr;
+    return Opening::Failure(std::move(error));
   }
-  return std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl)));
+  return Opening::Success(std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl))));
 }
 
 const AudioStreamInfo& AudioDecoder::Info() const {

@@ -17,23 +17,25 @@
 
 #include "tools/decode/audio_stream_info.h"
 #include "tools/decode/input_source.h"
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
 class AudioDecoder {
  public:
   // Opens the file named `name` on the command line as a local file, "-"
-  // being standard input (see InputSource); on failure returns null and sets
-  // `error` to the reason, e.g. "no audio stream". `audioStream` selects a
+  // being standard input (see InputSource); on failure says why, e.g. "no
+  // audio stream". `audioStream` selects a
   // stream by its index in the file. With `decodeThreads` above 1, a local
   // file whose decoder gives the same audio when decoded in pieces (MP2,
   // AC-3, AAC-LC without noise substitution, without resampling) is decoded in chunks on that many
   // threads; the audio delivered is the same either way.
-  static std::unique_ptr<AudioDecoder> Open(const std::string& name, std::optional<int> audioStream,
-                                            std::string& error, int decodeThreads = 1);
-  static std::unique_ptr<AudioDecoder> Open(const InputSource& source,
-                                            std::optional<int> audioStream, std::string& error,
-                                            int decodeThreads = 1);
+  static Result<std::unique_ptr<AudioDecoder>> Open(const std::string& name,
+                                                    std::optional<int> audioStream,
+                                                    int decodeThreads = 1);
+  static Result<std::unique_ptr<AudioDecoder>> Open(const InputSource& source,
+                                                    std::optional<int> audioStream,
+                                                    int decodeThreads = 1);
 
   ~AudioDecoder();
   AudioDecoder(const AudioDecoder&) = delete;

@@ -107,9 +107,14 @@ std::optional<ChosenStream> BestStream(AVFormatContext& format, std::string& err
 
 }  // namespace
 
-std::optional<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested,
-                                              std::string& error) {
-  return requested ? RequestedStream(format, *requested, error) : BestStream(format, error);
+Result<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested) {
+  std::string error;
+  std::optional<ChosenStream> chosen =
+      requested ? RequestedStream(format, *requested, error) : BestStream(format, error);
+  if (!chosen) {
+    return Result<ChosenStream>::Failure(std::move(error));
+  }
+  return Result<ChosenStream>::Success(std::move(*chosen));
 }
 
 }  // namespace tessaly::cut

@@ -10,6 +10,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "tools/result/result.h"
+
 namespace tessaly::cut {
 
 struct ChosenStream {
@@ -21,9 +23,7 @@ struct ChosenStream {
 // The stream `requested` (its index in the file) when given, else the audio
 // stream that needs the least conversion on its way to the filter (see
 // audio_stream_ranking.h), FFmpeg's best stream among equals; with a decoder
-// for it. On failure returns nothing and
-// sets `error`, e.g. "no audio stream".
-std::optional<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested,
-                                              std::string& error);
+// for it; or why there is none, e.g. "no audio stream".
+Result<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested);
 
 }  // namespace tessaly::cut

@@ -313,11 +313,10 @@ ChunkedDecoder::Impl::~Impl() {
 }
 
 Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, int threads) {
-  std::string error;
-  std::optional<OpenedDemuxer> opened = OpenDemuxer(source, error);
-  if (!opened) return Outcome::Failure(std::move(error));
-  openDeadline_ = std::move(opened->deadline);
-  format_ = std::move(opened->format);
+  Result<OpenedDemuxer> opened = OpenDemuxer(source);
+  if (!opened) return Outcome::Failure(std::move(opened.error));
+  openDeadline_ = std::move(opened.value->deadline);
+  format_ = std::move(opened.value->format);
   if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
     return Outcome::Failure("the file has no stream " + std::to_string(streamIndex));
   }

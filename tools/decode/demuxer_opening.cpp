@@ -51,12 +51,12 @@ std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string& error) {
+Result<OpenedDemuxer> OpenDemuxer(const InputSource& source) {
+  using Opening = Result<OpenedDemuxer>;
   OpenedDemuxer opened{std::make_unique<OpenDeadline>(), nullptr};
   AVFormatContext* rawFormat = avformat_alloc_context();
   if (rawFormat == nullptr) {
-    error = "out of memory";
-    return std::nullopt;
+    return Opening::Failure("out of memory");
   }
   rawFormat->interrupt_callback = opened.deadline->Callback();
   opened.deadline->Arm(source.openTimeLimit);
@@ -69,13 +69,11 @@ std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string&
     if (code >= 0) {
       avformat_close_input(&rawFormat);
     }
-    error = OpeningTookTooLong(source.openTimeLimit);
-    return std::nullopt;
+    return Opening::Failure(OpeningTookTooLong(source.openTimeLimit));
   }
   if (code < 0) {
-    error = code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
-                                        : "cannot open: " + ErrorText(code);
-    return std::nullopt;
+    return Opening::Failure(code == AVERROR_INVALIDDATA ? "not a media file FFmpeg can read"
+                                                        : "cannot open: " + ErrorText(code));
   }
   opened.format.reset(rawFormat);
   if (rawFormat->iformat != nullptr && IsRawAudio(*rawFormat->iformat)) {
@@ -83,15 +81,13 @@ std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string&
   }
   const int found = avformat_find_stream_info(opened.format.get(), nullptr);
   if (opened.deadline->Passed()) {
-    error = OpeningTookTooLong(source.openTimeLimit);
-    return std::nullopt;
+    return Opening::Failure(OpeningTookTooLong(source.openTimeLimit));
   }
   if (found < 0) {
-    error = "cannot read the streams of the file: " + ErrorText(found);
-    return std::nullopt;
+    return Opening::Failure("cannot read the streams of the file: " + ErrorText(found));
   }
   opened.deadline->Disarm();
-  return opened;
+  return Opening::Success(std::move(opened));
 }
 
 }  // namespace tessaly::cut

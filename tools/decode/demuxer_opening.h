@@ -12,6 +12,7 @@
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/input_source.h"
 #include "tools/decode/open_deadline.h"
+#include "tools/result/result.h"
 
 namespace tessaly::cut {
 
@@ -23,8 +24,7 @@ struct OpenedDemuxer {
   FormatHandle format;
 };
 
-// On failure returns nothing and sets `error`, e.g. "cannot open: No such
-// file or directory".
-std::optional<OpenedDemuxer> OpenDemuxer(const InputSource& source, std::string& error);
+// The demuxer, or why not, e.g. "cannot open: No such file or directory".
+Result<OpenedDemuxer> OpenDemuxer(const InputSource& source);
 
 }  // namespace tessaly::cut

@@ -176,13 +176,13 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           Console& console) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
-  std::string error;
-  const std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(
-      input, options.audioStream, error, DecodeThreadsPerInput(options, AvailableCores()));
-  if (!decoder) {
-    outcome.error = error;
+  Result<std::unique_ptr<AudioDecoder>> opened = AudioDecoder::Open(
+      input, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
+  if (!opened) {
+    outcome.error = std::move(opened.error);
     return outcome;
   }
+  const std::unique_ptr<AudioDecoder> decoder = std::move(*opened.value);
   NoteConversion(job, options, decoder->Info(), reporter);
   std::optional<BreakVerification> verification;
   if (options.verify) {

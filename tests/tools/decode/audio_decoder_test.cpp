@@ -28,10 +28,9 @@ std::vector<std::int16_t> DecodeAll(AudioDecoder& decoder, std::size_t chunkFram
 
 std::unique_ptr<AudioDecoder> OpenOrFail(const std::filesystem::path& path,
                                          std::optional<int> stream = {}) {
-  std::string error;
-  std::unique_ptr<AudioDecoder> decoder = AudioDecoder::Open(path.string(), stream, error);
-  EXPECT_TRUE(decoder) << path << ": " << error;
-  return decoder;
+  auto opened = AudioDecoder::Open(path.string(), stream);
+  EXPECT_TRUE(opened) << path << ": " << opened.error;
+  return opened ? std::move(*opened.value) : nullptr;
 }
 
 struct BitExactCase {
@@ -222,12 +221,13 @@ TEST(AudioDecoderTest, PicksTheAudioOfAFileWithVideo) {
   EXPECT_EQ(decoder->Info().deliveredRate, 48000u);
   EXPECT_NEAR(static_cast<double>(DecodeAll(*decoder).size() / 2), 48000.0, 1152.0);
 
-  std::string error;
-  EXPECT_FALSE(AudioDecoder::Open(ts.string(), 0, error));
-  EXPECT_EQ(error, "stream 0 is not an audio stream");
-  EXPECT_FALSE(AudioDecoder::Open(ts.string(), 7, error));
-  EXPECT_EQ(error, "there is no stream 7 (the file has 2)");
-  EXPECT_TRUE(AudioDecoder::Open(ts.string(), 1, error));
+  const auto video = AudioDecoder::Open(ts.string(), 0);
+  EXPECT_FALSE(video);
+  EXPECT_EQ(video.error, "stream 0 is not an audio stream");
+  const auto missing = AudioDecoder::Open(ts.string(), 7);
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.error, "there is no stream 7 (the file has 2)");
+  EXPECT_TRUE(AudioDecoder::Open(ts.string(), 1));
 }
 
 TEST(AudioDecoderTest, DamagedTransportStreamIsDecodedAroundTheDamage) {
@@ -278,9 +278,9 @@ TEST_P(AudioDecoderOpenFailureTest, ClearReason) {
   if (GetParam().contents != nullptr) {
     path = directory.Write(GetParam().name, GetParam().contents);
   }
-  std::string error;
-  EXPECT_FALSE(AudioDecoder::Open(path.string(), std::nullopt, error));
-  EXPECT_EQ(error, GetParam().expectedError);
+  const auto opened = AudioDecoder::Open(path.string(), std::nullopt);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.error, GetParam().expectedError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -302,9 +302,9 @@ TEST(AudioDecoderTest, VideoOnlyFileHasNoAudioStream) {
                         "testsrc=size=64x48:rate=25:duration=1", "-c:v", "mpeg2video", ts.string()})
           .exitCode,
       0);
-  std::string error;
-  EXPECT_FALSE(AudioDecoder::Open(ts.string(), std::nullopt, error));
-  EXPECT_EQ(error, "no audio stream");
+  const auto opened = AudioDecoder::Open(ts.string(), std::nullopt);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.error, "no audio stream");
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ struct Decoded {
 };
 
 Decoded DecodeWithThreads(const std::filesystem::path& path, int threads) {
-  std::string error;
-  const auto decoder = AudioDecoder::Open(path.string(), std::nullopt, error, threads);
-  EXPECT_TRUE(decoder) << error;
+  auto opened = AudioDecoder::Open(path.string(), std::nullopt, threads);
+  EXPECT_TRUE(opened) << opened.error;
+  const std::unique_ptr<AudioDecoder> decoder = opened ? std::move(*opened.value) : nullptr;
   if (!decoder) return {};
   Decoded decoded;
   decoded.pcm = ReadAll(*decoder);

@@ -68,11 +68,11 @@ class TrailingZerosTest : public ::testing::Test {
 };
 
 TEST_F(TrailingZerosTest, OpensAtOnceAndDeliversTheDataChunk) {
-  std::string error;
-  const auto decoder = AudioDecoder::Open(path_.string(), std::nullopt, error);
-  ASSERT_TRUE(decoder) << error;
-  EXPECT_EQ(decoder->Info().durationSeconds, 1.0);
-  EXPECT_EQ(FramesReadFrom(*decoder), kRate);
+  const auto opened = AudioDecoder::Open(path_.string(), std::nullopt);
+  ASSERT_TRUE(opened) << opened.error;
+  AudioDecoder& decoder = **opened.value;
+  EXPECT_EQ(decoder.Info().durationSeconds, 1.0);
+  EXPECT_EQ(FramesReadFrom(decoder), kRate);
 }
 
 TEST_F(TrailingZerosTest, OpeningWithSeekingIsGivenUpAtTheTimeLimit) {
@@ -80,9 +80,9 @@ TEST_F(TrailingZerosTest, OpeningWithSeekingIsGivenUpAtTheTimeLimit) {
   ASSERT_TRUE(source.wavFrontToBack);
   source.wavFrontToBack = false;
   source.openTimeLimit = std::chrono::seconds(1);
-  std::string error;
-  EXPECT_FALSE(AudioDecoder::Open(source, std::nullopt, error));
-  EXPECT_EQ(error, "opening took longer than 1 s; given up");
+  const auto opened = AudioDecoder::Open(source, std::nullopt);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.error, "opening took longer than 1 s; given up");
 }
 
 TEST(WavLengthTest, ReadsToTheDeclaredEndOrPastIt) {
@@ -91,32 +91,30 @@ TEST(WavLengthTest, ReadsToTheDeclaredEndOrPastIt) {
   InputSource source = LocalInputSource(path.string());
   ASSERT_TRUE(source.wavFrontToBack);
   ASSERT_FALSE(source.wavToEnd);
-  std::string error;
-  auto decoder = AudioDecoder::Open(source, std::nullopt, error);
-  ASSERT_TRUE(decoder) << error;
-  EXPECT_EQ(FramesReadFrom(*decoder), kRate / 2);
+  auto declared = AudioDecoder::Open(source, std::nullopt);
+  ASSERT_TRUE(declared) << declared.error;
+  EXPECT_EQ(FramesReadFrom(**declared.value), kRate / 2);
 
   // As a file past 4 GiB is read: to its end, the length estimated from its size.
   source.wavToEnd = true;
-  decoder = AudioDecoder::Open(source, std::nullopt, error);
-  ASSERT_TRUE(decoder) << error;
-  EXPECT_NEAR(decoder->Info().durationSeconds, 1.5, 0.001);
-  EXPECT_EQ(FramesReadFrom(*decoder), 3 * kRate / 2);
+  auto toEnd = AudioDecoder::Open(source, std::nullopt);
+  ASSERT_TRUE(toEnd) << toEnd.error;
+  EXPECT_NEAR((*toEnd.value)->Info().durationSeconds, 1.5, 0.001);
+  EXPECT_EQ(FramesReadFrom(**toEnd.value), 3 * kRate / 2);
 }
 
 TEST(LocalInputTest, ANameLikeAUrlIsTheFileOfThatName) {
   const TemporaryDirectory directory;
   for (const std::string name : {"pipe:0", "concat:a.wav|a.wav", "file:x.wav"}) {
     const fs::path path = WriteWav(directory.Path() / name, kRate / 10, kRate / 10);
-    std::string error;
-    const auto decoder = AudioDecoder::Open(path.string(), std::nullopt, error);
-    ASSERT_TRUE(decoder) << name << ": " << error;
-    EXPECT_EQ(FramesReadFrom(*decoder), kRate / 10) << name;
+    const auto opened = AudioDecoder::Open(path.string(), std::nullopt);
+    ASSERT_TRUE(opened) << name << ": " << opened.error;
+    EXPECT_EQ(FramesReadFrom(**opened.value), kRate / 10) << name;
   }
-  std::string error;
-  EXPECT_FALSE(
-      AudioDecoder::Open("concat:" + (directory.Path() / "pipe:0").string(), std::nullopt, error));
-  EXPECT_EQ(error, "cannot open: No such file or directory");
+  const auto concatenation =
+      AudioDecoder::Open("concat:" + (directory.Path() / "pipe:0").string(), std::nullopt);
+  EXPECT_FALSE(concatenation);
+  EXPECT_EQ(concatenation.error, "cannot open: No such file or directory");
 }
 
 }  // namespace
