@@ -69,8 +69,7 @@ void DescribeInput(const AVFrame& frame, AudioStreamInfo& info) {
 
 class AudioDecoder::Impl {
  public:
-  bool Open(const InputSource& source, std::optional<int> audioStream, std::string& error,
-            int decodeThreads);
+  Outcome Open(const InputSource& source, std::optional<int> audioStream, int decodeThreads);
   std::size_t Read(std::span<std::int16_t> interleaved);
 
   const AudioStreamInfo& Info() const { return info_; }
@@ -84,10 +83,10 @@ class AudioDecoder::Impl {
 
  private:
   // The steps of Open, in order.
-  bool OpenContainer(const InputSource& source, std::string& error);
-  bool SelectStream(std::optional<int> audioStream, std::string& error);
-  bool OpenCodec(std::string& error);
-  bool DecodeFirstFrame(std::string& error);
+  Outcome OpenContainer(const InputSource& source);
+  Outcome SelectStream(std::optional<int> audioStream);
+  Outcome OpenCodec();
+  Outcome DecodeFirstFrame();
   // A WAV file of what the filter takes is read straight from the file.
   bool OpenDirect(const InputSource& source);
 
@@ -123,11 +122,13 @@ class AudioDecoder::Impl {
   std::unique_ptr<ChunkedDecoder> chunked_;
 };
 
-bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audioStream,
-                              std::string& error, int decodeThreads) {
-  if (!OpenContainer(source, error) || !SelectStream(audioStream, error) || !OpenCodec(error) ||
-      !(OpenDirect(source) || DecodeFirstFrame(error))) {
-    return false;
+Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audioStream,
+                                 int decodeThreads) {
+  if (Outcome container = OpenContainer(source); !container) return container;
+  if (Outcome chosen = SelectStream(audioStream); !chosen) return chosen;
+  if (Outcome opened = OpenCodec(); !opened) return opened;
+  if (!OpenDirect(source)) {
+    if (Outcome first = DecodeFirstFrame(); !first) return first;
   }
   const AVStream& stream = *format_->streams[streamIndex_];
   if (source.wavToEnd) {
@@ -151,7 +152,7 @@ bool AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> audi
         ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
     if (opened) chunked_ = std::move(*opened.value);
   }
-  return true;
+  return Succeeded();
 }
 
 bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
@@ -173,23 +174,17 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
   return true;
 }
 
-bool AudioDecoder::Impl::OpenContainer(const InputSource& source, std::string& error) {
+Outcome AudioDecoder::Impl::OpenContainer(const InputSource& source) {
   Result<OpenedDemuxer> opened = OpenDemuxer(source);
-  if (!opened) {
-    error = std::move(opened.error);
-    return false;
-  }
+  if (!opened) return Outcome::Failure(std::move(opened.error));
   openDeadline_ = std::move(opened.value->deadline);
   format_ = std::move(opened.value->format);
-  return true;
+  return Succeeded();
 }
 
-bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::string& error) {
+Outcome AudioDecoder::Impl::SelectStream(std::optional<int> audioStream) {
   Result<ChosenStream> chosen = ChooseAudioStream(*format_, audioStream);
-  if (!chosen) {
-    error = std::move(chosen.error);
-    return false;
-  }
+  if (!chosen) return Outcome::Failure(std::move(chosen.error));
   streamIndex_ = chosen.value->index;
   decoder_ = FastestFaithfulDecoder(chosen.value->decoder);
   info_.streamChoice = chosen.value->reason;
@@ -199,49 +194,48 @@ bool AudioDecoder::Impl::SelectStream(std::optional<int> audioStream, std::strin
     format_->streams[i]->discard =
         static_cast<int>(i) == streamIndex_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  return true;
+  return Succeeded();
 }
 
-bool AudioDecoder::Impl::OpenCodec(std::string& error) {
+Outcome AudioDecoder::Impl::OpenCodec() {
   const AVStream* stream = format_->streams[streamIndex_];
   codec_.reset(avcodec_alloc_context3(decoder_));
   frame_.reset(av_frame_alloc());
   packet_.reset(av_packet_alloc());
   if (!codec_ || !frame_ || !converter_.Allocated() || !packet_) {
-    error = "out of memory";
-    return false;
+    return Outcome::Failure("out of memory");
   }
   if (const int code = avcodec_parameters_to_context(codec_.get(), stream->codecpar); code < 0) {
-    error = "cannot set up the audio decoder: " + ErrorText(code);
-    return false;
+    return Outcome::Failure("cannot set up the audio decoder: " + ErrorText(code));
   }
   codec_->pkt_timebase = stream->time_base;
   if (const int code = OpenDecoder(*codec_, *decoder_); code < 0) {
-    error = "cannot open the " + std::string(decoder_->name) + " decoder: " + ErrorText(code);
-    return false;
+    return Outcome::Failure("cannot open the " + std::string(decoder_->name) +
+                            " decoder: " + ErrorText(code));
   }
   info_.streamIndex = streamIndex_;
   info_.codecName = decoder_->name;
   info_.durationSeconds = DurationSeconds(*format_, *stream);
-  return true;
+  return Succeeded();
 }
 
 // The delivered format follows the first decoded frame, so it is decoded
 // before Open returns.
-bool AudioDecoder::Impl::DecodeFirstFrame(std::string& error) {
+Outcome AudioDecoder::Impl::DecodeFirstFrame() {
   while (!converter_.ShapeKnown() && !finished_) {
     DecodeMore();
   }
   if (converter_.ShapeKnown()) {
-    return true;
+    return Succeeded();
   }
   const std::int64_t errors = DecodeErrors();
-  error = errors > 0 ? "none of its audio could be decoded (" + std::to_string(errors) + " errors)"
-                     : "its audio stream holds no audio";
+  std::string error =
+      errors > 0 ? "none of its audio could be decoded (" + std::to_string(errors) + " errors)"
+                 : "its audio stream holds no audio";
   if (!readError_.empty()) {
     error += "; " + readError_;
   }
-  return false;
+  return Outcome::Failure(std::move(error));
 }
 
 void AudioDecoder::Impl::ReadPacket() {
@@ -377,9 +371,8 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(const InputSource& sour
                                                          int decodeThreads) {
   using Opening = Result<std::unique_ptr<AudioDecoder>>;
   auto impl = std::make_unique<Impl>();
-  std::string error;
-  if (!impl->Open(source, audioStream, error, decodeThreads)) {
-    return Opening::Failure(std::move(error));
+  if (Outcome opened = impl->Open(source, audioStream, decodeThreads); !opened) {
+    return Opening::Failure(std::move(opened.error));
   }
   return Opening::Success(std::unique_ptr<AudioDecoder>(new AudioDecoder(std::move(impl))));
 }

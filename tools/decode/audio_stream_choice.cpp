@@ -9,26 +9,25 @@
 namespace tessaly::cut {
 namespace {
 
-std::optional<ChosenStream> RequestedStream(const AVFormatContext& format, int requested,
-                                            std::string& error) {
+using Choice = Result<ChosenStream>;
+
+Choice RequestedStream(const AVFormatContext& format, int requested) {
   if (requested >= static_cast<int>(format.nb_streams)) {
-    error = "there is no stream " + std::to_string(requested) + " (the file has " +
-            std::to_string(format.nb_streams) + ")";
-    return std::nullopt;
+    return Choice::Failure("there is no stream " + std::to_string(requested) + " (the file has " +
+                           std::to_string(format.nb_streams) + ")");
   }
   const AVStream* stream = format.streams[requested];
   if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO) {
-    error = "stream " + std::to_string(requested) + " is not an audio stream";
-    return std::nullopt;
+    return Choice::Failure("stream " + std::to_string(requested) + " is not an audio stream");
   }
   const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
   if (decoder == nullptr) {
-    error = "no decoder for the audio codec " +
-            std::string(avcodec_get_name(stream->codecpar->codec_id));
-    return std::nullopt;
+    return Choice::Failure("no decoder for the audio codec " +
+                           std::string(avcodec_get_name(stream->codecpar->codec_id)));
   }
-  return ChosenStream{requested, decoder,
-                      "audio stream #" + std::to_string(requested) + " chosen by --audio-stream"};
+  return Choice::Success(
+      ChosenStream{requested, decoder,
+                   "audio stream #" + std::to_string(requested) + " chosen by --audio-stream"});
 }
 
 // FFmpeg's best audio stream among `indices`: the other audio streams are
@@ -90,31 +89,26 @@ std::optional<ChosenStream> StreamOfUnknownFormat(const AVFormatContext& format)
   return std::nullopt;
 }
 
-std::optional<ChosenStream> BestStream(AVFormatContext& format, std::string& error) {
+Choice BestStream(AVFormatContext& format) {
   bool anyAudio = false;
   const std::vector<AudioStreamCandidate> candidates = Candidates(format, anyAudio);
   const std::optional<AudioStreamChoice> choice = RankAudioStreams(
       candidates,
       [&format](const std::vector<int>& indices) { return FfmpegChoiceAmong(format, indices); });
   if (!choice) {
-    if (std::optional<ChosenStream> unknown = StreamOfUnknownFormat(format)) return unknown;
-    error = anyAudio ? "no decoder for its audio stream" : "no audio stream";
-    return std::nullopt;
+    if (std::optional<ChosenStream> unknown = StreamOfUnknownFormat(format)) {
+      return Choice::Success(std::move(*unknown));
+    }
+    return Choice::Failure(anyAudio ? "no decoder for its audio stream" : "no audio stream");
   }
   const AVCodec* decoder = avcodec_find_decoder(format.streams[choice->index]->codecpar->codec_id);
-  return ChosenStream{choice->index, decoder, choice->reason};
+  return Choice::Success(ChosenStream{choice->index, decoder, choice->reason});
 }
 
 }  // namespace
 
 Result<ChosenStream> ChooseAudioStream(AVFormatContext& format, std::optional<int> requested) {
-  std::string error;
-  std::optional<ChosenStream> chosen =
-      requested ? RequestedStream(format, *requested, error) : BestStream(format, error);
-  if (!chosen) {
-    return Result<ChosenStream>::Failure(std::move(error));
-  }
-  return Result<ChosenStream>::Success(std::move(*chosen));
+  return requested ? RequestedStream(format, *requested) : BestStream(format);
 }
 
 }  // namespace tessaly::cut
