@@ -224,7 +224,8 @@ int main(int argc, char** argv) {
     std::cout << "]\n";
     return 0;
   }
-  const std::vector<ItemEdge> edges = RecordingEdges(evidence, settings);
+  const SoundSummary sound = RecordingSound(evidence);
+  const std::vector<ItemEdge> edges = RecordingEdges(evidence, sound, settings);
   std::cout << "{\"loudnessDb\": " << evidence.loudnessDb
             << ", \"durationSeconds\": " << evidence.durationSeconds << ", \"edges\": [";
   for (std::size_t i = 0; i < edges.size(); ++i) {
@@ -239,9 +240,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "], \"seconds\": [";
   {
-    const SoundSummary sound(evidence.blocks, evidence.loudnessDb - 30.0);
-    const std::vector<SecondContrast> contrast =
-        ProgrammeContrast(sound, evidence.loudnessDb, settings.contrastWindowSeconds);
+    const std::vector<SecondContrast> contrast = RecordingContrast(evidence, sound, settings);
     for (std::size_t i = 0; i < contrast.size(); ++i) {
       const SecondContrast& c = contrast[i];
       std::cout << (i ? ", " : "") << "[" << c.loudnessDb << ", " << c.spreadDb << ", "

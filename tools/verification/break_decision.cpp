@@ -213,7 +213,7 @@ class Decision {
     if (!cues_.On(Cue::kFilter)) {
       return 0.0;
     }
-    const double inside = coverage_.Until(to) - coverage_.Until(from);
+    const double inside = Covered(from, to);
     const double outside = (to - from) - inside;
     return weights_.filterInside * inside - weights_.filterOutside * outside;
   }
@@ -275,10 +275,8 @@ class Decision {
       const double from = boundaries_[k].time, to = boundaries_[m].time;
       const bool piece = boundaries_[k].recordingEdge || boundaries_[m].recordingEdge;
       decided.rhythm += piece ? 0.0 : Rhythm(to - from);
-      decided.filter += Filter(from, to);
       decided.content += Content(from, to);
       decided.edges += Ends(k) - weights_.skippedEdge * (positive_[m] - positive_[k + 1]);
-      ++decided.items;
     }
     decided.edges += Ends(chain.back());
     return decided;

@@ -120,9 +120,7 @@ struct DecidedBreak {
   // What spoke for it, as log-odds by cue.
   double edges = 0.0;
   double rhythm = 0.0;
-  double filter = 0.0;
   double content = 0.0;
-  int items = 0;
 };
 
 struct DecisionInputs {

@@ -15,6 +15,26 @@ double Db(double power) {
   return BlockEvidence::PowerDb(power);
 }
 
+// Calls `run(first, last)` for each longest run of blocks in [from, to)
+// whose power is at most `ceiling`.
+template <typename Run>
+void ForEachRunAtMost(const std::vector<BlockEvidence>& blocks, std::size_t from, std::size_t to,
+                      double ceiling, Run run) {
+  std::size_t first = from;
+  while (first < to) {
+    if (blocks[first].level > ceiling) {
+      ++first;
+      continue;
+    }
+    std::size_t last = first;
+    while (last < to && blocks[last].level <= ceiling) {
+      ++last;
+    }
+    run(first, last);
+    first = last;
+  }
+}
+
 }  // namespace
 
 std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, double loudnessDb,
@@ -62,16 +82,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
   const auto FindCores = [&](std::size_t from, std::size_t to) {
     const double coreDb = std::max(floorOf(from, to), kDeepestDb) + rules.coreAboveFloorDb;
     const double core = std::pow(10.0, coreDb / 10.0);
-    std::size_t a = from;
-    while (a < to) {
-      if (blocks[a].level > core) {
-        ++a;
-        continue;
-      }
-      std::size_t b = a;
-      while (b < to && blocks[b].level <= core) {
-        ++b;
-      }
+    ForEachRunAtMost(blocks, from, to, core, [&](std::size_t a, std::size_t b) {
       if (b - a <= longest) {
         const double floorDb = floorOf(a, b);
         const auto first = static_cast<std::ptrdiff_t>(a);
@@ -87,24 +98,13 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
           gaps.push_back(gap);
         }
       }
-      a = b;
-    }
+    });
   };
-  std::size_t i = 0;
-  while (i < count) {
-    if (blocks[i].level > line) {
-      ++i;
-      continue;
+  ForEachRunAtMost(blocks, 0, count, line, [&](std::size_t first, std::size_t last) {
+    if (first > 0 && last < count) {
+      FindCores(first, last);
     }
-    std::size_t end = i;
-    while (end < count && blocks[end].level <= line) {
-      ++end;
-    }
-    if (i > 0 && end < count) {
-      FindCores(i, end);
-    }
-    i = end;
-  }
+  });
   return gaps;
 }
 

@@ -3,9 +3,6 @@
 
 #include <algorithm>
 
-#include "tools/verification/programme_contrast.h"
-#include "tools/verification/sound_summary.h"
-
 namespace tessaly::verification {
 namespace {
 
@@ -34,24 +31,32 @@ constexpr double kQuietBelowLoudnessDb = 30.0;
 
 }  // namespace
 
-std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence,
+SoundSummary RecordingSound(const RecordingEvidence& evidence) {
+  return SoundSummary(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
+}
+
+std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence, const SoundSummary& sound,
                                      const VerificationSettings& settings) {
   const std::vector<ItemGap> gaps =
       FindItemGaps(evidence.blocks, evidence.loudnessDb, settings.gaps);
-  const SoundSummary sound(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
   return FindItemEdges(gaps, sound, evidence.loudnessDb, settings.edges,
                        settings.cues.On(Cue::kCuts));
+}
+
+std::vector<SecondContrast> RecordingContrast(const RecordingEvidence& evidence,
+                                              const SoundSummary& sound,
+                                              const VerificationSettings& settings) {
+  return ProgrammeContrast(sound, evidence.loudnessDb, settings.contrastWindowSeconds);
 }
 
 VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
                                  const RecordingEvidence& evidence,
                                  const VerificationSettings& settings) {
+  const SoundSummary sound = RecordingSound(evidence);
   DecisionInputs inputs;
-  inputs.edges = RecordingEdges(evidence, settings);
-  const SoundSummary sound(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
+  inputs.edges = RecordingEdges(evidence, sound, settings);
   inputs.secondScores =
-      SecondScores(ProgrammeContrast(sound, evidence.loudnessDb, settings.contrastWindowSeconds),
-                   settings.weights, settings.cues);
+      SecondScores(RecordingContrast(evidence, sound, settings), settings.weights, settings.cues);
   inputs.commercial = commercial;
   inputs.durationSeconds = evidence.durationSeconds;
   const std::vector<DecidedBreak> breaks = DecideBreaks(inputs, settings.weights, settings.cues);

@@ -12,6 +12,8 @@
 #include "tools/verification/cue_table.h"
 #include "tools/verification/item_edges.h"
 #include "tools/verification/item_gaps.h"
+#include "tools/verification/programme_contrast.h"
+#include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
 
@@ -52,9 +54,17 @@ struct VerificationSettings {
   double contrastWindowSeconds = 10.0;  // a spot's length or so: one production at a time
 };
 
+// The recording's sound by tenths, with the quiet line the pass judges it by.
+SoundSummary RecordingSound(const RecordingEvidence& evidence);
+
 // The item edges of a recording, as the decision sees them.
-std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence,
+std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence, const SoundSummary& sound,
                                      const VerificationSettings& settings);
+
+// The sound of each second against the programme's.
+std::vector<SecondContrast> RecordingContrast(const RecordingEvidence& evidence,
+                                              const SoundSummary& sound,
+                                              const VerificationSettings& settings);
 
 VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
                                  const RecordingEvidence& evidence,

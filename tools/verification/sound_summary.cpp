@@ -8,7 +8,7 @@ namespace tessaly::verification {
 namespace {
 
 double Db(double power) {
-  return power > 0.0 ? 10.0 * std::log10(power) : -200.0;
+  return BlockEvidence::PowerDb(power);
 }
 
 }  // namespace
@@ -19,7 +19,6 @@ SoundSummary::SoundSummary(const std::vector<BlockEvidence>& blocks, double quie
        {&power_, &slope_, &side_, &soundingLevel_, &soundingLevelSquared_, &sounding_}) {
     sums->assign(tenths + 1, 0.0);
   }
-  levels_.assign(tenths, -200.0);
   std::vector<double> powers(tenths, 0.0);
   for (std::size_t t = 0; t < tenths; ++t) {
     double power = 0.0, slope = 0.0, side = 0.0;
@@ -41,8 +40,7 @@ SoundSummary::SoundSummary(const std::vector<BlockEvidence>& blocks, double quie
     const std::size_t last = std::min(tenths, t + 2);
     const double momentary = (power_[last] - power_[first]) / static_cast<double>(last - first);
     const double level = Db(std::max(momentary, 0.0));
-    levels_[t] = Db(powers[t]);
-    const bool sounding = levels_[t] > quietLineDb;
+    const bool sounding = Db(powers[t]) > quietLineDb;
     sounding_[t + 1] = sounding_[t] + (sounding ? 1.0 : 0.0);
     soundingLevel_[t + 1] = soundingLevel_[t] + (sounding ? level : 0.0);
     soundingLevelSquared_[t + 1] = soundingLevelSquared_[t] + (sounding ? level * level : 0.0);

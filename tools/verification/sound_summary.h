@@ -34,14 +34,11 @@ class SoundSummary {
   StretchSound Of(std::ptrdiff_t first, std::ptrdiff_t last) const;
   // The same in seconds.
   StretchSound OfSeconds(double from, double to) const;
-  // The level of one tenth, dB.
-  double LevelDb(std::size_t tenth) const { return levels_[tenth]; }
 
  private:
   // Running sums from the start: entry k covers tenths [0, k).
   std::vector<double> power_, slope_, side_;
   std::vector<double> soundingLevel_, soundingLevelSquared_, sounding_;
-  std::vector<double> levels_;
 };
 
 }  // namespace tessaly::verification
