@@ -26,6 +26,9 @@ import numpy as np
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "corpus"))
 import score  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import study_edges  # noqa: E402
+
 
 def recordings(pair):
     corpus, work = pair.split(":")
@@ -43,15 +46,9 @@ def recordings(pair):
 
 
 def label(t, truth):
-    for b in truth["breaks"]:
-        if abs(t - b["start"]) <= 0.6 or abs(t - b["end"]) <= 0.6:
-            return 1
-    if any(b["start"] < t < b["end"] for b in truth["breaks"]):
-        for item in truth.get("items", []):
-            if abs(t - item["start"]) <= 0.6 or abs(t - item["end"]) <= 0.6:
-                return 1
-        return None  # inside an item of a break: neither
-    return 0
+    """1 at a break's or an item's boundary, 0 in programme, None inside an
+    item of a break (neither), as study_edges.py places edges."""
+    return {"break-edge": 1, "item-edge": 1, "programme": 0}.get(study_edges.label(t, truth))
 
 
 def logistic(x, y, l2=1.0):

@@ -52,12 +52,14 @@ std::vector<TimeSpan> Commercial(const std::string& json) {
   return spans;
 }
 
-struct WeightRow {
+// A setting --set can change: its name and where it lives.
+template <typename Owner>
+struct Row {
   const char* name;
-  double DecisionWeights::*field;
+  double Owner::*field;
 };
 
-const WeightRow kWeights[] = {
+const Row<DecisionWeights> kWeights[] = {
     {"perBreak", &DecisionWeights::perBreak},
     {"perFilterBreak", &DecisionWeights::perFilterBreak},
     {"perItem", &DecisionWeights::perItem},
@@ -96,16 +98,23 @@ const WeightRow kWeights[] = {
     {"shortestItem", &DecisionWeights::shortestItem},
 };
 
-struct EdgeRow {
-  const char* name;
-  double EdgeRules::*field;
-};
-
-const EdgeRow kEdgeRules[] = {
+const Row<EdgeRules> kEdgeRules[] = {
     {"fewestCutChange", &EdgeRules::fewestCutChange},
     {"cutSideSeconds", &EdgeRules::cutSideSeconds},
     {"cutClearOfGapSeconds", &EdgeRules::cutClearOfGapSeconds},
 };
+
+// Sets the row called `name` of `rows` in `owner`; false when there is none.
+template <typename Owner, std::size_t kCount>
+bool Set(const Row<Owner> (&rows)[kCount], Owner& owner, const std::string& name, double value) {
+  for (const Row<Owner>& row : rows) {
+    if (name == row.name) {
+      owner.*row.field = value;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string Text(const char* path) {
   std::ifstream file(path);
@@ -152,19 +161,11 @@ int main(int argc, char** argv) {
     } else if (a == "--set" && more) {
       const std::string setting = argv[++i];
       const std::size_t equals = setting.find('=');
-      bool known = false;
-      for (const WeightRow& row : kWeights) {
-        if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
-          settings.weights.*row.field = std::stod(setting.substr(equals + 1));
-          known = true;
-        }
-      }
-      for (const EdgeRow& row : kEdgeRules) {
-        if (setting.substr(0, equals) == row.name && equals != std::string::npos) {
-          settings.edges.*row.field = std::stod(setting.substr(equals + 1));
-          known = true;
-        }
-      }
+      const std::string name = setting.substr(0, equals);
+      const bool known =
+          equals != std::string::npos &&
+          (Set(kWeights, settings.weights, name, std::stod(setting.substr(equals + 1))) ||
+           Set(kEdgeRules, settings.edges, name, std::stod(setting.substr(equals + 1))));
       if (!known) {
         std::cerr << "verify-evidence: no weight " << setting << "\n";
         return 2;

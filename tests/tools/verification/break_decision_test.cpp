@@ -10,27 +10,26 @@
 namespace tessaly::verification {
 namespace {
 
+ItemEdge GapEdge(double t, double seconds, double depthDb, double floorBelowDb,
+                 SoundChange change) {
+  ItemEdge edge;
+  edge.time = t;
+  edge.gapSeconds = seconds;
+  edge.depthDb = depthDb;
+  edge.floorBelowDb = floorBelowDb;
+  edge.change = change;
+  return edge;
+}
+
 // A clear playout gap: 100 ms of digital silence between two productions
 // that sound nothing alike.
 ItemEdge ClearGap(double t) {
-  ItemEdge edge;
-  edge.time = t;
-  edge.gapSeconds = 0.1;
-  edge.depthDb = 60.0;
-  edge.floorBelowDb = 80.0;
-  edge.change = {4.0, 8.0, 10.0, 1.0};
-  return edge;
+  return GapEdge(t, 0.1, 60.0, 80.0, {4.0, 8.0, 10.0, 1.0});
 }
 
 // A speaker's pause over the same room tone.
 ItemEdge Pause(double t) {
-  ItemEdge edge;
-  edge.time = t;
-  edge.gapSeconds = 0.01;
-  edge.depthDb = 18.0;
-  edge.floorBelowDb = 22.0;
-  edge.change = {0.5, 0.3, 0.2, 6.0};
-  return edge;
+  return GapEdge(t, 0.01, 18.0, 22.0, {0.5, 0.3, 0.2, 6.0});
 }
 
 std::vector<ItemEdge> Edges(std::initializer_list<double> clear, double pausesEvery,
