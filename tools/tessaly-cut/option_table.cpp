@@ -20,14 +20,16 @@ const std::array<OptionRow, 20> kOptionRows = {{
              "\"Pentrio.cfg\" from the filter module's directory when it is a\n"
              "regular file."},
     {.name = "--set",
-     .valueName = "ID=VALUE",
+     .valueName = "NAME=VALUE",
      .value = AnalyzerSettingList{.field = &CutOptions::settings},
-     .expects = "needs ID=VALUE with two whole numbers",
-     .help = "Set any analyzer parameter through SetParameter; repeatable, applied\n"
-             "in order after --mode. Unknown ids and refused values are ignored by\n"
+     .expects = "needs NAME=VALUE: a parameter's name or id, and a whole number",
+     .help = "Set an analyzer parameter through SetParameter, by its name or its\n"
+             "id (--set ratio-centre=14 is --set 4=14); repeatable, applied in\n"
+             "order after --mode. Unknown ids and refused values are ignored by\n"
              "the analyzer. Values that would make the filter analyse nothing are\n"
-             "refused: 9 (analysis on) only takes 1, 10 (the mode) 10 or 11; the\n"
-             "last --set 10 is the mode that runs and is reported."},
+             "refused: analysis (9) only takes 1, mode (10) 10 or 11; the last\n"
+             "--set mode is the mode that runs and is reported. The parameters,\n"
+             "NAME (ID): values; meaning:"},
     {.name = "--start-offset",
      .valueName = "SECONDS",
      .value = StartOffsetSeconds{.field = &CutOptions::startOffsetSeconds},
