@@ -96,8 +96,18 @@ OUTPUT FORMATS
     line is refused before anything is read.
 
 PROGRESS
-    On a terminal, a line per running input shows the percentage done, the
-    speed as a multiple of real time and the elapsed and remaining time.
+    On a terminal (unless -q), each running input has a line:
+        NAME   25%  90x  0:10 elapsed, 0:30 left
+    the share of its audio analysed, the speed as a multiple of real time
+    (shown as "starting" until the first audio is analysed) and the time
+    spent and still needed at that speed; an input of unknown length shows
+    the audio analysed so far instead ("12:30 of audio"). With several
+    inputs a last line counts the whole run:
+        total  3 of 10 done   45%  80x  1:30 elapsed, 1:50 left
+    Every line fits the terminal's width and follows it when the window is
+    resized: the elapsed time, then the speed give way first, and a long
+    NAME loses its middle. The lines are redrawn in place a few times a
+    second and erased before every message and at the end.
 
 EXIT STATUS
     0   every input was analysed

@@ -90,6 +90,7 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
   collisions.merge(CollidingSidecars(options));
   collisions.merge(RefusedSidecars(options));
   OrderedReporter reporter(options, out, console);
+  console.ExpectInputs(options.inputs.size());
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
     if (const auto collision = collisions.find(job); collision != collisions.end()) {
       InputOutcome outcome;
@@ -98,6 +99,7 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
     } else {
       reporter.Finish(job, AnalyseCaught(job, options, backend, reporter, console));
     }
+    console.InputFinished();
   });
   return reporter.Close();
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -21,6 +22,7 @@ extern "C" {
 #include "tools/tessaly-cut/filter_backend.h"
 #include "tools/tessaly-cut/help_text.h"
 #include "tools/tessaly-cut/input_run.h"
+#include "tools/tessaly-cut/terminal_resize_watch.h"
 
 namespace {
 
@@ -63,7 +65,13 @@ int main(int argc, char** argv) {
 
   ConsoleSettings settings;
   settings.progress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+  settings.columns = [] { return TerminalColumns(STDERR_FILENO); };
   Console console(std::cerr, settings, [] { return std::chrono::steady_clock::now(); });
+  // Started before any other thread, which all inherit its blocked signal.
+  std::optional<TerminalResizeWatch> resizeWatch;
+  if (settings.progress) {
+    resizeWatch.emplace([&console] { console.Redraw(); });
+  }
 
   const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]));
   if (!location) {
