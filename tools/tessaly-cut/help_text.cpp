@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "tools/tessaly-cut/library_walk.h"
 #include "tools/tessaly-cut/option_help.h"
 
 extern "C" {
@@ -95,6 +96,23 @@ OUTPUT FORMATS
     No output may be one of the inputs, under whatever name: such a command
     line is refused before anything is read.
 
+LIBRARIES
+    tessaly-cut --sidecar [--recursive] DIR... takes the recordings in each
+    folder DIR, in name order: the files with one of the extensions
+        @EXTENSIONS@
+    in any case.
+    Hidden files and folders, results of --cut (NAME.cut.EXT) and links to
+    folders are left out; a VDR recording folder (*.rec) gives its first
+    file, 00001.ts or 001.vdr. A recording whose sidecars are current is
+    skipped: the sidecar ledger notes, for each sidecar, the recording's
+    size and modification time before it was analysed and the options that
+    shape the result (the mode, --set, --start-offset, --audio-stream,
+    --buffer-ms, --verify, --edl-action). --force analyses it again. The
+    last progress line counts the library's recordings and the share done.
+    An edit list or frame list of another program (NAME.edl, NAME.txt) is
+    never replaced: that recording fails with a message saying how to hand
+    the file over (move it aside, or run once with --force).
+
 PROGRESS
     On a terminal (unless -q), each running input has a line:
         NAME   25%  90x  0:10 elapsed, 0:30 left
@@ -119,9 +137,12 @@ EXAMPLES
     tessaly-cut -f ffmetadata -o chapters.txt recording.ts
     tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
     tessaly-cut --sidecar -f edl,txt,svg "/srv/tv/The Matrix.ts"
+    tessaly-cut --sidecar --recursive -j 4 /srv/tv
 )";
   constexpr std::string_view kOptions = "@OPTIONS@";
   text.replace(text.find(kOptions), kOptions.size(), OptionsHelp());
+  constexpr std::string_view kExtensions = "@EXTENSIONS@";
+  text.replace(text.find(kExtensions), kExtensions.size(), RecordingExtensionsInWords());
   return text;
 }
 

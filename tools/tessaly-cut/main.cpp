@@ -22,6 +22,7 @@ extern "C" {
 #include "tools/tessaly-cut/filter_backend.h"
 #include "tools/tessaly-cut/help_text.h"
 #include "tools/tessaly-cut/input_run.h"
+#include "tools/tessaly-cut/library_walk.h"
 #include "tools/tessaly-cut/terminal_resize_watch.h"
 
 namespace {
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
     std::cerr << "tessaly-cut: " << parsed.error << '\n';
     return kExitFailed;
   }
-  const CutOptions& options = *parsed.value;
+  CutOptions options = *parsed.value;
   if (options.showHelp) {
     std::cout << HelpText();
     return kExitSuccess;
@@ -53,6 +54,15 @@ int main(int argc, char** argv) {
   if (options.showVersion) {
     std::cout << VersionText();
     return kExitSuccess;
+  }
+
+  if (options.sidecar) {
+    Result<std::vector<std::string>> recordings = RecordingsOf(options.inputs, options.recursive);
+    if (!recordings) {
+      std::cerr << "tessaly-cut: " << recordings.error << '\n';
+      return kExitFailed;
+    }
+    options.inputs = std::move(*recordings.value);
   }
 
   // A file size limit (ulimit -f) is a write error to report, not a reason

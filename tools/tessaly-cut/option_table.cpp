@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 20> kOptionRows = {{
+const std::array<OptionRow, 21> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -72,10 +72,16 @@ const std::array<OptionRow, 20> kOptionRows = {{
              "or that was changed since, is not replaced: its input fails with a\n"
              "message. What tessaly-cut\n"
              "wrote is noted in a hidden file .tessaly-cut-sidecars in the folder."},
+    {.name = "--recursive",
+     .shortName = "-r",
+     .value = Switch{&CutOptions::recursive},
+     .help = "With --sidecar, a FILE that is a folder stands for the recordings in\n"
+             "it (see LIBRARIES); --recursive also takes those of its subfolders."},
     {.name = "--force",
      .value = Switch{&CutOptions::force},
      .help = "With --sidecar: replace such files too, and a symbolic link by a\n"
-             "regular file. A FIFO, device or directory is never replaced."},
+             "regular file. A FIFO, device or directory is never replaced. Also\n"
+             "analyses recordings whose sidecars are current again."},
     {.name = "--edl-action",
      .valueName = "N",
      .value = WholeNumber{.low = 0, .high = 3, .field = &CutOptions::edlAction},
