@@ -58,6 +58,7 @@ struct CutOptions {
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
+  std::optional<std::string> configFile;   // --config: read before the command line
   bool verify = false;                     // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;

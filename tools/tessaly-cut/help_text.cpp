@@ -96,6 +96,31 @@ OUTPUT FORMATS
     No output may be one of the inputs, under whatever name: such a command
     line is refused before anything is read.
 
+CONFIGURATION
+    Options can also come from a configuration file: --config FILE, else
+    $XDG_CONFIG_HOME/tessaly/cut.conf ($HOME/.config/tessaly/cut.conf when
+    XDG_CONFIG_HOME is unset), else /etc/tessaly/cut.conf; only the first
+    found is read. One long option per line without its "--", a value
+    after "=", a switch alone; "#" or ";" starts a comment line:
+        jobs = 4
+        set = ratio-centre=14
+        verify
+    [channel NAME] sections apply to the recordings of the broadcast
+    service NAME (compared without regard to case): the channel of a VDR
+    recording's info file, else the service name of the stream (a
+    transport stream's service description). A section holds only options
+    of the analysis (mode, set, start-offset, audio-stream, buffer-ms,
+    verify, verify-without):
+        [channel Das Erste HD]
+        mode = 11
+    The file's options come first, a recording's section next, the command
+    line last: the command line wins, and --set lists add up in that order.
+    A file cannot name an output, an input or the filter module (output,
+    output-dir, filter-module, config). An unknown option, a bad value, a
+    duplicate section or an option out of place stops the run with the
+    file's name, the line and the reason. -v says which file was read and,
+    for each recording, its channel and the section that applied.
+
 LIBRARIES
     tessaly-cut --sidecar [--recursive] DIR... takes the recordings in each
     folder DIR, in name order: the files with one of the extensions

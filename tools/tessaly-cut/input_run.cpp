@@ -82,14 +82,14 @@ struct SidecarPlan {
   std::vector<bool> current;
 };
 
-SidecarPlan PlanSidecars(const CutOptions& options) {
+SidecarPlan PlanSidecars(const CutOptions& options, const std::vector<CutOptions>& perInput) {
   SidecarPlan plan{std::vector<std::optional<RecordingStamp>>(options.inputs.size()),
                    std::vector<bool>(options.inputs.size(), false)};
   if (!options.sidecar) {
     return plan;
   }
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-    plan.stamps[i] = StampOf(options.inputs[i], options);
+    plan.stamps[i] = StampOf(options.inputs[i], perInput[i]);
     if (!plan.stamps[i] || options.force) {
       continue;
     }
@@ -109,6 +109,12 @@ SidecarPlan PlanSidecars(const CutOptions& options) {
 
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
               Console& console) {
+  return RunInputs(options, std::vector<CutOptions>(options.inputs.size(), options), backend, out,
+                   console);
+}
+
+int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput,
+              const AnalysisBackend& backend, std::ostream& out, Console& console) {
   // Before anything is read or created: no result may replace an input.
   if (const Outcome checked =
           CheckNoOutputIsAnInput(options.inputs, PlannedOutputFiles(options),
@@ -123,7 +129,7 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
   std::map<std::size_t, std::string> collisions = CollidingInputs(options);
   collisions.merge(CollidingSidecars(options));
   collisions.merge(RefusedSidecars(options));
-  const SidecarPlan plan = PlanSidecars(options);
+  const SidecarPlan plan = PlanSidecars(options, perInput);
   OrderedReporter reporter(options, out, console);
   console.ExpectInputs(options.inputs.size());
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
@@ -133,7 +139,7 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
     } else if (plan.current[job]) {
       outcome.skipped = true;
     } else {
-      outcome = AnalyseCaught(job, options, backend, reporter, console);
+      outcome = AnalyseCaught(job, perInput[job], backend, reporter, console);
       outcome.stamp = plan.stamps[job];
     }
     reporter.Finish(job, std::move(outcome));

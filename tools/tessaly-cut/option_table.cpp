@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 21> kOptionRows = {{
+const std::array<OptionRow, 22> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -125,6 +125,12 @@ const std::array<OptionRow, 21> kOptionRows = {{
      .expects = "needs a path",
      .help = "Load the filter from PATH instead of the module installed next to\n"
              "tessaly-cut."},
+    {.name = "--config",
+     .valueName = "FILE",
+     .value = PathName{.field = &CutOptions::configFile},
+     .expects = "needs a file name",
+     .help = "Read the configuration file FILE (see CONFIGURATION) instead of\n"
+             "$XDG_CONFIG_HOME/tessaly/cut.conf or /etc/tessaly/cut.conf."},
     {.name = "--verify",
      .value = Switch{&CutOptions::verify},
      .help = "Check the filter's commercial breaks against the audio itself, in\n"
