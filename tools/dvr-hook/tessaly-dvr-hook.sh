@@ -4,7 +4,9 @@
 # it, for DVR software to run when a recording has ended:
 #
 #   tvheadend         Recording profile > Post-processor command:
-#                     /usr/bin/tessaly-dvr-hook "%f"
+#                     /usr/bin/tessaly-dvr-hook "%f" "%c"
+#                     (%c, the channel, picks a [channel NAME] section of
+#                     tessaly-cut's configuration file)
 #   Jellyfin / Emby   Live TV > Recording post-processing: application
 #                     /usr/bin/tessaly-dvr-hook, arguments "{path}"
 #   VDR               vdr -r /usr/bin/tessaly-dvr-hook (VDR passes "after"
@@ -36,7 +38,7 @@ formats=${TESSALY_FORMATS:-edl,txt}
 action=${TESSALY_EDL_ACTION:-3}
 
 usage() {
-	echo "usage: $0 RECORDING | after VDR-RECORDING-FOLDER" >&2
+	echo "usage: $0 RECORDING [CHANNEL] | after VDR-RECORDING-FOLDER" >&2
 	exit 2
 }
 
@@ -55,12 +57,19 @@ after)
 		exit 1
 	fi
 	formats=marks
+	set -- # VDR's arguments are no options of tessaly-cut
 	;;
 before | started | edited | deleted | copying | copied | renamed | moved)
 	exit 0 # other VDR events: nothing to do
 	;;
 *)
 	recording=$1
+	# The channel, where the DVR passes it.
+	if [ $# -ge 2 ] && [ -n "$2" ]; then
+		set -- --channel "$2"
+	else
+		set --
+	fi
 	;;
 esac
 
@@ -69,5 +78,6 @@ esac
 	exit 1
 }
 
-# "--" so that a recording named like an option is still a recording.
-exec "$cut" -q --sidecar --format "$formats" --edl-action "$action" -- "$recording"
+# "--" so that a recording named like an option is still a recording; "$@"
+# holds --channel CHANNEL where the DVR passed one.
+exec "$cut" -q --sidecar --format "$formats" --edl-action "$action" "$@" -- "$recording"

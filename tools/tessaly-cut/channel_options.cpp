@@ -46,7 +46,10 @@ Result<std::vector<CutOptions>> OptionsPerInput(
   }
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
     const std::string& input = options.inputs[i];
-    const std::optional<RecordingChannel> channel = input == "-" ? std::nullopt : lookup(input);
+    const std::optional<RecordingChannel> channel =
+        options.channel ? RecordingChannel{*options.channel, "--channel"}
+        : input == "-"  ? std::nullopt
+                        : lookup(input);
     if (!channel) {
       note(input + ": no channel name found, no [channel] section applies");
       continue;

@@ -28,7 +28,8 @@ std::optional<RecordingChannel> ChannelOf(const std::string& recording);
 using ChannelLookup = std::function<std::optional<RecordingChannel>(const std::string&)>;
 
 // Each input's options: `options` with the analysis options of its
-// channel's section in place, the command line still winning. `commandLine`
+// channel's section in place, the command line still winning. The channel
+// is --channel when given, else what `lookup` finds. `commandLine`
 // is what `options` was parsed from, after the file's general options.
 // `note` is told, for -v, what applied to each input.
 Result<std::vector<CutOptions>> OptionsPerInput(

@@ -59,6 +59,7 @@ struct CutOptions {
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
   std::optional<std::string> configFile;   // --config: read before the command line
+  std::optional<std::string> channel;      // the broadcast service of every input, if told
   bool verify = false;                     // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;

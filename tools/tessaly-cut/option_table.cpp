@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 22> kOptionRows = {{
+const std::array<OptionRow, 23> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -131,6 +131,14 @@ const std::array<OptionRow, 22> kOptionRows = {{
      .expects = "needs a file name",
      .help = "Read the configuration file FILE (see CONFIGURATION) instead of\n"
              "$XDG_CONFIG_HOME/tessaly/cut.conf or /etc/tessaly/cut.conf."},
+    {.name = "--channel",
+     .valueName = "NAME",
+     .value = PathName{.field = &CutOptions::channel},
+     .expects = "needs the channel's name",
+     .help = "The broadcast service the recordings come from, for the [channel\n"
+             "NAME] sections of the configuration file, instead of the one their\n"
+             "VDR info file or stream names (tvheadend's post-processor passes\n"
+             "it as %c)."},
     {.name = "--verify",
      .value = Switch{&CutOptions::verify},
      .help = "Check the filter's commercial breaks against the audio itself, in\n"

@@ -203,5 +203,32 @@ TEST(ChannelOptionsTest, EachRecordingGetsItsChannelsSection) {
                        "four.ts: no channel name found, no [channel] section applies"}));
 }
 
+// --channel names the service of every input, whatever the files say.
+TEST(ChannelOptionsTest, ChannelGivenOnTheCommandLineIsTakenAsItIs) {
+  const Result<CutConfiguration> configuration =
+      ParseCutConfiguration("[channel Arte]\nmode = 11\n", "cut.conf");
+  ASSERT_TRUE(configuration.value) << configuration.error;
+  const std::vector<std::string> commandLine = {"--channel", "arte", "a.ts"};
+  const ParsedCommandLine parsed =
+      ParseCommandLine(std::vector<std::string_view>(commandLine.begin(), commandLine.end()));
+  ASSERT_TRUE(parsed.value) << parsed.error;
+  int lookups = 0;
+  std::vector<std::string> notes;
+  const Result<std::vector<CutOptions>> perInput = OptionsPerInput(
+      *parsed.value, *configuration.value, commandLine,
+      [&](const std::string&) -> std::optional<RecordingChannel> {
+        ++lookups;
+        return RecordingChannel{"ZDF", "a test"};
+      },
+      [&](const std::string& note) { notes.push_back(note); });
+  ASSERT_TRUE(perInput.value) << perInput.error;
+  EXPECT_EQ(perInput.value->at(0).mode, 11);
+  EXPECT_EQ(lookups, 0);
+  EXPECT_EQ(notes,
+            std::vector<std::string>{
+                "a.ts: channel \"arte\" (from --channel): [channel Arte] of cut.conf (line 1) "
+                "applied"});
+}
+
 }  // namespace
 }  // namespace tessaly::cut

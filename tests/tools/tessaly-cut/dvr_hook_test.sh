@@ -64,6 +64,20 @@ run_hook after "$folder" || fail "after exited with $?"
 [ "$(wc -l <"$folder/marks")" -eq 3 ] || fail "marks: $(cat "$folder/marks")"
 head -n 1 "$folder/marks" | grep -qx '0:00:00.00' || fail "first mark: $(cat "$folder/marks")"
 
+# tvheadend's "%f" "%c": the channel picks its section of the configuration
+# file (here the user's, found through XDG_CONFIG_HOME).
+mkdir -p "$work/config/tessaly"
+printf '[channel Das Erste HD]\nmode = 11\n' >"$work/config/tessaly/cut.conf"
+cp "$demo" "$work/Live TV/Tagesschau.ts"
+env -i XDG_CONFIG_HOME="$work/config" TESSALY_FORMATS=json "$hook" \
+	"$work/Live TV/Tagesschau.ts" "Das Erste HD" || fail "with a channel: exited with $?"
+grep -q '"mode": 11' "$work/Live TV/Tagesschau.breaks.json" ||
+	fail "the channel's section did not apply: $(cat "$work/Live TV/Tagesschau.breaks.json")"
+env -i XDG_CONFIG_HOME="$work/config" TESSALY_FORMATS=json "$hook" \
+	"$work/Live TV/Tagesschau.ts" "" || fail "with an empty channel: exited with $?"
+grep -q '"mode": 10' "$work/Live TV/Tagesschau.breaks.json" ||
+	fail "an empty channel applied a section: $(cat "$work/Live TV/Tagesschau.breaks.json")"
+
 # Not a recording, or no argument: an error, nothing written.
 if run_hook "$work/missing.ts" 2>/dev/null; then
 	fail "a missing recording succeeded"
