@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -259,8 +262,18 @@ TEST(TerminalResizeTest, ALineIsRedrawnInTheNewWidth) {
   constexpr std::uint32_t kSeconds = 60;
   constexpr std::uint32_t kFirstPart = 40;
   std::promise<void> release;
-  std::thread writer([&fifo, released = release.get_future()] {
-    const int descriptor = ::open(fifo.c_str(), O_WRONLY);
+  std::atomic<bool> programGone{false};
+  // A program that ends early must not leave the writer waiting for a
+  // reader, nor kill the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::thread writer([&fifo, &programGone, released = release.get_future()] {
+    int descriptor = -1;
+    while (descriptor < 0 && !programGone) {
+      descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (descriptor < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (descriptor < 0) return;
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     const std::string header = WavHeader(kSeconds * 48000);
     const std::vector<std::int16_t> second = test::TestSignal(48000, 2, 48000);
     bool written =
@@ -279,8 +292,10 @@ TEST(TerminalResizeTest, ALineIsRedrawnInTheNewWidth) {
   const bool redrawnAfterResize = drawn && run.ReadUntil("of audio");
   const std::string redrawn = run.Output().substr(before);
   release.set_value();
+  const int exitCode = run.Finish();
+  programGone = true;
   writer.join();
-  EXPECT_EQ(run.Finish(), 0) << run.Output();
+  EXPECT_EQ(exitCode, 0) << run.Output();
   ASSERT_TRUE(drawn) << run.Output();
   ASSERT_TRUE(redrawnAfterResize) << run.Output();
   ScreenModel screen(40);
