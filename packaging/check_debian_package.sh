@@ -30,6 +30,9 @@ for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
   [[ $("$bin/$tool" --version | head -n 1) == "$tool $version" ]] ||
     { echo "$tool --version does not say $version" >&2; exit 1; }
 done
+[[ -x $bin/tessaly-dvr-hook ]] || { echo "the package has no tessaly-dvr-hook" >&2; exit 1; }
+[[ -f $scratch/root/usr/share/doc/tessaly/examples/Pentrio.cfg ]] ||
+  { echo "the package has no Pentrio.cfg sample" >&2; exit 1; }
 [[ -d $scratch/root/var/lib/tessaly/settings ]] || { echo "the package has no settings store" >&2; exit 1; }
 "$bin/tessaly-regsvr" --help | grep -A1 -x 'FILES' | grep -qx ' */var/lib/tessaly/settings' ||
   { echo "the packaged tessaly-regsvr does not use /var/lib/tessaly/settings" >&2; exit 1; }

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,18 @@ TEST_F(ConfigurationFileKindTest, ASymbolicLinkToARegularFileIsFollowed) {
   CCutAnalyzer analyzer(nullptr, platform_);
   analyzer.SetParameter(ParameterNumber(ParameterId::kMode), 11);
   EXPECT_EQ(analyzer.Profiles(), (std::vector<ProfileEntry>{{3, 0.8, 1.0, 6.0}}));
+}
+
+// The commented sample that the package ships is read as the built-in
+// mode-11 table, its comments ignored and its settings left as they are.
+TEST(ConfigurationReaderTest, TheShippedSampleIsTheBuiltInTable) {
+  std::ifstream file(TESSALY_PENTRIO_SAMPLE, std::ios::binary);
+  ASSERT_TRUE(file) << TESSALY_PENTRIO_SAMPLE;
+  const std::string text(std::istreambuf_iterator<char>(file), {});
+  Outcome expected;
+  expected.accepted = true;
+  expected.profiles = BuiltInMode11Profiles();
+  EXPECT_EQ(ReadInPieces(text, {}), expected);
 }
 
 }  // namespace

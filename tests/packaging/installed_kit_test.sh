@@ -36,6 +36,16 @@ grep -q '"commercial": \[{' "$work/installed.json" || fail "no commercial break 
 grep -qF "filter module $prefix/" "$work/installed.log" ||
   fail "installed tessaly-cut did not load the moved module: $(cat "$work/installed.log")"
 
+# The DVR hook, started as DVR software starts it (no environment, so no
+# PATH with the prefix in it), finds the tessaly-cut installed beside it.
+mkdir -p "$work/Live TV"
+cp "$work/demo.wav" "$work/Live TV/The News.wav"
+env -i "$prefix/bin/tessaly-dvr-hook" "$work/Live TV/The News.wav" ||
+  fail "the installed tessaly-dvr-hook failed"
+[[ -s "$work/Live TV/The News.edl" ]] || fail "the installed tessaly-dvr-hook wrote no edit list"
+# The commented Pentrio.cfg sample among the examples.
+[[ -f $prefix/share/doc/tessaly/examples/Pentrio.cfg ]] || fail "no Pentrio.cfg sample installed"
+
 # One version everywhere.
 for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
   first_line=$("$prefix/bin/$tool" --version | head -n 1)

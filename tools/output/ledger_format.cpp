@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kVersionPrefix = "tessaly-cut sidecar ledger ";
 constexpr const char* kUnknownRecording = "-";
+constexpr const char* kUnknownStamp = "-";
+constexpr const char* kSecondFormatLine = "tessaly-cut sidecar ledger 2";
 
 bool KeptAsIs(unsigned char byte) {
   return byte > ' ' && byte < 0x7f && byte != '\\';
@@ -60,11 +62,19 @@ bool ParseNumbers(const std::string& digest, const std::string& size, LedgerEntr
          std::from_chars(size.data(), sizeEnd, entry.size).ptr == sizeEnd;
 }
 
-std::optional<std::pair<std::string, LedgerEntry>> ParseLine(const std::string& line) {
+// A line of the second format (`stamped` false) or the third.
+std::optional<std::pair<std::string, LedgerEntry>> ParseLine(const std::string& line,
+                                                             bool stamped) {
   const std::vector<std::string> fields = SplitAtSpaces(line);
   LedgerEntry entry;
-  if (fields.size() != 4 || !ParseNumbers(fields[0], fields[1], entry)) {
+  if (fields.size() != (stamped ? 5u : 4u) || !ParseNumbers(fields[0], fields[1], entry)) {
     return std::nullopt;
+  }
+  if (stamped && fields[4] != kUnknownStamp) {
+    entry.stamp = ParseStamp(fields[4]);
+    if (!entry.stamp) {
+      return std::nullopt;
+    }
   }
   const auto sidecar = UnescapeLedgerName(fields[2]);
   if (!sidecar || sidecar->empty()) {
@@ -144,11 +154,12 @@ std::optional<LedgerEntries> ParseLedger(const std::string& text) {
     return entries;
   }
   if (line.starts_with(kVersionPrefix)) {
-    if (line != kLedgerVersionLine) {
+    const bool stamped = line == kLedgerVersionLine;
+    if (!stamped && line != kSecondFormatLine) {
       return std::nullopt;
     }
     while (std::getline(lines, line)) {
-      if (auto entry = ParseLine(line)) {
+      if (auto entry = ParseLine(line, stamped)) {
         entries[entry->first] = entry->second;
       }
     }
@@ -168,7 +179,8 @@ std::string FormatLedger(const LedgerEntries& entries) {
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%016" PRIx64 " %" PRIu64 " ", entry.digest, entry.size);
     text += numbers + EscapeLedgerName(name) + ' ' +
-            (entry.recording ? EscapeLedgerName(*entry.recording) : kUnknownRecording) + '\n';
+            (entry.recording ? EscapeLedgerName(*entry.recording) : kUnknownRecording) + ' ' +
+            (entry.stamp ? FormatStamp(*entry.stamp) : kUnknownStamp) + '\n';
   }
   return text;
 }

@@ -1,19 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The text of a folder's sidecar ledger.
 //
-//   tessaly-cut sidecar ledger 2
-//   DIGEST SIZE SIDECAR RECORDING
+//   tessaly-cut sidecar ledger 3
+//   DIGEST SIZE SIDECAR RECORDING STAMP
 //
 // one line per sidecar: the FNV-1a digest of its contents (16 hex digits),
-// its size in bytes, its file name and the file name of the recording it
-// was written for. A name may hold any byte: every byte outside the
-// printable ASCII letters and signs, and every space and backslash, is
-// written as \xHH, so a name can neither split a line nor run into the next
-// field. A recording of "-" means one that is not known (an entry carried
-// over from the first ledger format); the recording named "-" is \x2d.
+// its size in bytes, its file name, the file name of the recording it
+// was written for and what it was made from (recording_stamp.h:
+// SIZE:NANOSECONDS:OPTIONS-DIGEST, or "-" when not known). A name may hold any byte: every byte
+// outside the printable ASCII letters and signs, and every space and backslash, is written as \xHH,
+// so a name can neither split a line nor run into the next field. A recording of "-" means one that
+// is not known (an entry carried over from the first ledger format); the recording named "-" is
+// \x2d.
 //
-// The first format had no version line, and lines "DIGEST SIZE NAME" with
-// the name as it is: it is still read.
+// The second format had no STAMP; the first had no version line, and lines
+// "DIGEST SIZE NAME" with the name as it is: both are still read, their
+// entries without a stamp.
 #pragma once
 
 #include <cstdint>
@@ -21,14 +23,17 @@
 #include <optional>
 #include <string>
 
+#include "tools/output/recording_stamp.h"
+
 namespace tessaly::cut {
 
-inline constexpr const char* kLedgerVersionLine = "tessaly-cut sidecar ledger 2";
+inline constexpr const char* kLedgerVersionLine = "tessaly-cut sidecar ledger 3";
 
 struct LedgerEntry {
   std::uint64_t digest = 0;
   std::uint64_t size = 0;
   std::optional<std::string> recording;  // none for an entry of the first format
+  std::optional<RecordingStamp> stamp;   // none before the third format
 
   friend bool operator==(const LedgerEntry&, const LedgerEntry&) = default;
 };

@@ -17,12 +17,13 @@ namespace tessaly::cut {
 ResultOutput::ResultOutput(const CutOptions& options, std::ostream& out)
     : options_(options), out_(out) {}
 
-Result<WrittenResult> ResultOutput::Write(const AnalysisReport& report) {
+Result<WrittenResult> ResultOutput::Write(const AnalysisReport& report,
+                                          const std::optional<RecordingStamp>& stamp) {
   const auto withoutNotice = [](const Outcome& outcome) {
     return outcome ? Result<WrittenResult>::Success({})
                    : Result<WrittenResult>::Failure(outcome.error);
   };
-  Result<WrittenResult> written = options_.sidecar           ? WriteSidecars(report)
+  Result<WrittenResult> written = options_.sidecar           ? WriteSidecars(report, stamp)
                                   : options_.outputDirectory ? withoutNotice(WriteFiles(report))
                                                              : withoutNotice(WriteToStream(report));
   if (written) {
@@ -54,7 +55,8 @@ Outcome ResultOutput::WriteFiles(const AnalysisReport& report) const {
 // Every sidecar of the input is checked before any is written, so a refusal
 // leaves the folder as it was; the check, the writing and the ledger's update
 // hold the folder's lock, so runs side by side keep every entry.
-Result<WrittenResult> ResultOutput::WriteSidecars(const AnalysisReport& report) const {
+Result<WrittenResult> ResultOutput::WriteSidecars(
+    const AnalysisReport& report, const std::optional<RecordingStamp>& stamp) const {
   using Written = Result<WrittenResult>;
   WriterSettings settings;
   settings.edlAction = options_.edlAction;
@@ -81,7 +83,7 @@ Result<WrittenResult> ResultOutput::WriteSidecars(const AnalysisReport& report) 
   }
   // A ledger that is not updated costs only a --force next time.
   WrittenResult written;
-  if (const Outcome recorded = ledger.Record(files, recording); !recorded) {
+  if (const Outcome recorded = ledger.Record(files, recording, stamp); !recorded) {
     written.notice = "sidecars written, but " + recorded.error;
   }
   return Written::Success(std::move(written));

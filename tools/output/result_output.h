@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 
+#include "tools/output/recording_stamp.h"
 #include "tools/report/analysis_report.h"
 #include "tools/result/result.h"
 #include "tools/tessaly-cut/cut_options.h"
@@ -28,14 +30,17 @@ class ResultOutput {
   // Writes the result of one input. Results are written in the order they
   // should appear. A sidecar ledger that could not be updated is a notice,
   // not a failure.
-  Result<WrittenResult> Write(const AnalysisReport& report);
+  // Sidecars note `stamp`, what the recording was before it was analysed.
+  Result<WrittenResult> Write(const AnalysisReport& report,
+                              const std::optional<RecordingStamp>& stamp = std::nullopt);
 
   // After the last result: writes the -o file, if any result went into it.
   Outcome Commit();
 
  private:
   Outcome WriteFiles(const AnalysisReport& report) const;
-  Result<WrittenResult> WriteSidecars(const AnalysisReport& report) const;
+  Result<WrittenResult> WriteSidecars(const AnalysisReport& report,
+                                      const std::optional<RecordingStamp>& stamp) const;
   Outcome WriteToStream(const AnalysisReport& report);
 
   const CutOptions& options_;

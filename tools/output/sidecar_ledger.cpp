@@ -13,6 +13,9 @@ namespace {
 constexpr std::size_t kMaxReadBytes = 16u << 20;
 
 constexpr const char* kForceReplaces = " (--force replaces it)";
+// For a file some other program or person made.
+constexpr const char* kTakeOver =
+    " (to let tessaly-cut take it over, move it aside or run once with --force)";
 
 }  // namespace
 
@@ -101,7 +104,7 @@ Outcome SidecarLedger::MayReplace(const std::filesystem::path& sidecar,
   }
   if (S_ISLNK(status.st_mode)) {
     return Outcome::Failure(sidecar.string() + " exists and was not written by tessaly-cut" +
-                            kForceReplaces);
+                            kTakeOver);
   }
   if (!problem_.empty()) {
     return Outcome::Failure(sidecar.string() + " exists, and the sidecar ledger " + LedgerName() +
@@ -111,7 +114,7 @@ Outcome SidecarLedger::MayReplace(const std::filesystem::path& sidecar,
   const auto entry = entries_.find(name);
   if (entry == entries_.end()) {
     return Outcome::Failure(sidecar.string() + " exists and was not written by tessaly-cut" +
-                            kForceReplaces);
+                            kTakeOver);
   }
   const FolderFileRead read = ReadRegularFileIn(folderDescriptor_.Get(), name, kMaxReadBytes);
   if (read.outcome == FolderFileRead::Outcome::kFailed ||
@@ -136,8 +139,23 @@ Outcome SidecarLedger::MayReplace(const std::filesystem::path& sidecar,
   return Succeeded();
 }
 
+bool SidecarLedger::IsCurrent(const std::filesystem::path& sidecar, const std::string& recording,
+                              const RecordingStamp& stamp) const {
+  const auto entry = entries_.find(sidecar.filename().string());
+  if (!folderDescriptor_.IsOpen() || !problem_.empty() || entry == entries_.end() ||
+      entry->second.recording != recording || entry->second.stamp != stamp) {
+    return false;
+  }
+  const FolderFileRead read =
+      ReadRegularFileIn(folderDescriptor_.Get(), entry->first, kMaxReadBytes);
+  return read.outcome == FolderFileRead::Outcome::kRead &&
+         read.contents.size() == entry->second.size &&
+         ContentDigest(read.contents) == entry->second.digest;
+}
+
 Outcome SidecarLedger::Record(const std::vector<SidecarFile>& sidecars,
-                              const std::string& recording) {
+                              const std::string& recording,
+                              const std::optional<RecordingStamp>& stamp) {
   const std::string notUpdated = "the sidecar ledger " + LedgerName() + " was not updated: ";
   if (!problem_.empty()) {
     return Outcome::Failure(notUpdated + "it could not be read: " + problem_);
@@ -148,7 +166,8 @@ Outcome SidecarLedger::Record(const std::vector<SidecarFile>& sidecars,
   }
   LedgerEntries entries = entries_;
   for (const auto& [path, contents] : sidecars) {
-    entries[path.filename().string()] = {ContentDigest(contents), contents.size(), recording};
+    entries[path.filename().string()] = {ContentDigest(contents), contents.size(), recording,
+                                         stamp};
   }
   // Entries of sidecars that are gone are dropped.
   std::erase_if(entries, [this](const auto& entry) {

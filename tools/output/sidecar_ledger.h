@@ -57,10 +57,17 @@ class SidecarLedger {
   Outcome MayReplace(const std::filesystem::path& sidecar, const std::string& recording,
                      bool force) const;
 
-  // Notes in the ledger that `sidecars` were written for `recording`, and
-  // writes it. Fails, naming the ledger and saying why it was not updated,
-  // when it could not be read, locked or written.
-  Outcome Record(const std::vector<SidecarFile>& sidecars, const std::string& recording);
+  // True when `sidecar` is what tessaly-cut wrote for `recording` from
+  // `stamp`: a regular file unchanged since, its entry carrying that stamp.
+  bool IsCurrent(const std::filesystem::path& sidecar, const std::string& recording,
+                 const RecordingStamp& stamp) const;
+
+  // Notes in the ledger that `sidecars` were written for `recording` from
+  // `stamp` (none when not known), and writes it. Fails, naming the ledger
+  // and saying why it was not updated, when it could not be read, locked or
+  // written.
+  Outcome Record(const std::vector<SidecarFile>& sidecars, const std::string& recording,
+                 const std::optional<RecordingStamp>& stamp = std::nullopt);
 
   // Names the ledger and says why it could not be read; empty when it was,
   // or there is none.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+
+#include "tools/tessaly-cut/progress_line.h"
 
 namespace tessaly::cut {
 namespace {
@@ -10,20 +13,18 @@ namespace {
 // Carriage return and "erase to end of line".
 constexpr const char* kEraseLine = "\r\033[K";
 
-std::string ProgressOf(const std::string& name, double duration, double processed, double elapsed) {
-  char text[160];
-  const double speed = elapsed > 0.0 ? processed / elapsed : 0.0;
-  if (duration > 0.0) {
-    const double fraction = std::min(processed / duration, 1.0);
-    const double remaining = speed > 0.0 ? (duration - processed) / speed : 0.0;
-    std::snprintf(text, sizeof text, "%3d%%  %.0fx  %s elapsed, %s left",
-                  static_cast<int>(fraction * 100.0), speed, FormatClock(elapsed).c_str(),
-                  FormatClock(remaining > 0.0 ? remaining : 0.0).c_str());
-  } else {
-    std::snprintf(text, sizeof text, "%s of audio  %.0fx  %s elapsed",
-                  FormatClock(processed).c_str(), speed, FormatClock(elapsed).c_str());
+// Back to the start of the first of `lines` lines, erasing to the end of
+// the screen.
+std::string EraseLines(std::size_t lines) {
+  if (lines <= 1) {
+    return kEraseLine;
   }
-  return name + "  " + text;
+  return "\r\033[" + std::to_string(lines - 1) + "A\033[J";
+}
+
+double SecondsBetween(std::chrono::steady_clock::time_point from,
+                      std::chrono::steady_clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ std::string FormatClock(double seconds) {
 }
 
 Console::Console(std::ostream& out, ConsoleSettings settings, SteadyClock clock)
-    : out_(out), settings_(settings), clock_(std::move(clock)) {}
+    : out_(out), settings_(std::move(settings)), clock_(std::move(clock)) {}
 
 void Console::Message(const std::string& line) {
   const std::lock_guard lock(mutex_);
@@ -51,14 +52,28 @@ void Console::Message(const std::string& line) {
   out_.flush();
 }
 
+void Console::ExpectInputs(std::size_t count) {
+  const std::lock_guard lock(mutex_);
+  inputs_ = count;
+}
+
+void Console::InputFinished() {
+  const std::lock_guard lock(mutex_);
+  ++finished_;
+  Draw(clock_(), true);
+}
+
 void Console::BeginProgress(std::size_t job, const std::string& name, double durationSeconds) {
   if (!settings_.progress) {
     return;
   }
   const std::lock_guard lock(mutex_);
   const auto now = clock_();
+  if (!runStarted_) {
+    runStarted_ = now;
+  }
   running_[job] = Running{name, durationSeconds, 0.0, now};
-  Draw(now, false);
+  Draw(now, true);
 }
 
 void Console::UpdateProgress(std::size_t job, double processedSeconds) {
@@ -79,28 +94,49 @@ void Console::EndProgress(std::size_t job) {
     return;
   }
   const std::lock_guard lock(mutex_);
-  running_.erase(job);
+  if (const auto found = running_.find(job); found != running_.end()) {
+    finishedSeconds_ += found->second.processedSeconds;
+    running_.erase(found);
+  }
   Erase();
   Draw(clock_(), true);
   out_.flush();
 }
 
-std::string Console::Render(std::chrono::steady_clock::time_point now) const {
-  std::string line;
+void Console::Redraw() {
+  const std::lock_guard lock(mutex_);
+  Draw(clock_(), true);
+}
+
+std::vector<std::string> Console::Render(std::chrono::steady_clock::time_point now) const {
+  // The last column stays free: a line that fills it would wrap the cursor
+  // onto the next line on some terminals.
+  const std::size_t columns = std::max<std::size_t>(settings_.columns(), 2) - 1;
+  std::vector<std::string> lines;
+  RunProgress run;
+  run.inputs = inputs_;
+  run.finished = finished_;
+  run.processedSeconds = finishedSeconds_;
+  run.elapsedSeconds = runStarted_ ? SecondsBetween(*runStarted_, now) : 0.0;
   for (const auto& [job, running] : running_) {
-    const double elapsed = std::chrono::duration<double>(now - running.started).count();
-    line += (line.empty() ? "" : "  |  ") +
-            ProgressOf(running.name, running.durationSeconds, running.processedSeconds, elapsed);
+    lines.push_back(
+        InputProgressLine({running.name, running.durationSeconds, running.processedSeconds,
+                           SecondsBetween(running.started, now)},
+                          columns));
+    run.processedSeconds += running.processedSeconds;
+    if (running.durationSeconds > 0.0) {
+      run.runningShare += std::min(running.processedSeconds / running.durationSeconds, 1.0);
+    }
   }
-  if (line.size() > settings_.width) {
-    line.resize(settings_.width);
+  if (inputs_ > 1) {
+    lines.push_back(RunProgressLine(run, columns));
   }
-  return line;
+  return lines;
 }
 
 void Console::Erase() {
   if (!shown_.empty()) {
-    out_ << kEraseLine;
+    out_ << EraseLines(shown_.size());
     shown_.clear();
   }
 }
@@ -112,13 +148,17 @@ void Console::Draw(std::chrono::steady_clock::time_point now, bool force) {
   if (!force && !shown_.empty() && now - lastDraw_ < settings_.redrawInterval) {
     return;
   }
-  std::string line = Render(now);
-  if (line == shown_) {
+  std::vector<std::string> lines = Render(now);
+  if (lines == shown_) {
     return;
   }
-  out_ << kEraseLine << line;
+  std::string text = EraseLines(shown_.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    text.append(i == 0 ? "" : "\n").append(lines[i]);
+  }
+  out_ << text;
   out_.flush();
-  shown_ = std::move(line);
+  shown_ = std::move(lines);
   lastDraw_ = now;
 }
 

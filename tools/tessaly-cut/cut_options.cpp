@@ -132,6 +132,9 @@ Outcome CheckCombination(const CutOptions& options) {
   if (options.force && !options.sidecar) {
     return Outcome::Failure("--force only applies to --sidecar");
   }
+  if (options.recursive && !options.sidecar) {
+    return Outcome::Failure("--recursive only applies to folders given with --sidecar");
+  }
   if (options.sidecar) {
     if (standardInputs > 0) {
       return Outcome::Failure("--sidecar needs recordings in files, not standard input");

@@ -46,8 +46,9 @@ struct CutOptions {
   std::vector<OutputFormat> formats{OutputFormat::kJson};
   std::optional<std::string> outputFile;
   std::optional<std::string> outputDirectory;
-  bool sidecar = false;  // results beside each recording (sidecar_paths.h)
-  bool force = false;    // --sidecar may replace files tessaly-cut did not write
+  bool sidecar = false;    // results beside each recording (sidecar_paths.h)
+  bool recursive = false;  // folders of --sidecar with their subfolders
+  bool force = false;      // --sidecar may replace files tessaly-cut did not write
   int edlAction = 3;
   int jobs = 1;
   // Threads that decode one input; unset: the cores available, divided
@@ -57,6 +58,8 @@ struct CutOptions {
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
+  std::optional<std::string> configFile;   // --config: read before the command line
+  std::optional<std::string> channel;      // the broadcast service of every input, if told
   bool verify = false;                     // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "tools/tessaly-cut/library_walk.h"
 #include "tools/tessaly-cut/option_help.h"
 
 extern "C" {
@@ -95,9 +96,61 @@ OUTPUT FORMATS
     No output may be one of the inputs, under whatever name: such a command
     line is refused before anything is read.
 
+CONFIGURATION
+    Options can also come from a configuration file: --config FILE, else
+    $XDG_CONFIG_HOME/tessaly/cut.conf ($HOME/.config/tessaly/cut.conf when
+    XDG_CONFIG_HOME is unset), else /etc/tessaly/cut.conf; only the first
+    found is read. One long option per line without its "--", a value
+    after "=", a switch alone; "#" or ";" starts a comment line:
+        jobs = 4
+        set = ratio-centre=14
+        verify
+    [channel NAME] sections apply to the recordings of the broadcast
+    service NAME (compared without regard to case): the channel of a VDR
+    recording's info file, else the service name of the stream (a
+    transport stream's service description). A section holds only options
+    of the analysis (mode, set, start-offset, audio-stream, buffer-ms,
+    verify, verify-without):
+        [channel Das Erste HD]
+        mode = 11
+    The file's options come first, a recording's section next, the command
+    line last: the command line wins, and --set lists add up in that order.
+    A file cannot name an output, an input or the filter module (output,
+    output-dir, filter-module, config). An unknown option, a bad value, a
+    duplicate section or an option out of place stops the run with the
+    file's name, the line and the reason. -v says which file was read and,
+    for each recording, its channel and the section that applied.
+
+LIBRARIES
+    tessaly-cut --sidecar [--recursive] DIR... takes the recordings in each
+    folder DIR, in name order: the files with one of the extensions
+        @EXTENSIONS@
+    in any case.
+    Hidden files and folders, results of --cut (NAME.cut.EXT) and links to
+    folders are left out; a VDR recording folder (*.rec) gives its first
+    file, 00001.ts or 001.vdr. A recording whose sidecars are current is
+    skipped: the sidecar ledger notes, for each sidecar, the recording's
+    size and modification time before it was analysed and the options that
+    shape the result (the mode, --set, --start-offset, --audio-stream,
+    --buffer-ms, --verify, --edl-action). --force analyses it again. The
+    last progress line counts the library's recordings and the share done.
+    An edit list or frame list of another program (NAME.edl, NAME.txt) is
+    never replaced: that recording fails with a message saying how to hand
+    the file over (move it aside, or run once with --force).
+
 PROGRESS
-    On a terminal, a line per running input shows the percentage done, the
-    speed as a multiple of real time and the elapsed and remaining time.
+    On a terminal (unless -q), each running input has a line:
+        NAME   25%  90x  0:10 elapsed, 0:30 left
+    the share of its audio analysed, the speed as a multiple of real time
+    (shown as "starting" until the first audio is analysed) and the time
+    spent and still needed at that speed; an input of unknown length shows
+    the audio analysed so far instead ("12:30 of audio"). With several
+    inputs a last line counts the whole run:
+        total  3 of 10 done   45%  80x  1:30 elapsed, 1:50 left
+    Every line fits the terminal's width and follows it when the window is
+    resized: the elapsed time, then the speed give way first, and a long
+    NAME loses its middle. The lines are redrawn in place a few times a
+    second and erased before every message and at the end.
 
 EXIT STATUS
     0   every input was analysed
@@ -109,9 +162,12 @@ EXAMPLES
     tessaly-cut -f ffmetadata -o chapters.txt recording.ts
     tessaly-cut -j 4 -f edl --output-dir breaks/ recordings/*.ts
     tessaly-cut --sidecar -f edl,txt,svg "/srv/tv/The Matrix.ts"
+    tessaly-cut --sidecar --recursive -j 4 /srv/tv
 )";
   constexpr std::string_view kOptions = "@OPTIONS@";
   text.replace(text.find(kOptions), kOptions.size(), OptionsHelp());
+  constexpr std::string_view kExtensions = "@EXTENSIONS@";
+  text.replace(text.find(kExtensions), kExtensions.size(), RecordingExtensionsInWords());
   return text;
 }
 

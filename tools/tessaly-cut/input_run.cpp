@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/input_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tools/output/overwrite_check.h"
+#include "tools/output/recording_stamp.h"
 #include "tools/output/result_paths.h"
 #include "tools/output/sidecar_ledger.h"
 #include "tools/output/sidecar_paths.h"
@@ -71,10 +75,46 @@ std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
   return refused;
 }
 
+// What each recording of a --sidecar run is before it is analysed; with
+// the sidecars of every format current it is skipped, unless --force.
+struct SidecarPlan {
+  std::vector<std::optional<RecordingStamp>> stamps;
+  std::vector<bool> current;
+};
+
+SidecarPlan PlanSidecars(const CutOptions& options, const std::vector<CutOptions>& perInput) {
+  SidecarPlan plan{std::vector<std::optional<RecordingStamp>>(options.inputs.size()),
+                   std::vector<bool>(options.inputs.size(), false)};
+  if (!options.sidecar) {
+    return plan;
+  }
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    plan.stamps[i] = StampOf(options.inputs[i], perInput[i]);
+    if (!plan.stamps[i] || options.force) {
+      continue;
+    }
+    const std::string recording = std::filesystem::path(options.inputs[i]).filename().string();
+    const SidecarLedger ledger =
+        SidecarLedger::Read(SidecarPath(options.inputs[i], options.formats.front()).parent_path());
+    plan.current[i] =
+        std::all_of(options.formats.begin(), options.formats.end(), [&](OutputFormat format) {
+          return ledger.IsCurrent(SidecarPath(options.inputs[i], format), recording,
+                                  *plan.stamps[i]);
+        });
+  }
+  return plan;
+}
+
 }  // namespace
 
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
               Console& console) {
+  return RunInputs(options, std::vector<CutOptions>(options.inputs.size(), options), backend, out,
+                   console);
+}
+
+int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput,
+              const AnalysisBackend& backend, std::ostream& out, Console& console) {
   // Before anything is read or created: no result may replace an input.
   if (const Outcome checked =
           CheckNoOutputIsAnInput(options.inputs, PlannedOutputFiles(options),
@@ -89,15 +129,21 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
   std::map<std::size_t, std::string> collisions = CollidingInputs(options);
   collisions.merge(CollidingSidecars(options));
   collisions.merge(RefusedSidecars(options));
+  const SidecarPlan plan = PlanSidecars(options, perInput);
   OrderedReporter reporter(options, out, console);
+  console.ExpectInputs(options.inputs.size());
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
+    InputOutcome outcome;
     if (const auto collision = collisions.find(job); collision != collisions.end()) {
-      InputOutcome outcome;
       outcome.error = collision->second;
-      reporter.Finish(job, std::move(outcome));
+    } else if (plan.current[job]) {
+      outcome.skipped = true;
     } else {
-      reporter.Finish(job, AnalyseCaught(job, options, backend, reporter, console));
+      outcome = AnalyseCaught(job, perInput[job], backend, reporter, console);
+      outcome.stamp = plan.stamps[job];
     }
+    reporter.Finish(job, std::move(outcome));
+    console.InputFinished();
   });
   return reporter.Close();
 }

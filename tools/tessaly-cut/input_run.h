@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ostream>
+#include <vector>
 
 #include "tools/tessaly-cut/analysis_backend.h"
 #include "tools/tessaly-cut/console.h"
@@ -16,5 +17,10 @@ namespace tessaly::cut {
 // `out` is where results go without -o or --output-dir.
 int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
               Console& console);
+
+// The same with the options each input is analysed with, one per input (its
+// channel's section applied).
+int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput,
+              const AnalysisBackend& backend, std::ostream& out, Console& console);
 
 }  // namespace tessaly::cut

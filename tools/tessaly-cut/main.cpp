@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,14 +17,23 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/tessaly-cut/channel_options.h"
 #include "tools/tessaly-cut/configuration_notice.h"
 #include "tools/tessaly-cut/console.h"
+#include "tools/tessaly-cut/cut_configuration.h"
 #include "tools/tessaly-cut/cut_options.h"
 #include "tools/tessaly-cut/filter_backend.h"
 #include "tools/tessaly-cut/help_text.h"
 #include "tools/tessaly-cut/input_run.h"
+#include "tools/tessaly-cut/library_walk.h"
+#include "tools/tessaly-cut/terminal_resize_watch.h"
 
 namespace {
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::nullopt : std::optional<std::string>(value);
+}
 
 std::filesystem::path ExecutableDirectory(const char* argv0) {
   std::error_code error;
@@ -38,19 +49,44 @@ std::filesystem::path ExecutableDirectory(const char* argv0) {
 int main(int argc, char** argv) {
   using namespace tessaly::cut;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  const ParsedCommandLine parsed = ParseCommandLine(arguments);
+  // --help and --version answer whatever the configuration file holds.
+  if (const ParsedCommandLine plain = ParseCommandLine(arguments);
+      plain.value && (plain.value->showHelp || plain.value->showVersion)) {
+    std::cout << (plain.value->showHelp ? HelpText() : VersionText());
+    return kExitSuccess;
+  }
+  const std::optional<std::string> configurationPath =
+      ConfigurationPath({GivenConfiguration(arguments), EnvironmentValue("XDG_CONFIG_HOME"),
+                         EnvironmentValue("HOME")});
+  CutConfiguration configuration;
+  if (configurationPath) {
+    Result<CutConfiguration> read = ReadCutConfiguration(*configurationPath);
+    if (!read) {
+      std::cerr << "tessaly-cut: " << read.error << '\n';
+      return kExitFailed;
+    }
+    configuration = std::move(*read.value);
+  }
+  // The file's options first, so that the command line wins.
+  std::vector<std::string> allArguments = AsArguments(configuration.general);
+  allArguments.insert(allArguments.end(), arguments.begin(), arguments.end());
+  const ParsedCommandLine parsed =
+      ParseCommandLine(std::vector<std::string_view>(allArguments.begin(), allArguments.end()));
   if (!parsed.value) {
-    std::cerr << "tessaly-cut: " << parsed.error << '\n';
+    std::cerr << "tessaly-cut: " << parsed.error
+              << (configurationPath ? " (with the options of " + *configurationPath + ")" : "")
+              << '\n';
     return kExitFailed;
   }
-  const CutOptions& options = *parsed.value;
-  if (options.showHelp) {
-    std::cout << HelpText();
-    return kExitSuccess;
-  }
-  if (options.showVersion) {
-    std::cout << VersionText();
-    return kExitSuccess;
+  CutOptions options = *parsed.value;
+
+  if (options.sidecar) {
+    Result<std::vector<std::string>> recordings = RecordingsOf(options.inputs, options.recursive);
+    if (!recordings) {
+      std::cerr << "tessaly-cut: " << recordings.error << '\n';
+      return kExitFailed;
+    }
+    options.inputs = std::move(*recordings.value);
   }
 
   // A file size limit (ulimit -f) is a write error to report, not a reason
@@ -63,7 +99,13 @@ int main(int argc, char** argv) {
 
   ConsoleSettings settings;
   settings.progress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
+  settings.columns = [] { return TerminalColumns(STDERR_FILENO); };
   Console console(std::cerr, settings, [] { return std::chrono::steady_clock::now(); });
+  // Started before any other thread, which all inherit its blocked signal.
+  std::optional<TerminalResizeWatch> resizeWatch;
+  if (settings.progress) {
+    resizeWatch.emplace([&console] { console.Redraw(); });
+  }
 
   const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]));
   if (!location) {
@@ -83,5 +125,20 @@ int main(int argc, char** argv) {
       console.Message("tessaly-cut: " + ConfigurationNotice(backend->ModulePath().parent_path()));
     }
   }
-  return RunInputs(options, *backend, std::cout, console);
+  if (options.verbosity == Verbosity::kVerbose) {
+    console.Message(configurationPath ? "tessaly-cut: configuration file " + *configurationPath
+                                      : std::string("tessaly-cut: no configuration file"));
+  }
+  const std::vector<std::string> commandLine(arguments.begin(), arguments.end());
+  const Result<std::vector<CutOptions>> perInput =
+      OptionsPerInput(options, configuration, commandLine, ChannelOf, [&](const std::string& note) {
+        if (options.verbosity == Verbosity::kVerbose) {
+          console.Message(kMessagePrefix + note);
+        }
+      });
+  if (!perInput) {
+    console.Message(kMessagePrefix + perInput.error);
+    return kExitFailed;
+  }
+  return RunInputs(options, *perInput.value, *backend, std::cout, console);
 }

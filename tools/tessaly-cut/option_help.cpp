@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/option_help.h"
 
+#include <string>
 #include <string_view>
 
+#include "tools/tessaly-cut/analyzer_parameters.h"
 #include "tools/tessaly-cut/option_table.h"
 #include "tools/verification/cue_table.h"
 
@@ -43,6 +45,21 @@ std::string OptionsHelp() {
     text.append(kHeadingIndent).append(OptionHeading(row)).append("\n");
     AppendIndented(text, row.help);
     // The cues a list may name, each with what it measures.
+    if (std::holds_alternative<AnalyzerSettingList>(row.value)) {
+      for (const AnalyzerParameterRow& parameter : kAnalyzerParameters) {
+        text.append(kListIndent)
+            .append(parameter.name)
+            .append(" (")
+            .append(std::to_string(parameter.id))
+            .append("): ")
+            .append(parameter.values)
+            .append(";\n")
+            .append(kListIndent)
+            .append("    ")
+            .append(parameter.meaning)
+            .append("\n");
+      }
+    }
     if (std::holds_alternative<CueList>(row.value)) {
       for (const verification::CueRow& cue : verification::kCues) {
         text.append(kListIndent).append(cue.name).append(": ").append(cue.help).append("\n");

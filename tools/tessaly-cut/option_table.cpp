@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 20> kOptionRows = {{
+const std::array<OptionRow, 23> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -20,14 +20,16 @@ const std::array<OptionRow, 20> kOptionRows = {{
              "\"Pentrio.cfg\" from the filter module's directory when it is a\n"
              "regular file."},
     {.name = "--set",
-     .valueName = "ID=VALUE",
+     .valueName = "NAME=VALUE",
      .value = AnalyzerSettingList{.field = &CutOptions::settings},
-     .expects = "needs ID=VALUE with two whole numbers",
-     .help = "Set any analyzer parameter through SetParameter; repeatable, applied\n"
-             "in order after --mode. Unknown ids and refused values are ignored by\n"
+     .expects = "needs NAME=VALUE: a parameter's name or id, and a whole number",
+     .help = "Set an analyzer parameter through SetParameter, by its name or its\n"
+             "id (--set ratio-centre=14 is --set 4=14); repeatable, applied in\n"
+             "order after --mode. Unknown ids and refused values are ignored by\n"
              "the analyzer. Values that would make the filter analyse nothing are\n"
-             "refused: 9 (analysis on) only takes 1, 10 (the mode) 10 or 11; the\n"
-             "last --set 10 is the mode that runs and is reported."},
+             "refused: analysis (9) only takes 1, mode (10) 10 or 11; the last\n"
+             "--set mode is the mode that runs and is reported. The parameters,\n"
+             "NAME (ID): values; meaning:"},
     {.name = "--start-offset",
      .valueName = "SECONDS",
      .value = StartOffsetSeconds{.field = &CutOptions::startOffsetSeconds},
@@ -70,10 +72,16 @@ const std::array<OptionRow, 20> kOptionRows = {{
              "or that was changed since, is not replaced: its input fails with a\n"
              "message. What tessaly-cut\n"
              "wrote is noted in a hidden file .tessaly-cut-sidecars in the folder."},
+    {.name = "--recursive",
+     .shortName = "-r",
+     .value = Switch{&CutOptions::recursive},
+     .help = "With --sidecar, a FILE that is a folder stands for the recordings in\n"
+             "it (see LIBRARIES); --recursive also takes those of its subfolders."},
     {.name = "--force",
      .value = Switch{&CutOptions::force},
      .help = "With --sidecar: replace such files too, and a symbolic link by a\n"
-             "regular file. A FIFO, device or directory is never replaced."},
+             "regular file. A FIFO, device or directory is never replaced. Also\n"
+             "analyses recordings whose sidecars are current again."},
     {.name = "--edl-action",
      .valueName = "N",
      .value = WholeNumber{.low = 0, .high = 3, .field = &CutOptions::edlAction},
@@ -117,6 +125,20 @@ const std::array<OptionRow, 20> kOptionRows = {{
      .expects = "needs a path",
      .help = "Load the filter from PATH instead of the module installed next to\n"
              "tessaly-cut."},
+    {.name = "--config",
+     .valueName = "FILE",
+     .value = PathName{.field = &CutOptions::configFile},
+     .expects = "needs a file name",
+     .help = "Read the configuration file FILE (see CONFIGURATION) instead of\n"
+             "$XDG_CONFIG_HOME/tessaly/cut.conf or /etc/tessaly/cut.conf."},
+    {.name = "--channel",
+     .valueName = "NAME",
+     .value = PathName{.field = &CutOptions::channel},
+     .expects = "needs the channel's name",
+     .help = "The broadcast service the recordings come from, for the [channel\n"
+             "NAME] sections of the configuration file, instead of the one their\n"
+             "VDR info file or stream names (tvheadend's post-processor passes\n"
+             "it as %c)."},
     {.name = "--verify",
      .value = Switch{&CutOptions::verify},
      .help = "Check the filter's commercial breaks against the audio itself, in\n"

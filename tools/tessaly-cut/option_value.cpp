@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tessaly/start_offset.h"
+#include "tools/tessaly-cut/analyzer_parameters.h"
 #include "tools/verification/cue_table.h"
 
 namespace tessaly::cut {
@@ -126,10 +127,14 @@ class ValueReader {
   Outcome operator()(const AnalyzerSettingList& kind) const {
     const std::size_t equals = value_.find('=');
     AnalyzerSetting setting{};
-    if (equals == std::string_view::npos || !ParseNumber(value_.substr(0, equals), setting.id) ||
-        !ParseNumber(value_.substr(equals + 1), setting.value)) {
+    if (equals == std::string_view::npos) {
       return BadValue();
     }
+    const std::optional<std::int32_t> id = AnalyzerParameterId(value_.substr(0, equals));
+    if (!id || !ParseNumber(value_.substr(equals + 1), setting.value)) {
+      return BadValue();
+    }
+    setting.id = *id;
     if (std::string refusal = RefusedSetting(setting); !refusal.empty()) {
       return Outcome::Failure(std::string(spelled_) + " " + std::string(value_) + ": " + refusal);
     }

@@ -40,6 +40,11 @@ int OrderedReporter::Close() {
     console_.Message(kMessagePrefix + committed.error);
     return kExitFailed;
   }
+  if (skipped_ > 0 && options_.verbosity != Verbosity::kQuiet) {
+    console_.Message(kMessagePrefix + std::to_string(skipped_) + " of " +
+                     std::to_string(outcomes_.size()) +
+                     " recordings skipped: their sidecars are current (--force redoes them)");
+  }
   if (failed_ == 0) {
     return kExitSuccess;
   }
@@ -48,8 +53,15 @@ int OrderedReporter::Close() {
 
 void OrderedReporter::Emit(std::size_t job) {
   InputOutcome& outcome = *outcomes_[job];
+  if (outcome.skipped) {
+    ++skipped_;
+    if (options_.verbosity == Verbosity::kVerbose) {
+      console_.Message(kMessagePrefix + options_.inputs[job] + ": sidecars are current, skipped");
+    }
+    return;
+  }
   if (outcome.ok) {
-    const Result<WrittenResult> written = output_.Write(outcome.report);
+    const Result<WrittenResult> written = output_.Write(outcome.report, outcome.stamp);
     if (!written) {
       outcome.ok = false;
       outcome.error = written.error;

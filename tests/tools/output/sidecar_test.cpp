@@ -13,6 +13,7 @@
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/outcome_assertion.h"
 #include "tools/output/ledger_format.h"
+#include "tools/output/recording_stamp.h"
 #include "tools/output/sidecar_ledger.h"
 #include "tools/output/sidecar_paths.h"
 
@@ -154,7 +155,9 @@ TEST(SidecarLedgerTest, ReplacesOnlyWhatItWroteAndWhatIsUnchanged) {
   const Outcome foreign = MayReplace(edl, "rec.ts");
   EXPECT_FALSE(foreign);
   EXPECT_EQ(foreign.error,
-            edl.string() + " exists and was not written by tessaly-cut (--force replaces it)");
+            edl.string() +
+                " exists and was not written by tessaly-cut (to let tessaly-cut take it over, "
+                "move it aside or run once with --force)");
   EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts", true)));
 
   const std::string ours = "190.30\t309.50\t3\n";
@@ -173,7 +176,8 @@ TEST(SidecarLedgerTest, ReplacesOnlyWhatItWroteAndWhatIsUnchanged) {
   std::filesystem::remove(edl);
   ASSERT_TRUE(Passed(Record(txt, "y", "rec.ts")));
   const std::string ledger = Read(directory.Path() / kSidecarLedgerName);
-  EXPECT_EQ(ledger, std::string(kLedgerVersionLine) + "\n" + "af63f44c86021554 1 rec.txt rec.ts\n");
+  EXPECT_EQ(ledger,
+            std::string(kLedgerVersionLine) + "\n" + "af63f44c86021554 1 rec.txt rec.ts -\n");
   EXPECT_FALSE(MayReplace(txt, "rec.ts")) << "the ledger says y, the file holds x";
 }
 
@@ -188,6 +192,10 @@ TEST(SidecarLedgerTest, AGarbledLedgerVouchesForNothing) {
            std::string(kLedgerVersionLine) + "\n" + digest + " 12 rec.edl rec.ts extra\n",
            std::string(kLedgerVersionLine) + "\n" + digest + " 12 rec\\x2.edl rec.ts\n",
            std::string(kLedgerVersionLine) + "\n" + digest + " -1 rec.edl rec.ts\n",
+           std::string(kLedgerVersionLine) + "\n" + digest + " 12 rec.edl rec.ts 1:2\n",
+           std::string(kLedgerVersionLine) + "\n" + digest + " 12 rec.edl rec.ts 1:2:3\n",
+           std::string(kLedgerVersionLine) + "\n" + digest +
+               " 12 rec.edl rec.ts 1:x:0123456789abcdef\n",
        }) {
     Write(directory.Path() / kSidecarLedgerName, ledger);
     EXPECT_FALSE(MayReplace(edl, "rec.ts")) << ledger;
@@ -246,9 +254,9 @@ TEST(SidecarLedgerTest, TheFirstFormatIsReadAndRewritten) {
   EXPECT_TRUE(Passed(MayReplace(edl, "old.mkv")));
 
   WriteOurs(directory.Path() / "new.edl", "b", "new.ts");
-  EXPECT_EQ(Read(directory.Path() / kSidecarLedgerName), std::string(kLedgerVersionLine) + "\n" +
-                                                             "af63df4c8601f1a5 1 new.edl new.ts\n" +
-                                                             "af63dc4c8601ec8c 1 old.edl -\n");
+  EXPECT_EQ(Read(directory.Path() / kSidecarLedgerName),
+            std::string(kLedgerVersionLine) + "\n" + "af63df4c8601f1a5 1 new.edl new.ts -\n" +
+                "af63dc4c8601ec8c 1 old.edl - -\n");
   EXPECT_TRUE(Passed(MayReplace(edl, "old.ts")));
 }
 
@@ -256,7 +264,7 @@ TEST(SidecarLedgerTest, ALedgerOfALaterVersionIsNeitherTrustedNorReplaced) {
   const TemporaryDirectory directory;
   const auto edl = directory.Path() / "rec.edl";
   Write(edl, "a");
-  const std::string later = "tessaly-cut sidecar ledger 3\nwhatever comes\n";
+  const std::string later = "tessaly-cut sidecar ledger 4\nwhatever comes\n";
   Write(directory.Path() / kSidecarLedgerName, later);
   const Outcome untrusted = MayReplace(edl, "rec.ts");
   EXPECT_FALSE(untrusted);
@@ -389,10 +397,82 @@ TEST(SidecarLedgerTest, ASidecarThatIsNotARegularFileIsRefusedEvenWhenForced) {
   std::filesystem::create_symlink(directory.Path() / "target", link);
   const Outcome linkRefused = MayReplace(link, "link.ts");
   EXPECT_FALSE(linkRefused);
-  EXPECT_EQ(linkRefused.error, link.string() +
-                                   " exists and was not written by tessaly-cut (--force replaces "
-                                   "it)");
+  EXPECT_EQ(linkRefused.error,
+            link.string() +
+                " exists and was not written by tessaly-cut (to let tessaly-cut take it over, "
+                "move it aside or run once with --force)");
   EXPECT_TRUE(Passed(MayReplace(link, "link.ts", true)));
+}
+
+// A sidecar is current only while the recording, the options that made it
+// and the file itself are as they were.
+TEST(SidecarLedgerTest, ASidecarIsCurrentWhileNothingItCameFromChanged) {
+  const TemporaryDirectory directory;
+  const auto edl = directory.Path() / "rec.edl";
+  const RecordingStamp stamp{.size = 1000,
+                             .modifiedNanoseconds = 1700000000123456789,
+                             .optionsDigest = 0x0123456789abcdefull};
+  Write(edl, "ours");
+  ASSERT_TRUE(
+      Passed(SidecarLedger::ReadLocked(directory.Path()).Record({{edl, "ours"}}, "rec.ts", stamp)));
+  EXPECT_EQ(Read(directory.Path() / kSidecarLedgerName),
+            std::string(kLedgerVersionLine) + "\n" + "db860fb4521d319e 4 rec.edl rec.ts " +
+                "1000:1700000000123456789:0123456789abcdef\n");
+  const auto current = [&](const RecordingStamp& now, const std::string& recording = "rec.ts") {
+    return SidecarLedger::Read(directory.Path()).IsCurrent(edl, recording, now);
+  };
+  EXPECT_TRUE(current(stamp));
+  RecordingStamp grown = stamp;
+  grown.size += 1;
+  RecordingStamp touched = stamp;
+  touched.modifiedNanoseconds += 1;
+  RecordingStamp otherOptions = stamp;
+  otherOptions.optionsDigest ^= 1;
+  for (const RecordingStamp& changed : {grown, touched, otherOptions}) {
+    EXPECT_FALSE(current(changed)) << FormatStamp(changed);
+  }
+  EXPECT_FALSE(current(stamp, "rec.mkv")) << "another recording of that name";
+  Write(edl, "edited");
+  EXPECT_FALSE(current(stamp)) << "changed since";
+  std::filesystem::remove(edl);
+  EXPECT_FALSE(current(stamp)) << "gone";
+}
+
+TEST(SidecarLedgerTest, EntriesOfTheSecondFormatAreReadWithoutAStamp) {
+  const TemporaryDirectory directory;
+  const auto edl = directory.Path() / "rec.edl";
+  Write(edl, "a");
+  Write(directory.Path() / kSidecarLedgerName,
+        "tessaly-cut sidecar ledger 2\naf63dc4c8601ec8c 1 rec.edl rec.ts\n");
+  EXPECT_TRUE(Passed(MayReplace(edl, "rec.ts")));
+  EXPECT_FALSE(MayReplace(edl, "rec.mkv"));
+  EXPECT_FALSE(SidecarLedger::Read(directory.Path()).IsCurrent(edl, "rec.ts", RecordingStamp{}));
+}
+
+TEST(RecordingStampTest, ReadsBackAndTellsTheOptionsThatShapeTheResult) {
+  const RecordingStamp stamp{.size = 5, .modifiedNanoseconds = -3, .optionsDigest = 7};
+  EXPECT_EQ(ParseStamp(FormatStamp(stamp)), stamp);
+  CutOptions options;
+  const std::string plain = ResultShapingOptions(options);
+  CutOptions otherFormats = options;
+  otherFormats.formats = {OutputFormat::kSvg};
+  otherFormats.jobs = 4;
+  EXPECT_EQ(ResultShapingOptions(otherFormats), plain) << "formats and jobs shape no sidecar";
+  for (void (*change)(CutOptions&) : {
+           +[](CutOptions& o) { o.mode = 11; },
+           +[](CutOptions& o) {
+             o.settings.push_back({4, 14});
+           },
+           +[](CutOptions& o) { o.startOffsetSeconds = 0.5; },
+           +[](CutOptions& o) { o.audioStream = 1; },
+           +[](CutOptions& o) { o.bufferMilliseconds = 50; },
+           +[](CutOptions& o) { o.edlAction = 0; },
+           +[](CutOptions& o) { o.verify = true; },
+       }) {
+    CutOptions changed = options;
+    change(changed);
+    EXPECT_NE(ResultShapingOptions(changed), plain);
+  }
 }
 
 TEST(SidecarLedgerTest, DigestIsFnv1a) {

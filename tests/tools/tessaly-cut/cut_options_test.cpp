@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "packaging/man/man_page.h"
+#include "tools/tessaly-cut/analyzer_parameters.h"
 #include "tools/tessaly-cut/help_text.h"
 #include "tools/tessaly-cut/option_help.h"
 #include "tools/tessaly-cut/option_table.h"
@@ -187,6 +188,39 @@ TEST(CutOptionsTest, SetKeepsNegativeValuesAsGiven) {
   EXPECT_EQ(parsed.value->settings.at(0).value, -1);
 }
 
+// Every name reaches the filter as its id; ids are still taken as they are,
+// also those no parameter is named for.
+TEST(CutOptionsTest, SetTakesParametersByNameOrId) {
+  struct Case {
+    std::string_view spelled;
+    AnalyzerSetting setting;
+  };
+  for (const Case& c :
+       {Case{"state-smoothing-span=9", {1, 9}}, Case{"setting-2=6", {2, 6}},
+        Case{"block-length=1", {3, 1}}, Case{"ratio-centre=14", {4, 14}},
+        Case{"setting-5=2", {5, 2}}, Case{"setting-6=8", {6, 8}}, Case{"variant=4", {7, 4}},
+        Case{"analysis=1", {9, 1}}, Case{"mode=11", {10, 11}}, Case{"length-class=16", {103, 16}},
+        Case{"length-limit-override=1", {104, 1}}, Case{"4=14", {4, 14}}, Case{"+4=14", {4, 14}},
+        Case{"250=3", {250, 3}}}) {
+    const ParsedCommandLine parsed = Parse({"--set", c.spelled, "a.ts"});
+    ASSERT_TRUE(parsed.value) << c.spelled << ": " << parsed.error;
+    EXPECT_EQ(parsed.value->settings, std::vector{c.setting}) << c.spelled;
+  }
+  const ParsedCommandLine named = Parse({"--set", "mode=11", "a.ts"});
+  ASSERT_TRUE(named.value) << named.error;
+  EXPECT_EQ(named.value->mode, 11);
+}
+
+TEST(CutOptionsTest, HelpListsEveryParameterName) {
+  const std::string help = HelpText();
+  for (const AnalyzerParameterRow& parameter : kAnalyzerParameters) {
+    EXPECT_NE(help.find(std::string(parameter.name) + " (" + std::to_string(parameter.id) +
+                        "): " + std::string(parameter.values)),
+              std::string::npos)
+        << parameter.name;
+  }
+}
+
 TEST(CutOptionsTest, TheLastSetOfTheModeIsTheModeThatRuns) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -292,11 +326,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{{"a.ts", "--mode"}, "option --mode needs a value"},
         BadCommandLine{{"--mode", "12", "a.ts"}, "--mode must be 10 or 11, not '12'"},
         BadCommandLine{{"--set", "7", "a.ts"},
-                       "--set needs ID=VALUE with two whole numbers, not '7'"},
+                       "--set needs NAME=VALUE: a parameter's name or id, and a whole number, "
+                       "not '7'"},
         BadCommandLine{{"--set", "7=x", "a.ts"},
-                       "--set needs ID=VALUE with two whole numbers, not '7=x'"},
+                       "--set needs NAME=VALUE: a parameter's name or id, and a whole number, "
+                       "not '7=x'"},
         BadCommandLine{{"--set", "1=99999999999", "a.ts"},
-                       "--set needs ID=VALUE with two whole numbers, not '1=99999999999'"},
+                       "--set needs NAME=VALUE: a parameter's name or id, and a whole number, "
+                       "not '1=99999999999'"},
+        BadCommandLine{{"--set", "ratio-center=14", "a.ts"},
+                       "--set needs NAME=VALUE: a parameter's name or id, and a whole number, "
+                       "not 'ratio-center=14'"},
+        BadCommandLine{{"--set", "mode=12", "a.ts"},
+                       "--set mode=12: the mode (parameter 10) must be 10 or 11; the filter "
+                       "analyses nothing in any other"},
         BadCommandLine{{"--start-offset", "soon", "a.ts"},
                        "--start-offset needs a number of seconds, not 'soon'"},
         BadCommandLine{{"--start-offset", "nan", "a.ts"},

@@ -201,8 +201,10 @@ TEST(MediaCentreProgramTest, SidecarsBesideTheRecordingReplaceOnlyTheirOwn) {
   const ProgramRun refused =
       Cut({"-q", "--sidecar", "--format", "edl,txt", "--edl-action", "0", recording.string()});
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_TRUE(Contains(refused.err, txt.string() + " exists and was not written by tessaly-cut "
-                                                   "(--force replaces it)"))
+  EXPECT_TRUE(Contains(refused.err,
+                       txt.string() +
+                           " exists and was not written by tessaly-cut (to let tessaly-cut take "
+                           "it over, move it aside or run once with --force)"))
       << refused.err;
   EXPECT_EQ(ReadFile(txt), foreign);
   EXPECT_FALSE(std::filesystem::exists(edl)) << "all of an input's sidecars or none";

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+#include "tools/output/recording_stamp.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <cinttypes>
+#include <cstdio>
+
+#include "tools/output/sidecar_ledger.h"
+
+namespace tessaly::cut {
+namespace {
+
+template <typename Number>
+bool ParseField(std::string_view text, Number& value, int base) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::string ResultShapingOptions(const CutOptions& options) {
+  std::string text = "mode=" + std::to_string(options.mode) + " set=";
+  for (const AnalyzerSetting& setting : options.settings) {
+    text += std::to_string(setting.id) + ":" + std::to_string(setting.value) + ",";
+  }
+  char offset[40] = "-";
+  if (options.startOffsetSeconds) {
+    std::snprintf(offset, sizeof offset, "%.17g", *options.startOffsetSeconds);
+  }
+  text += std::string(" start-offset=") + offset;
+  text += " audio-stream=" + (options.audioStream ? std::to_string(*options.audioStream) : "-");
+  text += " buffer-ms=" + std::to_string(options.bufferMilliseconds);
+  text += " edl-action=" + std::to_string(options.edlAction);
+  text += std::string(" verify=") + (options.verify ? "1" : "0") + " without=";
+  for (const std::string& cue : options.verifyWithout) {
+    text += cue + ",";
+  }
+  return text;
+}
+
+std::optional<RecordingStamp> StampOf(const std::filesystem::path& recording,
+                                      const CutOptions& options) {
+  struct stat status {};
+  if (::stat(recording.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return std::nullopt;
+  }
+  RecordingStamp stamp;
+  stamp.size = static_cast<std::uint64_t>(status.st_size);
+  stamp.modifiedNanoseconds =
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.optionsDigest = ContentDigest(ResultShapingOptions(options));
+  return stamp;
+}
+
+std::string FormatStamp(const RecordingStamp& stamp) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%" PRIu64 ":%" PRId64 ":%016" PRIx64, stamp.size,
+                stamp.modifiedNanoseconds, stamp.optionsDigest);
+  return text;
+}
+
+std::optional<RecordingStamp> ParseStamp(const std::string& field) {
+  const std::size_t first = field.find(':');
+  const std::size_t second = field.find(':', first == std::string::npos ? first : first + 1);
+  if (second == std::string::npos) {
+    return std::nullopt;
+  }
+  const std::string_view text = field;
+  RecordingStamp stamp;
+  const std::string_view digest = text.substr(second + 1);
+  if (!ParseField(text.substr(0, first), stamp.size, 10) ||
+      !ParseField(text.substr(first + 1, second - first - 1), stamp.modifiedNanoseconds, 10) ||
+      digest.size() != 16 || !ParseField(digest, stamp.optionsDigest, 16)) {
+    return std::nullopt;
+  }
+  return stamp;
+}
+
+}  // namespace tessaly::cut
