@@ -43,10 +43,14 @@ struct DecisionWeights {
   // A break is a rare event: a few an hour against thousands of edges
   // (searched on the design styles).
   double perBreak = 6.0;
-  // Where the filter found a break, its finding is the prior: a break that
-  // opens inside its segment pays nothing for being a break, so the segment
-  // stands unless the evidence speaks against it.
-  double perFilterBreak = 0.0;
+  // Where the filter found a break, a break that opens inside its segment
+  // pays less for being one: the filter's finding makes a break there about
+  // twenty times likelier than elsewhere, no more. Its segment stands where
+  // the edges or the sound give some evidence for it, and goes where
+  // nothing does: the filter marks dramatic pauses and room tone as
+  // edges, and a film's scenes as breaks (searched on the design styles;
+  // waiving the prior altogether kept those false alarms).
+  double perFilterBreak = 3.0;
   // An item costs nothing of itself (searched): its edges, its length and
   // its sound speak for or against it.
   double perItem = 0.0;

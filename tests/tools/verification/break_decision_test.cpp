@@ -86,17 +86,37 @@ TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
             (std::vector<TimeSpan>{{600, 735}}));
 }
 
-TEST(BreakDecision, PausesAloneMakeNoBreakAndAFilterSegmentGoesOnlyOnEvidenceOfProgramme) {
+TEST(BreakDecision, PausesAloneMakeNoBreak) {
   DecisionInputs inputs{Edges({}, 3.7, 1200), {}, {}, 1200};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
-  // The filter took a stretch without a single edge for a break: nothing
-  // else speaks for or against it, so it stands.
-  inputs = {Edges({}, 0.0, 1200), {{400, 560}}, std::vector<double>(1200, 0.0), 1200};
-  EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
-            (std::vector<TimeSpan>{{400, 560}}));
-  // Its sound is the programme's: it goes.
-  inputs.secondScores.assign(1200, -0.2);
-  EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
+}
+
+// The filter took 400 to 560 s, a stretch without a single edge, for a
+// break. Its segment makes a break there likelier, and the sound decides:
+// where nothing speaks for a break (a film's scene, a room-tone pause) the
+// segment goes; a little evidence of spots keeps it, though the same
+// evidence without the filter's segment is not enough.
+TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
+  struct Case {
+    const char* sound;
+    double perSecond;  // the seconds' log-odds of a break inside the segment
+    bool withFilter;
+    std::vector<TimeSpan> expected;
+  };
+  const std::vector<Case> cases = {
+      {"neither spots nor programme", 0.0, true, {}},
+      {"a little like spots", 0.02, true, {{400, 560}}},
+      {"a little like spots, no filter", 0.02, false, {}},
+      {"programme", -0.2, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> sound(1200, 0.0);
+    std::fill(sound.begin() + 400, sound.begin() + 560, c.perSecond);
+    const std::vector<TimeSpan> filter =
+        c.withFilter ? std::vector<TimeSpan>{{400, 560}} : std::vector<TimeSpan>{};
+    const DecisionInputs inputs{Edges({}, 0.0, 1200), filter, sound, 1200};
+    EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.sound;
+  }
 }
 
 TEST(BreakDecision, ABreakCutByTheRecordingsStartOrEndRunsToIt) {
