@@ -178,7 +178,7 @@ def main(argv):
                      "filterInside": [0, 0.02, 0.05, 0.08, 0.12], "filterOutside": [0, 0.01, 0.02, 0.05],
                      "skippedEdge": [0, 0.25, 0.5, 1], "soldLength": [0, 0.5, 1, 1.5],
                      "contentScale": [0, 0.05, 0.1, 0.2, 0.4], "contentBias": None, "weakestEdge": [-6, -4, -3, -2],
-                     "edgePiece": [0, 0.5, 1, 2], "filterCoverOfLongItem": [0.8, 0.9, 1.01], "gapBias": None, "cutBias": None}
+                     "edgePiece": [0, 0.5, 1, 2], "gapBias": None, "cutBias": None}
             if "--only" in rest:
                 keep = rest[rest.index("--only") + 1].split(",")
                 steps = {k: v for k, v in steps.items() if k in keep}
