@@ -103,8 +103,7 @@ ItemEdge FaintGap(double t) {
 // the segment goes; a little evidence of spots keeps it, though the same
 // evidence without the filter's segment is not enough.
 TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
-  const std::vector<ItemEdge> edges = {FaintGap(400), FaintGap(440), FaintGap(480),
-                                       FaintGap(520)};
+  const std::vector<ItemEdge> edges = {FaintGap(400), FaintGap(440), FaintGap(480), FaintGap(520)};
   const double faint = EdgeScore(edges[0], DecisionWeights{}, CueSet{});
   ASSERT_GT(faint, -0.5);
   ASSERT_LT(faint, 0.0);
