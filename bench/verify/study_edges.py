@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 """Studies the detection pass's evidence on a labelled corpus.
 
-    study_edges.py BUILD_DIR CORPUS_DIR WORK_DIR [--jobs N]
+    study_edges.py BUILD_DIR CORPUS_DIR WORK_DIR [--jobs N] [--mode 10|11]
 
 For every recording in CORPUS_DIR (NAME.truth.json beside its media file),
-runs tessaly-cut (mode 10) and verify-evidence, keeps both in WORK_DIR, and
+runs tessaly-cut (mode 10 unless --mode says otherwise; the filter's
+segments are one of the decision's cues, so the weights are searched on
+both modes' results, each in its own WORK_DIR) and verify-evidence, keeps
+both in WORK_DIR, and
 prints how the item edges' measures are spread at the truth's item and
 break boundaries and in the programme, and how the decided breaks score.
 """
@@ -37,14 +40,14 @@ def sample_rate(path):
     return rate if rate in (44100, 48000) else 48000
 
 
-def study(build, corpus, work, stem, name):
+def study(build, corpus, work, stem, name, mode="10"):
     path = os.path.join(corpus, name)
     result = os.path.join(work, name + ".result.json")
     evidence = os.path.join(work, name + ".evidence.json")
     blocks = os.path.join(work, name + ".blocks")
     if not os.path.exists(result):
         with open(result, "w") as f:
-            subprocess.run([os.path.join(build, "bin", "tessaly-cut"), "-q", "--mode", "10", path],
+            subprocess.run([os.path.join(build, "bin", "tessaly-cut"), "-q", "--mode", mode, path],
                            stdout=f, check=True)
     tool = os.path.join(build, "bench", "verify-evidence")
     if os.path.exists(blocks):
@@ -87,11 +90,15 @@ def percentiles(values):
 def main(argv):
     build, corpus, work = argv[1], argv[2], argv[3]
     jobs = int(argv[argv.index("--jobs") + 1]) if "--jobs" in argv else 6
+    mode = argv[argv.index("--mode") + 1] if "--mode" in argv else "10"
+    if mode not in ("10", "11"):
+        print(f"study_edges.py: --mode is 10 or 11, not {mode}", file=sys.stderr)
+        return 2
     os.makedirs(work, exist_ok=True)
     truths = score.load_truths(corpus)
     pairs = list(media_files(corpus))
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        list(pool.map(lambda p: study(build, corpus, work, *p), pairs))
+        list(pool.map(lambda p: study(build, corpus, work, *p, mode), pairs))
     measures = ("depth", "distance", "dLoud", "dBright", "dWidth", "spread", "gap", "score")
     by_label = {}
     scores_filter, scores_decided = {}, {}

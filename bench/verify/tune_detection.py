@@ -173,11 +173,12 @@ def main(argv):
                               f"false {s['falsePositive']:6.1f} missed {s['falseNegative']:6.1f}")
             return 0
         if command == "search":
-            steps = {"perBreak": [0.5, 1, 2, 4, 6, 8], "perItem": [-1, -0.5, -0.25, 0, 0.25, 0.5, 1, 1.5, 2, 3, 4],
+            steps = {"perBreak": [0.5, 1, 2, 4, 6, 8], "perFilterBreak": [0, 1, 2, 3, 4, 5, 6],
+                     "longestItem": [95, 120], "perItem": [-1, -0.5, -0.25, 0, 0.25, 0.5, 1, 1.5, 2, 3, 4],
                      "filterInside": [0, 0.02, 0.05, 0.08, 0.12], "filterOutside": [0, 0.01, 0.02, 0.05],
                      "skippedEdge": [0, 0.25, 0.5, 1], "soldLength": [0, 0.5, 1, 1.5],
                      "contentScale": [0, 0.05, 0.1, 0.2, 0.4], "contentBias": None, "weakestEdge": [-6, -4, -3, -2],
-                     "edgePiece": [0, 0.5, 1, 2], "filterCoverOfLongItem": [0.8, 0.9, 1.01], "gapBias": None, "cutBias": None}
+                     "edgePiece": [0, 0.5, 1, 2], "gapBias": None, "cutBias": None}
             if "--only" in rest:
                 keep = rest[rest.index("--only") + 1].split(",")
                 steps = {k: v for k, v in steps.items() if k in keep}

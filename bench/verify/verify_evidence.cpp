@@ -82,7 +82,6 @@ const Row<DecisionWeights> kWeights[] = {
     {"edgePiece", &DecisionWeights::edgePiece},
     {"longestEdgePiece", &DecisionWeights::longestEdgePiece},
     {"filterEdge", &DecisionWeights::filterEdge},
-    {"filterCoverOfLongItem", &DecisionWeights::filterCoverOfLongItem},
     {"usualShortestBreak", &DecisionWeights::usualShortestBreak},
     {"usualLongestBreak", &DecisionWeights::usualLongestBreak},
     {"contentBias", &DecisionWeights::contentBias},

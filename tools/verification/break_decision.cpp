@@ -83,12 +83,8 @@ class Decision {
       const double t = boundaries_[k].time;
       for (std::size_t m = k; m-- > 0;) {
         const double length = t - boundaries_[m].time;
-        // Longer than any item: only where the filter took it all for a
-        // break, which stands unless the rest of the evidence speaks
-        // against it.
-        if (length > longestItem_ &&
-            !(cues_.On(Cue::kFilter) &&
-              Covered(boundaries_[m].time, t) >= weights_.filterCoverOfLongItem * length)) {
+        // Longer than any item: programme, whatever the filter found there.
+        if (length > longestItem_) {
           break;
         }
         if (length < weights_.shortestItem) {
@@ -239,11 +235,6 @@ class Decision {
     // A piece cut by the recording's start or end is the rest of an item.
     if (boundaries_[k].recordingEdge || boundaries_[m].recordingEdge) {
       return evidence + (to - from <= weights_.longestEdgePiece ? weights_.edgePiece : 0.0);
-    }
-    // Longer than any item, inside the filter's segment: its evidence is the
-    // filter's, with no edges to pay for it.
-    if (to - from > longestItem_) {
-      return evidence;
     }
     return -weights_.perItem + Rhythm(to - from) + evidence;
   }

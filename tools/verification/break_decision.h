@@ -29,7 +29,10 @@ struct TimeSpan {
 // each value are given beside it.
 struct DecisionWeights {
   // Items: the shortest is a station ident; the longest a long promo or
-  // trailer. Anything longer is programme by itself.
+  // trailer. Anything longer is programme by itself, also inside a segment
+  // of the filter's (which marks a film's long scenes and the programme
+  // between two breaks as commercial): a stretch that long without an item
+  // edge is the evidence of programme that removes a filter segment.
   double shortestItem = 1.5;
   double longestItem = 95.0;
   // Breaks last 1 to 8 minutes; shorter or longer ones are possible but less
@@ -43,10 +46,15 @@ struct DecisionWeights {
   // A break is a rare event: a few an hour against thousands of edges
   // (searched on the design styles).
   double perBreak = 6.0;
-  // Where the filter found a break, its finding is the prior: a break that
-  // opens inside its segment pays nothing for being a break, so the segment
-  // stands unless the evidence speaks against it.
-  double perFilterBreak = 0.0;
+  // Where the filter found a break, a break that opens inside its segment
+  // pays less for being one: the filter's finding makes a break there about
+  // fifty times likelier than elsewhere, no more. Its segment stands where
+  // the edges or the sound give some evidence for it, and goes where
+  // nothing does: the filter marks dramatic pauses and room tone as
+  // edges, and a film's scenes as breaks. Searched on the design styles
+  // with both modes' segments: 2 to 5 score alike, 0 (waiving the prior)
+  // keeps the filter's false alarms; the smallest of the equals is taken.
+  double perFilterBreak = 2.0;
   // An item costs nothing of itself (searched): its edges, its length and
   // its sound speak for or against it.
   double perItem = 0.0;
@@ -89,10 +97,6 @@ struct DecisionWeights {
   double filterOutside = 0.02;
   double filterEdgeNear = 2.5;  // a filter boundary within this of an edge is that edge
   double filterEdge = 0.0;      // the score of a filter boundary with no edge near
-  // A stretch longer than any item may still be part of a break where the
-  // filter covers this much of it: its segment is kept unless the rest of
-  // the evidence speaks against it.
-  double filterCoverOfLongItem = 0.9;
   // The sound against the programme's: per second, the log-likelihood
   // ratio of a logistic regression fitted on the design styles' seconds
   // (break against programme, without the share of break seconds), times

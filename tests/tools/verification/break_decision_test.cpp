@@ -86,17 +86,61 @@ TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
             (std::vector<TimeSpan>{{600, 735}}));
 }
 
-TEST(BreakDecision, PausesAloneMakeNoBreakAndAFilterSegmentGoesOnlyOnEvidenceOfProgramme) {
+TEST(BreakDecision, PausesAloneMakeNoBreak) {
   DecisionInputs inputs{Edges({}, 3.7, 1200), {}, {}, 1200};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
-  // The filter took a stretch without a single edge for a break: nothing
-  // else speaks for or against it, so it stands.
-  inputs = {Edges({}, 0.0, 1200), {{400, 560}}, std::vector<double>(1200, 0.0), 1200};
-  EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
-            (std::vector<TimeSpan>{{400, 560}}));
-  // Its sound is the programme's: it goes.
-  inputs.secondScores.assign(1200, -0.2);
+}
+
+// A playout gap between productions that sound much alike: about as
+// likely an item's end as not.
+ItemEdge FaintGap(double t) {
+  return GapEdge(t, 0.1, 60.0, 80.0, {2.4, 0.0, 0.0, 0.0});
+}
+
+// The filter took 400 to 520 s, a stretch with three faint gaps in it, for a
+// break. Its segment makes a break there likelier, and the sound decides:
+// where nothing else speaks for a break (a film's scene, a room-tone pause)
+// the segment goes; a little evidence of spots keeps it, though the same
+// evidence without the filter's segment is not enough.
+TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
+  const std::vector<ItemEdge> edges = {FaintGap(400), FaintGap(440), FaintGap(480), FaintGap(520)};
+  const double faint = EdgeScore(edges[0], DecisionWeights{}, CueSet{});
+  ASSERT_GT(faint, -0.5);
+  ASSERT_LT(faint, 0.0);
+  struct Case {
+    const char* sound;
+    double perSecond;  // the seconds' log-odds of a break inside the segment
+    bool withFilter;
+    std::vector<TimeSpan> expected;
+  };
+  const std::vector<Case> cases = {
+      {"neither spots nor programme", 0.0, true, {}},
+      {"a little like spots", 0.03, true, {{400, 520}}},
+      {"a little like spots, no filter", 0.03, false, {}},
+      {"much like spots, no filter", 0.1, false, {{400, 520}}},
+      {"programme", -0.2, true, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> sound(1200, 0.0);
+    std::fill(sound.begin() + 400, sound.begin() + 520, c.perSecond);
+    const std::vector<TimeSpan> filter =
+        c.withFilter ? std::vector<TimeSpan>{{400, 520}} : std::vector<TimeSpan>{};
+    const DecisionInputs inputs{edges, filter, sound, 1200};
+    EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.sound;
+  }
+}
+
+// More than any item's length without an edge to end one is programme,
+// however the sound and the filter's segment speak for a break there.
+TEST(BreakDecision, AStretchLongerThanAnyItemIsProgrammeWhateverTheFilterFound) {
+  std::vector<double> sound(1200, 0.0);
+  std::fill(sound.begin() + 400, sound.begin() + 560, 0.05);
+  const DecisionInputs inputs{Edges({}, 0.0, 1200), {{400, 560}}, sound, 1200};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
+  // Split by clear edges into items, the same stretch is a break.
+  const DecisionInputs items{Edges({400, 450, 500, 560}, 0.0, 1200), {{400, 560}}, sound, 1200};
+  EXPECT_EQ(Spans(DecideBreaks(items, DecisionWeights{}, CueSet{})),
+            (std::vector<TimeSpan>{{400, 560}}));
 }
 
 TEST(BreakDecision, ABreakCutByTheRecordingsStartOrEndRunsToIt) {
