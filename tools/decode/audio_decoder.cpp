@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "tools/decode/audio_stream_choice.h"
 #include "tools/decode/chunked_decoder.h"
@@ -15,6 +16,7 @@
 #include "tools/decode/stereo_converter.h"
 #include "tools/decode/stereo_downmix.h"
 #include "tools/decode/video_frame_rate.h"
+#include "tools/decode/video_span.h"
 #include "tools/decode/wav_direct_reader.h"
 
 extern "C" {
@@ -73,6 +75,7 @@ class AudioDecoder::Impl {
   std::size_t Read(std::span<std::int16_t> interleaved);
 
   const AudioStreamInfo& Info() const { return info_; }
+  const PresentationTimeline& Timeline() const { return timeline_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
@@ -97,11 +100,18 @@ class AudioDecoder::Impl {
   void Finish();
   // The chunks hand over to this decoder's one sequential decode.
   void TakeOver(const ChunkedDecoder::Handover& handover);
+  // Whether the container's timestamps place the audio (not for a WAV file,
+  // whose timeline is its samples).
+  bool HasTimestamps() const;
+  void StartTimeline();
+  void Stamp(const AVFrame& frame);
 
   AudioStreamInfo info_;
   std::int64_t framesDelivered_ = 0;
   std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
   std::string readError_;
+  PresentationTimeline timeline_{48000};
+  double samplesAccepted_ = 0.0;  // at the delivered rate, by the sequential decode
 
   // Declared first: it outlives format_, whose callback it is.
   std::unique_ptr<OpenDeadline> openDeadline_;
@@ -171,7 +181,32 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
   info_.downmixed = false;
   info_.monoDuplicated = false;
   info_.sampleFormatConverted = false;
+  timeline_ = PresentationTimeline(info_.deliveredRate);
   return true;
+}
+
+bool AudioDecoder::Impl::HasTimestamps() const {
+  const AVInputFormat* demuxer = format_->iformat;
+  return demuxer != nullptr && (demuxer->flags & AVFMT_NOTIMESTAMPS) == 0 &&
+         std::string_view(demuxer->name) != "wav";
+}
+
+void AudioDecoder::Impl::StartTimeline() {
+  timeline_ = HasTimestamps()
+                  ? PresentationTimeline(info_.deliveredRate, ContainerStartSeconds(*format_))
+                  : PresentationTimeline(info_.deliveredRate);
+}
+
+void AudioDecoder::Impl::Stamp(const AVFrame& frame) {
+  const double delivered =
+      static_cast<double>(frame.nb_samples) * info_.deliveredRate / frame.sample_rate;
+  if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
+    const AVRational timeBase = format_->streams[streamIndex_]->time_base;
+    timeline_.Add({static_cast<std::int64_t>(samplesAccepted_),
+                   static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase),
+                   static_cast<std::int64_t>(delivered)});
+  }
+  samplesAccepted_ += delivered;
 }
 
 Outcome AudioDecoder::Impl::OpenContainer(const InputSource& source) {
@@ -189,6 +224,9 @@ Outcome AudioDecoder::Impl::SelectStream(std::optional<int> audioStream) {
   decoder_ = FastestFaithfulDecoder(chosen.value->decoder);
   info_.streamChoice = chosen.value->reason;
   info_.videoFrameRate = VideoFrameRateOf(*format_);
+  if (HasTimestamps()) {
+    info_.video = VideoSpanOf(*format_, ContainerStartSeconds(*format_));
+  }
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     format_->streams[i]->discard =
@@ -295,7 +333,9 @@ void AudioDecoder::Impl::Deliver(AVFrame& frame) {
   }
   if (!converter_.ShapeKnown()) {
     DescribeInput(frame, info_);
+    StartTimeline();
   }
+  Stamp(frame);
   converter_.Accept(frame, info_.deliveredRate);
 }
 
@@ -333,6 +373,9 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   if (chunked_) {
     const std::size_t frames = chunked_->Read(interleaved);
     framesDelivered_ += static_cast<std::int64_t>(frames);
+    for (const FrameStamp& stamp : chunked_->TakeStamps()) {
+      timeline_.Add(stamp);
+    }
     if (frames > 0) {
       return frames;
     }
@@ -379,6 +422,9 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(const InputSource& sour
 
 const AudioStreamInfo& AudioDecoder::Info() const {
   return impl_->Info();
+}
+const PresentationTimeline& AudioDecoder::Timeline() const {
+  return impl_->Timeline();
 }
 std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
   return impl_->Read(interleaved);

@@ -17,6 +17,7 @@
 
 #include "tools/decode/audio_stream_info.h"
 #include "tools/decode/input_source.h"
+#include "tools/decode/presentation_timeline.h"
 #include "tools/result/result.h"
 
 namespace tessaly::cut {
@@ -42,6 +43,9 @@ class AudioDecoder {
   AudioDecoder& operator=(const AudioDecoder&) = delete;
 
   const AudioStreamInfo& Info() const;
+  // Where the samples read so far lie on the file's presentation timeline;
+  // complete once Read has returned 0.
+  const PresentationTimeline& Timeline() const;
 
   // Fills `interleaved` with up to interleaved.size() / 2 stereo frames and
   // returns how many it wrote; 0 only at the end of the stream.

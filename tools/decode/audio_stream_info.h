@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/report/frame_rate.h"
+#include "tools/report/video_span.h"
 
 namespace tessaly::cut {
 
@@ -26,6 +27,7 @@ struct AudioStreamInfo {
   bool sampleFormatConverted = false;
   double durationSeconds = 0.0;  // container's estimate; 0 when unknown
   FrameRate videoFrameRate;      // of the recording's video; 25 without video
+  VideoSpan video;               // where the video lies on the presentation timeline
 };
 
 }  // namespace tessaly::cut

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/decode/aac_noise_probe.h"
@@ -94,6 +95,7 @@ struct Chunk {
   std::int64_t firstPacket = 0;  // of its own, counted in the stream's packets
 
   std::vector<std::int16_t> pcm;
+  std::vector<FrameStamp> stamps;  // positions within `pcm`
   std::int64_t errors = 0;
   bool warmupClean = true;
   // What the warm-up left behind: a decoder keeps the state of a channel
@@ -226,6 +228,7 @@ class ChunkedDecoder::Impl {
   const std::optional<Handover>& HandedOver() const { return handover_; }
   std::int64_t PacketsRead() const { return packetsRead_; }
   int Threads() const { return static_cast<int>(threadCount_); }
+  std::vector<FrameStamp> TakeStamps() { return std::exchange(stamps_, {}); }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -293,7 +296,8 @@ class ChunkedDecoder::Impl {
   std::shared_ptr<Chunk> current_;  // being read
   std::size_t readOffset_ = 0;      // in current_->pcm
   std::int64_t deliveredFrames_ = 0;
-  int channelsSeen_ = 0;  // the most channels of a frame of the chunks read so far
+  std::vector<FrameStamp> stamps_;  // of the chunks read, not yet taken
+  int channelsSeen_ = 0;            // the most channels of a frame of the chunks read so far
 
   // Damage in an AC-3 stream can lean on decoder state that no warm-up
   // restores (state that clean frames leave alone), so from the first
@@ -367,6 +371,12 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   const auto deliver = [&](AVFrame& frame) {
     if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
     chunk.ownChannels = std::max(chunk.ownChannels, frame.ch_layout.nb_channels);
+    // No resampling in chunks: the frame's audio starts where the PCM ends.
+    if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
+      chunk.stamps.push_back({static_cast<std::int64_t>(chunk.pcm.size() / 2),
+                              static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase_),
+                              frame.nb_samples});
+    }
     state.converter.Accept(frame, rate_);
     TakeAll(state.converter, chunk.pcm);
   };
@@ -642,6 +652,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
     // ended: carry on with the previous chunk's decoder, exactly as one
     // sequential decode would.
     next->pcm.clear();
+    next->stamps.clear();
     next->errors = 0;
     next->damaged = false;
     next->state = current_ && current_->state ? std::move(current_->state) : NewState();
@@ -661,6 +672,11 @@ bool ChunkedDecoder::Impl::NextChunk() {
     // Freeing a decoder is work of its own: a worker does it.
     if (current_->state) spentStates_.push_back(std::move(current_->state));
   }
+  for (FrameStamp stamp : next->stamps) {
+    stamp.position += deliveredFrames_;
+    stamps_.push_back(stamp);
+  }
+  next->stamps.clear();
   current_ = std::move(next);
   readOffset_ = 0;
   FillPipeline();
@@ -740,6 +756,9 @@ std::int64_t ChunkedDecoder::PacketsRead() const {
 }
 int ChunkedDecoder::Threads() const {
   return impl_->Threads();
+}
+std::vector<FrameStamp> ChunkedDecoder::TakeStamps() {
+  return impl_->TakeStamps();
 }
 
 }  // namespace tessaly::cut

@@ -29,8 +29,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/decode/input_source.h"
+#include "tools/decode/presentation_timeline.h"
 #include "tools/result/result.h"
 
 extern "C" {
@@ -92,6 +94,10 @@ class ChunkedDecoder {
   std::int64_t PacketsRead() const;
   // The threads decoding.
   int Threads() const;
+  // The timestamps of the frames delivered by Read so far and not yet taken,
+  // positions counted over the whole stream; a chunk's stamps come with its
+  // first frame read.
+  std::vector<FrameStamp> TakeStamps();
 
   class Impl;
 

@@ -2,7 +2,9 @@
 #include "tools/tessaly-cut/input_analysis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -21,6 +23,7 @@
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
+#include "tools/tessaly-cut/timeline_placement.h"
 
 namespace tessaly::cut {
 namespace {
@@ -152,6 +155,50 @@ void NoteReadProblems(std::size_t job, const CutOptions& options, const AudioDec
   }
 }
 
+std::string ClockText(double seconds) {
+  const auto milliseconds = static_cast<long long>(std::llround(std::max(seconds, 0.0) * 1000.0));
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", milliseconds / 3600000,
+                milliseconds / 60000 % 60, milliseconds / 1000 % 60, milliseconds % 1000);
+  return text;
+}
+
+// Holes in the audio and jumps of the file's clock, unless -q: how many by
+// default, each hole with -v.
+void NoteTimeline(std::size_t job, const CutOptions& options, const AnalysisReport& report,
+                  double audioStartSeconds, OrderedReporter& reporter) {
+  if (options.verbosity == Verbosity::kQuiet) {
+    return;
+  }
+  if (!report.holes.empty()) {
+    double missing = 0.0;
+    for (const TimelineHole& hole : report.holes) missing += hole.length;
+    char total[32];
+    std::snprintf(total, sizeof total, "%.3f", missing);
+    reporter.Note(job, std::to_string(report.holes.size()) + " hole" +
+                           (report.holes.size() == 1 ? "" : "s") + " in the audio, " + total +
+                           " s in all; later times keep the file's timeline");
+    if (options.verbosity == Verbosity::kVerbose) {
+      for (const TimelineHole& hole : report.holes) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f", hole.length);
+        reporter.Note(job, "audio missing at " + ClockText(hole.start) + " for " + length + " s");
+      }
+    }
+  }
+  if (report.timestampJumps > 0) {
+    reporter.Note(job, "the file's clock jumps " + std::to_string(report.timestampJumps) + " time" +
+                           (report.timestampJumps == 1 ? "" : "s") +
+                           "; times run on across each jump");
+  }
+  if (options.verbosity == Verbosity::kVerbose && report.filterSeconds) {
+    reporter.Note(job,
+                  "times are on the file's presentation timeline, from its start; the audio "
+                  "starts at " +
+                      ClockText(audioStartSeconds));
+  }
+}
+
 AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
                         const AudioDecoder& decoder, AnalysisLists lists) {
   const AudioStreamInfo& info = decoder.Info();
@@ -164,6 +211,7 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
   report.startOffsetSeconds =
       KeptStartOffsetSeconds(StartOffsetUnits(options.startOffsetSeconds.value_or(0.0)));
   report.frameRate = info.videoFrameRate;
+  report.video = info.video;
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);
   return report;
@@ -206,6 +254,8 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   if (verification) {
     verification->Apply(outcome.report);
   }
+  PlaceOnTimeline(outcome.report, decoder->Timeline(), outcome.report.startOffsetSeconds);
+  NoteTimeline(job, options, outcome.report, decoder->Timeline().SecondsAt(0.0), reporter);
   if (levels) {
     outcome.report.levels = levels->Finish();
   }

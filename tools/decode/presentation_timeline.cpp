@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#include "tools/decode/presentation_timeline.h"
+
+#include <algorithm>
+
+namespace tessaly::cut {
+namespace {
+
+// Below this a difference of timestamps is the container's rounding (90 kHz
+// ticks) whatever the frame length.
+constexpr double kLeastTolerance = 0.002;
+
+}  // namespace
+
+PresentationTimeline::PresentationTimeline(std::uint32_t rate)
+    : rate_(rate), fromTimestamps_(false), origin_(0.0), pieces_{{0, 0.0}} {}
+
+PresentationTimeline::PresentationTimeline(std::uint32_t rate, double originSeconds)
+    : rate_(rate), fromTimestamps_(true), origin_(originSeconds) {}
+
+void PresentationTimeline::Add(const FrameStamp& stamp) {
+  if (!fromTimestamps_ || stamp.frames <= 0 || stamp.position < covered_) {
+    return;
+  }
+  const double frameSeconds = static_cast<double>(stamp.frames) / rate_;
+  if (pieces_.empty()) {
+    // Audio that starts before the container's start time (it cannot, but a
+    // broken file may say so) starts the timeline at 0.
+    pieces_.push_back({stamp.position, std::max(0.0, stamp.seconds - origin_)});
+  } else {
+    const double ahead = stamp.seconds - expectedClock_;
+    const double tolerance = std::max(kLeastTolerance, lastFrameSeconds_ / 2.0);
+    // Where the audio before ends on the presentation timeline.
+    const double end = SecondsAt(static_cast<double>(stamp.position));
+    if (ahead > tolerance && ahead <= kLongestHole) {
+      holes_.push_back({end, ahead});
+      pieces_.push_back({stamp.position, end + ahead});
+    } else if (ahead > kLongestHole || ahead < -tolerance) {
+      ++jumps_;
+      pieces_.push_back({stamp.position, end});
+    }
+  }
+  expectedClock_ = stamp.seconds + frameSeconds;
+  lastFrameSeconds_ = frameSeconds;
+  covered_ = stamp.position + stamp.frames;
+}
+
+double PresentationTimeline::SecondsAt(double samples) const {
+  if (pieces_.empty()) {
+    return samples / rate_;
+  }
+  // The last piece that starts at or before the position.
+  auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), samples,
+                                [](double position, const Piece& p) {
+                                  return position < static_cast<double>(p.firstSample);
+                                });
+  if (piece != pieces_.begin()) {
+    --piece;
+  }
+  return piece->startSeconds + (samples - static_cast<double>(piece->firstSample)) / rate_;
+}
+
+double PresentationTimeline::FromFilterSeconds(double filterSeconds,
+                                               double startOffsetSeconds) const {
+  if (!fromTimestamps_) {
+    return filterSeconds;  // bit for bit what the filter said
+  }
+  return SecondsAt((filterSeconds - startOffsetSeconds) * rate_) + startOffsetSeconds;
+}
+
+}  // namespace tessaly::cut

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+// The video stream's place on the presentation timeline: its first frame and
+// its length, from the container's timestamps.
+#pragma once
+
+#include "tools/report/video_span.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace tessaly::cut {
+
+// `originSeconds` is the container's start time, time 0 of the timeline.
+VideoSpan VideoSpanOf(const AVFormatContext& format, double originSeconds);
+
+// The container's start time in seconds: the earliest timestamp of its
+// streams; 0 when it has none.
+double ContainerStartSeconds(const AVFormatContext& format);
+
+}  // namespace tessaly::cut
