@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/decode/audio_stream_choice.h"
 #include "tools/decode/chunked_decoder.h"
@@ -12,6 +13,7 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/hole_fill.h"
 #include "tools/decode/packet_padding.h"
 #include "tools/decode/stereo_converter.h"
 #include "tools/decode/stereo_downmix.h"
@@ -105,6 +107,10 @@ class AudioDecoder::Impl {
   bool HasTimestamps() const;
   void StartTimeline();
   void Stamp(const AVFrame& frame);
+  // A frame's stamp, its position counted over the decoded audio alone.
+  void AddStamp(const FrameStamp& decoded);
+  // Read without the fills of holes.
+  std::size_t ReadDecoded(std::span<std::int16_t> interleaved);
 
   AudioStreamInfo info_;
   std::int64_t framesDelivered_ = 0;
@@ -112,6 +118,9 @@ class AudioDecoder::Impl {
   std::string readError_;
   PresentationTimeline timeline_{48000};
   double samplesAccepted_ = 0.0;  // at the delivered rate, by the sequential decode
+  HoleFill fill_;
+  std::int64_t decodedRead_ = 0;  // frames of decoded audio read, fills not counted
+  bool stampsTaken_ = false;      // the chunks stopped to hand over their stamps
 
   // Declared first: it outlives format_, whose callback it is.
   std::unique_ptr<OpenDeadline> openDeadline_;
@@ -160,7 +169,10 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
     // as well, so the reason goes no further.
     auto opened =
         ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
-    if (opened) chunked_ = std::move(*opened.value);
+    if (opened) {
+      chunked_ = std::move(*opened.value);
+      chunked_->PauseAtNewChunks();
+    }
   }
   return Succeeded();
 }
@@ -202,11 +214,17 @@ void AudioDecoder::Impl::Stamp(const AVFrame& frame) {
       static_cast<double>(frame.nb_samples) * info_.deliveredRate / frame.sample_rate;
   if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
     const AVRational timeBase = format_->streams[streamIndex_]->time_base;
-    timeline_.Add({static_cast<std::int64_t>(samplesAccepted_),
-                   static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase),
-                   static_cast<std::int64_t>(delivered)});
+    AddStamp({static_cast<std::int64_t>(samplesAccepted_),
+              static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase),
+              static_cast<std::int64_t>(delivered)});
   }
   samplesAccepted_ += delivered;
+}
+
+void AudioDecoder::Impl::AddStamp(const FrameStamp& decoded) {
+  FrameStamp delivered = decoded;
+  delivered.position += fill_.Scheduled();
+  fill_.Schedule(decoded.position, timeline_.Add(delivered));
 }
 
 Outcome AudioDecoder::Impl::OpenContainer(const InputSource& source) {
@@ -365,18 +383,46 @@ void AudioDecoder::Impl::TakeOver(const ChunkedDecoder::Handover& handover) {
 }
 
 std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    const std::span<std::int16_t> rest = interleaved.subspan(2 * written);
+    if (fill_.Due(decodedRead_)) {
+      written += fill_.Emit(rest);
+      continue;
+    }
+    // Decoded audio up to the next hole, no further.
+    std::size_t limit = wanted - written;
+    if (const std::int64_t before = fill_.FramesBeforeNext(decodedRead_); before > 0) {
+      limit = std::min(limit, static_cast<std::size_t>(before));
+    }
+    const std::size_t frames = ReadDecoded(rest.first(2 * limit));
+    if (frames == 0) {
+      // A hole was found just now, or a chunk's stamps came before its audio.
+      if (fill_.Due(decodedRead_) || std::exchange(stampsTaken_, false)) continue;
+      break;
+    }
+    fill_.Remember(rest.first(2 * frames));
+    decodedRead_ += static_cast<std::int64_t>(frames);
+    written += frames;
+  }
+  framesDelivered_ += static_cast<std::int64_t>(written);
+  return written;
+}
+
+std::size_t AudioDecoder::Impl::ReadDecoded(std::span<std::int16_t> interleaved) {
   if (direct_) {
-    const std::size_t frames = direct_->Read(interleaved);
-    framesDelivered_ += static_cast<std::int64_t>(frames);
-    return frames;
+    return direct_->Read(interleaved);
   }
   if (chunked_) {
     const std::size_t frames = chunked_->Read(interleaved);
-    framesDelivered_ += static_cast<std::int64_t>(frames);
-    for (const FrameStamp& stamp : chunked_->TakeStamps()) {
-      timeline_.Add(stamp);
+    if (chunked_->StampsWaiting()) {
+      for (const FrameStamp& stamp : chunked_->TakeStamps()) {
+        AddStamp(stamp);
+      }
+      stampsTaken_ = frames == 0;
     }
-    if (frames > 0) {
+    if (frames > 0 || stampsTaken_) {
       return frames;
     }
     const std::optional<ChunkedDecoder::Handover> handover = chunked_->HandedOver();
@@ -389,14 +435,17 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   std::size_t written = 0;
   while (written < wanted) {
     if (!converter_.HasUnread()) {
+      const std::int64_t scheduled = fill_.Scheduled();
       DecodeMore();
       if (!converter_.HasUnread()) {
         break;  // end of stream
       }
+      if (fill_.Scheduled() != scheduled) {
+        break;  // a hole before this frame: the fill goes first
+      }
     }
     written += converter_.TakeFrames(interleaved.data() + 2 * written, wanted - written);
   }
-  framesDelivered_ += static_cast<std::int64_t>(written);
   return written;
 }
 

@@ -229,6 +229,8 @@ class ChunkedDecoder::Impl {
   std::int64_t PacketsRead() const { return packetsRead_; }
   int Threads() const { return static_cast<int>(threadCount_); }
   std::vector<FrameStamp> TakeStamps() { return std::exchange(stamps_, {}); }
+  bool StampsWaiting() const { return !stamps_.empty(); }
+  void PauseAtNewChunks() { pauseAtNewChunks_ = true; }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -297,7 +299,8 @@ class ChunkedDecoder::Impl {
   std::size_t readOffset_ = 0;      // in current_->pcm
   std::int64_t deliveredFrames_ = 0;
   std::vector<FrameStamp> stamps_;  // of the chunks read, not yet taken
-  int channelsSeen_ = 0;            // the most channels of a frame of the chunks read so far
+  bool pauseAtNewChunks_ = false;
+  int channelsSeen_ = 0;  // the most channels of a frame of the chunks read so far
 
   // Damage in an AC-3 stream can lean on decoder state that no warm-up
   // restores (state that clean frames leave alone), so from the first
@@ -702,6 +705,9 @@ std::size_t ChunkedDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   while (written < wanted && !handover_) {
     if (!current_ || readOffset_ >= current_->pcm.size()) {
       if (!NextChunk()) break;
+      // The caller takes the new chunk's stamps before its audio, so that a
+      // hole in it is filled in its place.
+      if (pauseAtNewChunks_ && !stamps_.empty()) break;
       continue;
     }
     const std::size_t frames = std::min(wanted - written, (current_->pcm.size() - readOffset_) / 2);
@@ -759,6 +765,12 @@ int ChunkedDecoder::Threads() const {
 }
 std::vector<FrameStamp> ChunkedDecoder::TakeStamps() {
   return impl_->TakeStamps();
+}
+bool ChunkedDecoder::StampsWaiting() const {
+  return impl_->StampsWaiting();
+}
+void ChunkedDecoder::PauseAtNewChunks() {
+  impl_->PauseAtNewChunks();
 }
 
 }  // namespace tessaly::cut

@@ -2,6 +2,7 @@
 #include "tools/decode/presentation_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessaly::cut {
 namespace {
@@ -18,11 +19,12 @@ PresentationTimeline::PresentationTimeline(std::uint32_t rate)
 PresentationTimeline::PresentationTimeline(std::uint32_t rate, double originSeconds)
     : rate_(rate), fromTimestamps_(true), origin_(originSeconds) {}
 
-void PresentationTimeline::Add(const FrameStamp& stamp) {
+std::int64_t PresentationTimeline::Add(const FrameStamp& stamp) {
   if (!fromTimestamps_ || stamp.frames <= 0 || stamp.position < covered_) {
-    return;
+    return 0;
   }
   const double frameSeconds = static_cast<double>(stamp.frames) / rate_;
+  std::int64_t fill = 0;
   if (pieces_.empty()) {
     // Audio that starts before the container's start time (it cannot, but a
     // broken file may say so) starts the timeline at 0.
@@ -33,8 +35,9 @@ void PresentationTimeline::Add(const FrameStamp& stamp) {
     // Where the audio before ends on the presentation timeline.
     const double end = SecondsAt(static_cast<double>(stamp.position));
     if (ahead > tolerance && ahead <= kLongestHole) {
+      fill = std::llround(ahead * rate_);
       holes_.push_back({end, ahead});
-      pieces_.push_back({stamp.position, end + ahead});
+      pieces_.push_back({stamp.position + fill, end + ahead});
     } else if (ahead > kLongestHole || ahead < -tolerance) {
       ++jumps_;
       pieces_.push_back({stamp.position, end});
@@ -42,7 +45,8 @@ void PresentationTimeline::Add(const FrameStamp& stamp) {
   }
   expectedClock_ = stamp.seconds + frameSeconds;
   lastFrameSeconds_ = frameSeconds;
-  covered_ = stamp.position + stamp.frames;
+  covered_ = stamp.position + fill + stamp.frames;
+  return fill;
 }
 
 double PresentationTimeline::SecondsAt(double samples) const {

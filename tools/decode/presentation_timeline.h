@@ -11,11 +11,11 @@
 // What the map does where the timestamps do not run on with the samples:
 // - A hole (timestamps move ahead of the audio by more than half a frame
 //   and at most kLongestHole: lost or damaged packets, a reception error):
-//   nothing is inserted into the filter's stream, whose audio either side of
-//   the hole simply meets; the samples after it keep their own timestamps, so
-//   later times do not move. Inserted silence would be a break edge that is
-//   not in the recording, and repeated audio could hide one; splicing adds no
-//   edge that the audio before and after does not already have.
+//   the decoder fills it with as many samples as it lasts (hole_fill.h), so
+//   the filter's samples stay in step with the file's clock and later times
+//   do not move. Joining the audio either side instead would shift the
+//   filter's analysis grid against the file's for the rest of the recording,
+//   which moves its edges by a fraction of a second.
 // - A jump (timestamps move back, or ahead by more than kLongestHole: a
 //   broadcast's discontinuity, or a 33-bit wrap FFmpeg did not unwrap): the
 //   timeline goes on from where the audio before ended, so times never run
@@ -55,9 +55,12 @@ class PresentationTimeline {
   // clock (the container's start time).
   PresentationTimeline(std::uint32_t rate, double originSeconds);
 
-  // Adds the stamp of the next decoded frame. Stamps for samples already
-  // covered (a decode started again from the beginning) are ignored.
-  void Add(const FrameStamp& stamp);
+  // Adds the stamp of the next decoded frame, whose position counts the
+  // samples delivered before it, fills included; returns how many samples of
+  // fill go before it (0 but at a hole), so that it then starts at
+  // position + fill. Stamps for samples already covered (a decode started
+  // again from the beginning) are ignored.
+  std::int64_t Add(const FrameStamp& stamp);
 
   // Whether the times come from timestamps (false: a WAV file).
   bool FromTimestamps() const { return fromTimestamps_; }
