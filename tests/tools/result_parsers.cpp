@@ -319,11 +319,13 @@ std::optional<std::vector<long long>> ParseVdrMarks(const std::string& text,
     int consumed = 0;
     if (std::sscanf(line.c_str(), "%d:%2d:%2d.%2d%n", &hours, &minutes, &seconds, &frame,
                     &consumed) != 4 ||
-        static_cast<std::size_t>(consumed) != line.size() || minutes > 59 || seconds > 59) {
+        static_cast<std::size_t>(consumed) != line.size() || minutes > 59 || seconds > 59 ||
+        frame < 1) {
       return std::nullopt;
     }
+    // As VDR's HMSFToIndex reads it: the frame within the second counts from 1.
     marks.push_back(std::llround((hours * 3600.0 + minutes * 60.0 + seconds) * framesPerSecond) +
-                    frame);
+                    frame - 1);
   }
   return marks;
 }

@@ -61,6 +61,8 @@ struct AnalysisReport {
   std::optional<VerificationReport> verification;  // with --verify only
   FrameRate frameRate;
   VideoSpan video;  // where the video's frames lie, for the formats that number them
+  // The recording's frames as its own index counts them (a VDR recording).
+  std::optional<long long> videoFrames;
   // Set when the times above are on the file's presentation timeline rather
   // than counted from the first sample (a file with timestamps, not a WAV).
   std::optional<FilterSeconds> filterSeconds;

@@ -44,7 +44,7 @@ sh "$hook" before "$folder" || fail "before"
 [ ! -e "$folder/marks" ] || fail "marks before the recording ended"
 sh "$hook" after "$folder" || fail "after exited with $?"
 [ "$(wc -l <"$folder/marks")" -eq 3 ] || fail "marks: $(cat "$folder/marks")"
-head -n 1 "$folder/marks" | grep -qx '0:00:00.00' || fail "first mark: $(cat "$folder/marks")"
+head -n 1 "$folder/marks" | grep -qx '0:00:00.01' || fail "first mark: $(cat "$folder/marks")"
 
 # Not a recording: an error, nothing written.
 if sh "$hook" "$work/missing.ts" 2>/dev/null; then
