@@ -124,6 +124,7 @@ class AudioDecoder::Impl {
 
   // Declared first: it outlives format_, whose callback it is.
   std::unique_ptr<OpenDeadline> openDeadline_;
+  std::unique_ptr<PieceReader> pieces_;  // outlives format_, which reads from it
   FormatHandle format_;
   CodecHandle codec_;
   FrameHandle frame_;
@@ -145,6 +146,14 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
                                  int decodeThreads) {
   if (Outcome container = OpenContainer(source); !container) return container;
   if (Outcome chosen = SelectStream(audioStream); !chosen) return chosen;
+  if (source.vdr) {
+    // VDR counts the frames of its marks at the rate its info file states.
+    if (source.vdr->frameRate) {
+      info_.videoFrameRate = *source.vdr->frameRate;
+      info_.frameRateFromRecordingInfo = true;
+    }
+    info_.indexFrames = source.vdr->indexFrames;
+  }
   if (Outcome opened = OpenCodec(); !opened) return opened;
   if (!OpenDirect(source)) {
     if (Outcome first = DecodeFirstFrame(); !first) return first;
@@ -180,7 +189,7 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
 bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
   // Only a local file read as far as its header says (not standard input,
   // not a WAV file read past its 4 GiB header to its end).
-  if (source.localPath.empty() || source.wavToEnd) return false;
+  if (source.localPath.empty() || source.wavToEnd || source.ReadInPieces()) return false;
   direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
   if (!direct_) return false;
   const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
@@ -231,6 +240,7 @@ Outcome AudioDecoder::Impl::OpenContainer(const InputSource& source) {
   Result<OpenedDemuxer> opened = OpenDemuxer(source);
   if (!opened) return Outcome::Failure(std::move(opened.error));
   openDeadline_ = std::move(opened.value->deadline);
+  pieces_ = std::move(opened.value->pieces);
   format_ = std::move(opened.value->format);
   return Succeeded();
 }

@@ -261,6 +261,7 @@ class ChunkedDecoder::Impl {
   const std::uint32_t rate_;
   const std::size_t chunkPackets_;
   std::unique_ptr<OpenDeadline> openDeadline_;  // outlives format_, whose callback it is
+  std::unique_ptr<PieceReader> pieces_;         // outlives format_, which reads from it
   FormatHandle format_;
   int streamIndex_ = -1;
   // The stream's parameters as opened, for the workers' decoders (the
@@ -323,6 +324,7 @@ Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, i
   Result<OpenedDemuxer> opened = OpenDemuxer(source);
   if (!opened) return Outcome::Failure(std::move(opened.error));
   openDeadline_ = std::move(opened.value->deadline);
+  pieces_ = std::move(opened.value->pieces);
   format_ = std::move(opened.value->format);
   if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
     return Outcome::Failure("the file has no stream " + std::to_string(streamIndex));

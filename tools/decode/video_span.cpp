@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "tools/decode/demuxer_opening.h"
+
 namespace tessaly::cut {
 
 VideoSpan VideoSpanOf(const AVFormatContext& format, double originSeconds) {
@@ -24,6 +26,14 @@ VideoSpan VideoSpanOf(const AVFormatContext& format, double originSeconds) {
     span.durationSeconds = static_cast<double>(stream.duration) * av_q2d(stream.time_base);
   }
   return span;
+}
+
+VideoSpan VideoSpanNow(InputSource source) {
+  source.following.follow = false;
+  Result<OpenedDemuxer> opened = OpenDemuxer(source);
+  if (!opened) return {};
+  const AVFormatContext& format = *opened.value->format;
+  return VideoSpanOf(format, ContainerStartSeconds(format));
 }
 
 double ContainerStartSeconds(const AVFormatContext& format) {

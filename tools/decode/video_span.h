@@ -3,6 +3,7 @@
 // its length, from the container's timestamps.
 #pragma once
 
+#include "tools/decode/input_source.h"
 #include "tools/report/video_span.h"
 
 extern "C" {
@@ -13,6 +14,11 @@ namespace tessaly::cut {
 
 // `originSeconds` is the container's start time, time 0 of the timeline.
 VideoSpan VideoSpanOf(const AVFormatContext& format, double originSeconds);
+
+// The span of the recording `source` names as it is now, opened afresh
+// (after following a recording to its end, whose length only the finished
+// file tells); an unknown span when it cannot be opened.
+VideoSpan VideoSpanNow(InputSource source);
 
 // The container's start time in seconds: the earliest timestamp of its
 // streams; 0 when it has none.

@@ -57,7 +57,9 @@ struct CutOptions {
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
-  bool verify = false;                     // check the filter's breaks against the audio
+  bool follow = false;         // read a recording still being written until it stops growing
+  int followIdleSeconds = 30;  // --follow ends once nothing was added for this long
+  bool verify = false;         // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;
   bool showVersion = false;

@@ -2,6 +2,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,8 @@
 #include "tessaly/start_offset.h"
 #include "tools/decode/audio_decoder.h"
 #include "tools/decode/decode_ahead.h"
+#include "tools/decode/input_source.h"
+#include "tools/decode/video_span.h"
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
@@ -63,8 +66,11 @@ void NoteConversion(std::size_t job, const CutOptions& options, const AudioStrea
     if (CountsFrames(options)) {
       const FrameRate& rate = info.videoFrameRate;
       reporter.Note(job, rate.fromVideo
-                             ? "frames counted at the video's " + std::to_string(rate.numerator) +
-                                   "/" + std::to_string(rate.denominator) + " per second"
+                             ? "frames counted at the " +
+                                   std::string(info.frameRateFromRecordingInfo ? "recording info's "
+                                                                               : "video's ") +
+                                   std::to_string(rate.numerator) + "/" +
+                                   std::to_string(rate.denominator) + " per second"
                              : std::string("no video stream: frames counted at 25 per second"));
     }
   } else if (options.verbosity == Verbosity::kNormal) {
@@ -212,9 +218,24 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
       KeptStartOffsetSeconds(StartOffsetUnits(options.startOffsetSeconds.value_or(0.0)));
   report.frameRate = info.videoFrameRate;
   report.video = info.video;
+  report.videoFrames = info.indexFrames;
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);
   return report;
+}
+
+// The recording named on the command line, followed as it grows with
+// --follow.
+InputSource SourceFor(const std::string& input, const CutOptions& options) {
+  InputSource source = LocalInputSource(input);
+  if (options.follow && !source.localPath.empty()) {
+    source.following.follow = true;
+    source.following.idle = std::chrono::seconds(options.followIdleSeconds);
+    // Growing, a WAV file's header does not yet say how long it is.
+    source.wavFrontToBack = false;
+    source.wavToEnd = false;
+  }
+  return source;
 }
 
 }  // namespace
@@ -224,8 +245,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           Console& console) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
+  const InputSource source = SourceFor(input, options);
   Result<std::unique_ptr<AudioDecoder>> opened = AudioDecoder::Open(
-      input, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
+      source, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
   if (!opened) {
     outcome.error = std::move(opened.error);
     return outcome;
@@ -255,6 +277,16 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
     verification->Apply(outcome.report);
   }
   PlaceOnTimeline(outcome.report, decoder->Timeline(), outcome.report.startOffsetSeconds);
+  if (options.follow && outcome.report.video.known) {
+    // Followed, the stream could not tell the video's length; the finished
+    // file can.
+    outcome.report.video = VideoSpanNow(source);
+  }
+  if (!options.follow && !source.localPath.empty() &&
+      RecordingBytesNow(source) > source.fileBytes) {
+    outcome.warning =
+        "the recording grew while it was analysed; run again when it is complete or use --follow";
+  }
   NoteTimeline(job, options, outcome.report, decoder->Timeline().SecondsAt(0.0), reporter);
   if (levels) {
     outcome.report.levels = levels->Finish();

@@ -41,7 +41,7 @@ int OrderedReporter::Close() {
     return kExitFailed;
   }
   if (failed_ == 0) {
-    return kExitSuccess;
+    return warned_ == 0 ? kExitSuccess : kExitSomeFailed;
   }
   return succeeded_ == 0 ? kExitFailed : kExitSomeFailed;
 }
@@ -59,6 +59,10 @@ void OrderedReporter::Emit(std::size_t job) {
   }
   if (outcome.ok) {
     ++succeeded_;
+    if (!outcome.warning.empty()) {
+      ++warned_;
+      console_.Message(kMessagePrefix + options_.inputs[job] + ": " + outcome.warning);
+    }
   } else {
     ++failed_;
     console_.Message(kMessagePrefix + options_.inputs[job] + ": " + outcome.error);

@@ -46,6 +46,7 @@ class OrderedReporter {
   std::size_t next_ = 0;
   std::size_t succeeded_ = 0;
   std::size_t failed_ = 0;
+  std::size_t warned_ = 0;  // written with a warning
 };
 
 }  // namespace tessaly::cut
