@@ -66,10 +66,7 @@ InputSource LocalInputSource(const std::string& name) {
   }
   source.openTimeLimit = kOpenTimeLimit;
   source.fileBytes = RecordingBytesNow(source);
-  if (source.vdr) {
-    source.following.vdrNumbering = true;
-    return source;  // transport stream pieces, never WAV
-  }
+  source.following.vdrNumbering = source.vdr.has_value();
   if (StartsLikeWav(name)) {
     source.wavFrontToBack = true;
     source.wavToEnd = source.fileBytes > kLargestRiffFile;

@@ -26,6 +26,7 @@
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
+#include "tools/tessaly-cut/growth_check.h"
 #include "tools/tessaly-cut/timeline_placement.h"
 
 namespace tessaly::cut {
@@ -282,8 +283,7 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
     // file can.
     outcome.report.video = VideoSpanNow(source);
   }
-  if (!options.follow && !source.localPath.empty() &&
-      RecordingBytesNow(source) > source.fileBytes) {
+  if (!options.follow && GrewWhileRead(source)) {
     outcome.warning =
         "the recording grew while it was analysed; run again when it is complete or use --follow";
   }
