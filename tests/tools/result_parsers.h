@@ -13,7 +13,9 @@
 namespace tessaly::test {
 
 // One line of --format json; nullopt when it is not the expected object.
-// With "inputBytes", `input` holds the exact bytes it spells.
+// With "inputBytes", `input` holds the exact bytes it spells; the
+// presentation timeline's fields fill holes, timestampJumps and
+// filterSeconds.
 std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line);
 
 struct EdlLine {
