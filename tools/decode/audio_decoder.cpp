@@ -13,6 +13,7 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/frame_stamping.h"
 #include "tools/decode/hole_fill.h"
 #include "tools/decode/packet_padding.h"
 #include "tools/decode/stereo_converter.h"
@@ -78,6 +79,7 @@ class AudioDecoder::Impl {
 
   const AudioStreamInfo& Info() const { return info_; }
   const PresentationTimeline& Timeline() const { return timeline_; }
+  const std::vector<FilledStretch>& Filled() const { return filled_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
@@ -117,8 +119,9 @@ class AudioDecoder::Impl {
   std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
   std::string readError_;
   PresentationTimeline timeline_{48000};
-  double samplesAccepted_ = 0.0;  // at the delivered rate, by the sequential decode
+  std::int64_t framesAccepted_ = 0;  // at the delivered rate, by the sequential decode
   HoleFill fill_;
+  std::vector<FilledStretch> filled_;
   std::int64_t decodedRead_ = 0;  // frames of decoded audio read, fills not counted
   bool stampsTaken_ = false;      // the chunks stopped to hand over their stamps
 
@@ -219,15 +222,11 @@ void AudioDecoder::Impl::StartTimeline() {
 }
 
 void AudioDecoder::Impl::Stamp(const AVFrame& frame) {
-  const double delivered =
-      static_cast<double>(frame.nb_samples) * info_.deliveredRate / frame.sample_rate;
-  if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
-    const AVRational timeBase = format_->streams[streamIndex_]->time_base;
-    AddStamp({static_cast<std::int64_t>(samplesAccepted_),
-              static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase),
-              static_cast<std::int64_t>(delivered)});
+  if (const std::optional<FrameStamp> stamp = StampOf(
+          frame, format_->streams[streamIndex_]->time_base, info_.deliveredRate, framesAccepted_)) {
+    AddStamp(*stamp);
   }
-  samplesAccepted_ += delivered;
+  framesAccepted_ += DeliveredFramesOf(frame, info_.deliveredRate);
 }
 
 void AudioDecoder::Impl::AddStamp(const FrameStamp& decoded) {
@@ -398,7 +397,14 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   while (written < wanted) {
     const std::span<std::int16_t> rest = interleaved.subspan(2 * written);
     if (fill_.Due(decodedRead_)) {
-      written += fill_.Emit(rest);
+      const std::int64_t at = framesDelivered_ + static_cast<std::int64_t>(written);
+      const auto frames = static_cast<std::int64_t>(fill_.Emit(rest));
+      if (!filled_.empty() && filled_.back().position + filled_.back().frames == at) {
+        filled_.back().frames += frames;
+      } else {
+        filled_.push_back({at, frames});
+      }
+      written += static_cast<std::size_t>(frames);
       continue;
     }
     // Decoded audio up to the next hole, no further.
@@ -484,6 +490,9 @@ const AudioStreamInfo& AudioDecoder::Info() const {
 }
 const PresentationTimeline& AudioDecoder::Timeline() const {
   return impl_->Timeline();
+}
+const std::vector<AudioDecoder::FilledStretch>& AudioDecoder::Filled() const {
+  return impl_->Filled();
 }
 std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
   return impl_->Read(interleaved);

@@ -17,6 +17,7 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/frame_stamping.h"
 #include "tools/decode/stereo_converter.h"
 
 extern "C" {
@@ -95,7 +96,8 @@ struct Chunk {
   std::int64_t firstPacket = 0;  // of its own, counted in the stream's packets
 
   std::vector<std::int16_t> pcm;
-  std::vector<FrameStamp> stamps;  // positions within `pcm`
+  std::vector<FrameStamp> stamps;   // positions from the chunk's first frame
+  std::int64_t framesAccepted = 0;  // its frames at the delivered rate, as stamped
   std::int64_t errors = 0;
   bool warmupClean = true;
   // What the warm-up left behind: a decoder keeps the state of a channel
@@ -300,6 +302,7 @@ class ChunkedDecoder::Impl {
   std::size_t readOffset_ = 0;      // in current_->pcm
   std::int64_t deliveredFrames_ = 0;
   std::vector<FrameStamp> stamps_;  // of the chunks read, not yet taken
+  std::int64_t framesStamped_ = 0;  // of the chunks read, as their stamps count them
   bool pauseAtNewChunks_ = false;
   int channelsSeen_ = 0;  // the most channels of a frame of the chunks read so far
 
@@ -376,12 +379,13 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   const auto deliver = [&](AVFrame& frame) {
     if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
     chunk.ownChannels = std::max(chunk.ownChannels, frame.ch_layout.nb_channels);
-    // No resampling in chunks: the frame's audio starts where the PCM ends.
-    if (frame.best_effort_timestamp != AV_NOPTS_VALUE) {
-      chunk.stamps.push_back({static_cast<std::int64_t>(chunk.pcm.size() / 2),
-                              static_cast<double>(frame.best_effort_timestamp) * av_q2d(timeBase_),
-                              frame.nb_samples});
+    // Positions count the frames as the sequential decode does (a frame
+    // the converter resamples is still in its delay when it is stamped).
+    if (const std::optional<FrameStamp> stamp =
+            StampOf(frame, timeBase_, rate_, chunk.framesAccepted)) {
+      chunk.stamps.push_back(*stamp);
     }
+    chunk.framesAccepted += DeliveredFramesOf(frame, rate_);
     state.converter.Accept(frame, rate_);
     TakeAll(state.converter, chunk.pcm);
   };
@@ -658,6 +662,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
     // sequential decode would.
     next->pcm.clear();
     next->stamps.clear();
+    next->framesAccepted = 0;
     next->errors = 0;
     next->damaged = false;
     next->state = current_ && current_->state ? std::move(current_->state) : NewState();
@@ -678,9 +683,10 @@ bool ChunkedDecoder::Impl::NextChunk() {
     if (current_->state) spentStates_.push_back(std::move(current_->state));
   }
   for (FrameStamp stamp : next->stamps) {
-    stamp.position += deliveredFrames_;
+    stamp.position += framesStamped_;
     stamps_.push_back(stamp);
   }
+  framesStamped_ += next->framesAccepted;
   next->stamps.clear();
   current_ = std::move(next);
   readOffset_ = 0;

@@ -28,7 +28,10 @@ std::int64_t PresentationTimeline::Add(const FrameStamp& stamp) {
   if (pieces_.empty()) {
     // Audio that starts before the container's start time (it cannot, but a
     // broken file may say so) starts the timeline at 0.
-    pieces_.push_back({stamp.position, std::max(0.0, stamp.seconds - origin_)});
+    // To the microsecond, the container's own resolution: audio that starts
+    // with the container starts at exactly 0.
+    pieces_.push_back(
+        {stamp.position, std::max(0.0, std::round((stamp.seconds - origin_) * 1e6) / 1e6)});
   } else {
     const double ahead = stamp.seconds - expectedClock_;
     const double tolerance = std::max(kLeastTolerance, lastFrameSeconds_ / 2.0);
@@ -66,8 +69,12 @@ double PresentationTimeline::SecondsAt(double samples) const {
 
 double PresentationTimeline::FromFilterSeconds(double filterSeconds,
                                                double startOffsetSeconds) const {
-  if (!fromTimestamps_) {
-    return filterSeconds;  // bit for bit what the filter said
+  // Bit for bit what the filter said where the timelines are one: no
+  // timestamps, or audio that starts with the container and runs on
+  // without a hole or jump.
+  if (!fromTimestamps_ ||
+      (pieces_.size() == 1 && pieces_[0].firstSample == 0 && pieces_[0].startSeconds == 0.0)) {
+    return filterSeconds;
   }
   return SecondsAt((filterSeconds - startOffsetSeconds) * rate_) + startOffsetSeconds;
 }
