@@ -65,8 +65,8 @@ std::string SidecarRecordingName(const std::filesystem::path& input) {
   std::filesystem::path folder = absolute.filename().empty() ? absolute.parent_path() : absolute;
   if (!std::filesystem::is_directory(folder, ignored)) {
     const std::string name = folder.filename().string();
-    const bool piece = name.size() == 8 && name.ends_with(".ts") &&
-                       name.find_first_not_of("0123456789") == 5;
+    const bool piece =
+        name.size() == 8 && name.ends_with(".ts") && name.find_first_not_of("0123456789") == 5;
     if (!piece) return input.filename().string();
     folder = folder.parent_path();
   }
