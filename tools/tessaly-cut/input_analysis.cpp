@@ -290,6 +290,10 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   NoteTimeline(job, options, outcome.report, decoder->Timeline().SecondsAt(0.0), reporter);
   if (levels) {
     outcome.report.levels = levels->Finish();
+    // Measured from the filter's first sample; holes are filled, so only
+    // where that sample lies on the timeline moves the picture's levels.
+    outcome.report.levels.startSeconds =
+        outcome.report.filterSeconds ? decoder->Timeline().SecondsAt(0.0) : 0.0;
   }
   return outcome;
 }
