@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,23 @@ double StreamStart(const std::filesystem::path& path, AVMediaType type) {
   return start;
 }
 
+// The video stream's length in frames at 25 per second, as FFmpeg reads
+// the file.
+long long VideoFrames(const std::filesystem::path& path) {
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return -1;
+  long long frames = -1;
+  if (avformat_find_stream_info(format, nullptr) >= 0) {
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (index >= 0 && format->streams[index]->duration != AV_NOPTS_VALUE) {
+      const AVStream& stream = *format->streams[index];
+      frames = std::llround(static_cast<double>(stream.duration) * av_q2d(stream.time_base) * 25);
+    }
+  }
+  avformat_close_input(&format);
+  return frames;
+}
+
 // The demo's one break as the WAV gives it: times from its first sample.
 Segment WavBreak() {
   const ProgramRun run = Cut({"-q", DemoRecording().string()});
@@ -158,9 +176,12 @@ TEST_F(TimelineProgramTest, LateAudioEveryFormatIsOnTheFilesTimeline) {
   EXPECT_NEAR(rows->at(1).start, start, kFrame);
   EXPECT_NEAR(rows->at(1).end, end, kFrame);
 
-  // Frames are the video's, counted from its first.
+  // Frames are the video's, counted from its first, and as many as it has
+  // (the video runs 5 s longer than the audio).
   const auto list = test::ParseFrameList(ReadFile(out / (name + ".txt")));
   ASSERT_TRUE(list && list->breaks.size() == 1u);
+  EXPECT_EQ(list->frames, VideoFrames(ts));
+  EXPECT_GT(list->frames, std::llround(json->filterSeconds->durationSeconds * 25) + 100);
   EXPECT_NEAR(list->breaks[0].first, (start - videoStart) * 25, 1.0);
   EXPECT_NEAR(list->breaks[0].second, (end - videoStart) * 25, 1.0);
   const auto marks = test::ParseVdrMarks(ReadFile(out / (name + ".marks")), 25.0);
