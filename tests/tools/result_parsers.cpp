@@ -134,6 +134,41 @@ class JsonReader {
     position_ = start;
     return false;
   }
+  // The presentation timeline's fields when they come next: "timeline",
+  // "holes", "timestampJumps" and "filterSeconds"; false when they start
+  // but do not read as expected.
+  bool OptionalTimeline(cut::AnalysisReport& report) {
+    const std::size_t start = position_;
+    std::string timeline;
+    if (!OptionalString("timeline", timeline)) {
+      position_ = start;
+      return true;
+    }
+    double jumps = 0.0;
+    cut::FilterSeconds filter;
+    if (timeline != "presentation" || !Take(',') || !Key("holes") || !Take('[')) return false;
+    if (!Take(']')) {
+      do {
+        cut::TimelineHole hole;
+        if (!Take('{') || !Key("start") || !Number(hole.start) || !Take(',') || !Key("length") ||
+            !Number(hole.length) || !Take('}')) {
+          return false;
+        }
+        report.holes.push_back(hole);
+      } while (Take(','));
+      if (!Take(']')) return false;
+    }
+    if (!Take(',') || !Key("timestampJumps") || !Number(jumps) || !Take(',') ||
+        !Key("filterSeconds") || !Take('{') || !Key("durationSeconds") ||
+        !Number(filter.durationSeconds) || !Take(',') || !Key("programme") ||
+        !Segments(filter.programme) || !Take(',') || !Key("commercial") ||
+        !Segments(filter.commercial) || !Take('}')) {
+      return false;
+    }
+    report.timestampJumps = static_cast<int>(jumps);
+    report.filterSeconds = std::move(filter);
+    return true;
+  }
   bool AtEnd() {
     Space();
     return position_ == text_.size();
@@ -193,7 +228,8 @@ std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line) {
       !reader.Number(report.durationSeconds) || !reader.Take(',') || !reader.Key("mode") ||
       !reader.Number(mode) || !reader.Take(',') || !reader.Key("programme") ||
       !reader.Segments(report.programme) || !reader.Take(',') || !reader.Key("commercial") ||
-      !reader.Segments(report.commercial) || !reader.Take('}') || !reader.AtEnd()) {
+      !reader.Segments(report.commercial) || !reader.OptionalTimeline(report) ||
+      !reader.Take('}') || !reader.AtEnd()) {
     return std::nullopt;
   }
   report.sampleRate = static_cast<std::uint32_t>(sampleRate);
@@ -319,11 +355,13 @@ std::optional<std::vector<long long>> ParseVdrMarks(const std::string& text,
     int consumed = 0;
     if (std::sscanf(line.c_str(), "%d:%2d:%2d.%2d%n", &hours, &minutes, &seconds, &frame,
                     &consumed) != 4 ||
-        static_cast<std::size_t>(consumed) != line.size() || minutes > 59 || seconds > 59) {
+        static_cast<std::size_t>(consumed) != line.size() || minutes > 59 || seconds > 59 ||
+        frame < 1) {
       return std::nullopt;
     }
+    // As VDR's HMSFToIndex reads it: the frame within the second counts from 1.
     marks.push_back(std::llround((hours * 3600.0 + minutes * 60.0 + seconds) * framesPerSecond) +
-                    frame);
+                    frame - 1);
   }
   return marks;
 }

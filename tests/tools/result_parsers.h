@@ -13,7 +13,9 @@
 namespace tessaly::test {
 
 // One line of --format json; nullopt when it is not the expected object.
-// With "inputBytes", `input` holds the exact bytes it spells.
+// With "inputBytes", `input` holds the exact bytes it spells; the
+// presentation timeline's fields fill holes, timestampJumps and
+// filterSeconds.
 std::optional<cut::AnalysisReport> ParseJsonReport(const std::string& line);
 
 struct EdlLine {
@@ -53,7 +55,7 @@ struct FrameList {
 std::optional<FrameList> ParseFrameList(const std::string& text);
 
 // VDR marks as frame numbers at `framesPerSecond`, read as VDR reads a
-// position H:MM:SS.FF: round((H * 3600 + M * 60 + S) * rate) + FF.
+// position H:MM:SS.FF (FF from 1): round((H * 3600 + M * 60 + S) * rate) + FF - 1.
 std::optional<std::vector<long long>> ParseVdrMarks(const std::string& text,
                                                     double framesPerSecond);
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "tools/decode/audio_stream_choice.h"
 #include "tools/decode/chunked_decoder.h"
@@ -11,10 +13,13 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/frame_stamping.h"
+#include "tools/decode/hole_fill.h"
 #include "tools/decode/packet_padding.h"
 #include "tools/decode/stereo_converter.h"
 #include "tools/decode/stereo_downmix.h"
 #include "tools/decode/video_frame_rate.h"
+#include "tools/decode/video_span.h"
 #include "tools/decode/wav_direct_reader.h"
 
 extern "C" {
@@ -73,6 +78,8 @@ class AudioDecoder::Impl {
   std::size_t Read(std::span<std::int16_t> interleaved);
 
   const AudioStreamInfo& Info() const { return info_; }
+  const PresentationTimeline& Timeline() const { return timeline_; }
+  const std::vector<FilledStretch>& Filled() const { return filled_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
@@ -97,14 +104,30 @@ class AudioDecoder::Impl {
   void Finish();
   // The chunks hand over to this decoder's one sequential decode.
   void TakeOver(const ChunkedDecoder::Handover& handover);
+  // Whether the container's timestamps place the audio (not for a WAV file,
+  // whose timeline is its samples).
+  bool HasTimestamps() const;
+  void StartTimeline();
+  void Stamp(const AVFrame& frame);
+  // A frame's stamp, its position counted over the decoded audio alone.
+  void AddStamp(const FrameStamp& decoded);
+  // Read without the fills of holes.
+  std::size_t ReadDecoded(std::span<std::int16_t> interleaved);
 
   AudioStreamInfo info_;
   std::int64_t framesDelivered_ = 0;
   std::int64_t decodeErrors_ = 0;  // of the decoder; the converter counts its own
   std::string readError_;
+  PresentationTimeline timeline_{48000};
+  std::int64_t framesAccepted_ = 0;  // at the delivered rate, by the sequential decode
+  HoleFill fill_;
+  std::vector<FilledStretch> filled_;
+  std::int64_t decodedRead_ = 0;  // frames of decoded audio read, fills not counted
+  bool stampsTaken_ = false;      // the chunks stopped to hand over their stamps
 
   // Declared first: it outlives format_, whose callback it is.
   std::unique_ptr<OpenDeadline> openDeadline_;
+  std::unique_ptr<PieceReader> pieces_;  // outlives format_, which reads from it
   FormatHandle format_;
   CodecHandle codec_;
   FrameHandle frame_;
@@ -126,6 +149,14 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
                                  int decodeThreads) {
   if (Outcome container = OpenContainer(source); !container) return container;
   if (Outcome chosen = SelectStream(audioStream); !chosen) return chosen;
+  if (source.vdr) {
+    // VDR counts the frames of its marks at the rate its info file states.
+    if (source.vdr->frameRate) {
+      info_.videoFrameRate = *source.vdr->frameRate;
+      info_.frameRateFromRecordingInfo = true;
+    }
+    info_.indexFrames = source.vdr->indexFrames;
+  }
   if (Outcome opened = OpenCodec(); !opened) return opened;
   if (!OpenDirect(source)) {
     if (Outcome first = DecodeFirstFrame(); !first) return first;
@@ -150,7 +181,10 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
     // as well, so the reason goes no further.
     auto opened =
         ChunkedDecoder::Open(source, streamIndex_, *decoder_, info_.deliveredRate, decodeThreads);
-    if (opened) chunked_ = std::move(*opened.value);
+    if (opened) {
+      chunked_ = std::move(*opened.value);
+      chunked_->PauseAtNewChunks();
+    }
   }
   return Succeeded();
 }
@@ -158,7 +192,7 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
 bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
   // Only a local file read as far as its header says (not standard input,
   // not a WAV file read past its 4 GiB header to its end).
-  if (source.localPath.empty() || source.wavToEnd) return false;
+  if (source.localPath.empty() || source.wavToEnd || source.ReadInPieces()) return false;
   direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
   if (!direct_) return false;
   const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
@@ -171,13 +205,41 @@ bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
   info_.downmixed = false;
   info_.monoDuplicated = false;
   info_.sampleFormatConverted = false;
+  timeline_ = PresentationTimeline(info_.deliveredRate);
   return true;
+}
+
+bool AudioDecoder::Impl::HasTimestamps() const {
+  const AVInputFormat* demuxer = format_->iformat;
+  return demuxer != nullptr && (demuxer->flags & AVFMT_NOTIMESTAMPS) == 0 &&
+         std::string_view(demuxer->name) != "wav";
+}
+
+void AudioDecoder::Impl::StartTimeline() {
+  timeline_ = HasTimestamps()
+                  ? PresentationTimeline(info_.deliveredRate, ContainerStartSeconds(*format_))
+                  : PresentationTimeline(info_.deliveredRate);
+}
+
+void AudioDecoder::Impl::Stamp(const AVFrame& frame) {
+  if (const std::optional<FrameStamp> stamp = StampOf(
+          frame, format_->streams[streamIndex_]->time_base, info_.deliveredRate, framesAccepted_)) {
+    AddStamp(*stamp);
+  }
+  framesAccepted_ += DeliveredFramesOf(frame, info_.deliveredRate);
+}
+
+void AudioDecoder::Impl::AddStamp(const FrameStamp& decoded) {
+  FrameStamp delivered = decoded;
+  delivered.position += fill_.Scheduled();
+  fill_.Schedule(decoded.position, timeline_.Add(delivered));
 }
 
 Outcome AudioDecoder::Impl::OpenContainer(const InputSource& source) {
   Result<OpenedDemuxer> opened = OpenDemuxer(source);
   if (!opened) return Outcome::Failure(std::move(opened.error));
   openDeadline_ = std::move(opened.value->deadline);
+  pieces_ = std::move(opened.value->pieces);
   format_ = std::move(opened.value->format);
   return Succeeded();
 }
@@ -189,6 +251,9 @@ Outcome AudioDecoder::Impl::SelectStream(std::optional<int> audioStream) {
   decoder_ = FastestFaithfulDecoder(chosen.value->decoder);
   info_.streamChoice = chosen.value->reason;
   info_.videoFrameRate = VideoFrameRateOf(*format_);
+  if (HasTimestamps()) {
+    info_.video = VideoSpanOf(*format_, ContainerStartSeconds(*format_));
+  }
   // Only the chosen stream is demuxed: video and other audio are skipped.
   for (unsigned i = 0; i < format_->nb_streams; ++i) {
     format_->streams[i]->discard =
@@ -295,7 +360,9 @@ void AudioDecoder::Impl::Deliver(AVFrame& frame) {
   }
   if (!converter_.ShapeKnown()) {
     DescribeInput(frame, info_);
+    StartTimeline();
   }
+  Stamp(frame);
   converter_.Accept(frame, info_.deliveredRate);
 }
 
@@ -325,15 +392,53 @@ void AudioDecoder::Impl::TakeOver(const ChunkedDecoder::Handover& handover) {
 }
 
 std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
+  const std::size_t wanted = interleaved.size() / 2;
+  std::size_t written = 0;
+  while (written < wanted) {
+    const std::span<std::int16_t> rest = interleaved.subspan(2 * written);
+    if (fill_.Due(decodedRead_)) {
+      const std::int64_t at = framesDelivered_ + static_cast<std::int64_t>(written);
+      const auto frames = static_cast<std::int64_t>(fill_.Emit(rest));
+      if (!filled_.empty() && filled_.back().position + filled_.back().frames == at) {
+        filled_.back().frames += frames;
+      } else {
+        filled_.push_back({at, frames});
+      }
+      written += static_cast<std::size_t>(frames);
+      continue;
+    }
+    // Decoded audio up to the next hole, no further.
+    std::size_t limit = wanted - written;
+    if (const std::int64_t before = fill_.FramesBeforeNext(decodedRead_); before > 0) {
+      limit = std::min(limit, static_cast<std::size_t>(before));
+    }
+    const std::size_t frames = ReadDecoded(rest.first(2 * limit));
+    if (frames == 0) {
+      // A hole was found just now, or a chunk's stamps came before its audio.
+      if (fill_.Due(decodedRead_) || std::exchange(stampsTaken_, false)) continue;
+      break;
+    }
+    fill_.Remember(rest.first(2 * frames));
+    decodedRead_ += static_cast<std::int64_t>(frames);
+    written += frames;
+  }
+  framesDelivered_ += static_cast<std::int64_t>(written);
+  return written;
+}
+
+std::size_t AudioDecoder::Impl::ReadDecoded(std::span<std::int16_t> interleaved) {
   if (direct_) {
-    const std::size_t frames = direct_->Read(interleaved);
-    framesDelivered_ += static_cast<std::int64_t>(frames);
-    return frames;
+    return direct_->Read(interleaved);
   }
   if (chunked_) {
     const std::size_t frames = chunked_->Read(interleaved);
-    framesDelivered_ += static_cast<std::int64_t>(frames);
-    if (frames > 0) {
+    if (chunked_->StampsWaiting()) {
+      for (const FrameStamp& stamp : chunked_->TakeStamps()) {
+        AddStamp(stamp);
+      }
+      stampsTaken_ = frames == 0;
+    }
+    if (frames > 0 || stampsTaken_) {
       return frames;
     }
     const std::optional<ChunkedDecoder::Handover> handover = chunked_->HandedOver();
@@ -346,14 +451,17 @@ std::size_t AudioDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   std::size_t written = 0;
   while (written < wanted) {
     if (!converter_.HasUnread()) {
+      const std::int64_t scheduled = fill_.Scheduled();
       DecodeMore();
       if (!converter_.HasUnread()) {
         break;  // end of stream
       }
+      if (fill_.Scheduled() != scheduled) {
+        break;  // a hole before this frame: the fill goes first
+      }
     }
     written += converter_.TakeFrames(interleaved.data() + 2 * written, wanted - written);
   }
-  framesDelivered_ += static_cast<std::int64_t>(written);
   return written;
 }
 
@@ -379,6 +487,12 @@ Result<std::unique_ptr<AudioDecoder>> AudioDecoder::Open(const InputSource& sour
 
 const AudioStreamInfo& AudioDecoder::Info() const {
   return impl_->Info();
+}
+const PresentationTimeline& AudioDecoder::Timeline() const {
+  return impl_->Timeline();
+}
+const std::vector<AudioDecoder::FilledStretch>& AudioDecoder::Filled() const {
+  return impl_->Filled();
 }
 std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
   return impl_->Read(interleaved);

@@ -14,9 +14,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/decode/audio_stream_info.h"
 #include "tools/decode/input_source.h"
+#include "tools/decode/presentation_timeline.h"
 #include "tools/result/result.h"
 
 namespace tessaly::cut {
@@ -42,6 +44,17 @@ class AudioDecoder {
   AudioDecoder& operator=(const AudioDecoder&) = delete;
 
   const AudioStreamInfo& Info() const;
+  // Where the samples read so far lie on the file's presentation timeline;
+  // complete once Read has returned 0.
+  const PresentationTimeline& Timeline() const;
+
+  // Stretches of the audio read that fill holes (hole_fill.h), in stereo
+  // frames from the first read.
+  struct FilledStretch {
+    std::int64_t position = 0;
+    std::int64_t frames = 0;
+  };
+  const std::vector<FilledStretch>& Filled() const;
 
   // Fills `interleaved` with up to interleaved.size() / 2 stereo frames and
   // returns how many it wrote; 0 only at the end of the stream.

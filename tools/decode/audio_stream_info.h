@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tools/report/frame_rate.h"
+#include "tools/report/video_span.h"
 
 namespace tessaly::cut {
 
@@ -24,8 +26,11 @@ struct AudioStreamInfo {
   std::string downmix;     // how, e.g. "FL>L, FR>R, FC>L+R -3 dB, LFE dropped, ..."
   bool monoDuplicated = false;
   bool sampleFormatConverted = false;
-  double durationSeconds = 0.0;  // container's estimate; 0 when unknown
-  FrameRate videoFrameRate;      // of the recording's video; 25 without video
+  double durationSeconds = 0.0;             // container's estimate; 0 when unknown
+  FrameRate videoFrameRate;                 // of the recording's video; 25 without video
+  VideoSpan video;                          // where the video lies on the presentation timeline
+  bool frameRateFromRecordingInfo = false;  // a VDR recording's info file said so
+  std::optional<long long> indexFrames;     // frames of a VDR recording's index file
 };
 
 }  // namespace tessaly::cut

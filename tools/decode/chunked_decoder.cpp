@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tools/decode/aac_noise_probe.h"
@@ -16,6 +17,7 @@
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/ffmpeg_text.h"
+#include "tools/decode/frame_stamping.h"
 #include "tools/decode/stereo_converter.h"
 
 extern "C" {
@@ -94,6 +96,8 @@ struct Chunk {
   std::int64_t firstPacket = 0;  // of its own, counted in the stream's packets
 
   std::vector<std::int16_t> pcm;
+  std::vector<FrameStamp> stamps;   // positions from the chunk's first frame
+  std::int64_t framesAccepted = 0;  // its frames at the delivered rate, as stamped
   std::int64_t errors = 0;
   bool warmupClean = true;
   // What the warm-up left behind: a decoder keeps the state of a channel
@@ -226,6 +230,9 @@ class ChunkedDecoder::Impl {
   const std::optional<Handover>& HandedOver() const { return handover_; }
   std::int64_t PacketsRead() const { return packetsRead_; }
   int Threads() const { return static_cast<int>(threadCount_); }
+  std::vector<FrameStamp> TakeStamps() { return std::exchange(stamps_, {}); }
+  bool StampsWaiting() const { return !stamps_.empty(); }
+  void PauseAtNewChunks() { pauseAtNewChunks_ = true; }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -256,6 +263,7 @@ class ChunkedDecoder::Impl {
   const std::uint32_t rate_;
   const std::size_t chunkPackets_;
   std::unique_ptr<OpenDeadline> openDeadline_;  // outlives format_, whose callback it is
+  std::unique_ptr<PieceReader> pieces_;         // outlives format_, which reads from it
   FormatHandle format_;
   int streamIndex_ = -1;
   // The stream's parameters as opened, for the workers' decoders (the
@@ -293,6 +301,9 @@ class ChunkedDecoder::Impl {
   std::shared_ptr<Chunk> current_;  // being read
   std::size_t readOffset_ = 0;      // in current_->pcm
   std::int64_t deliveredFrames_ = 0;
+  std::vector<FrameStamp> stamps_;  // of the chunks read, not yet taken
+  std::int64_t framesStamped_ = 0;  // of the chunks read, as their stamps count them
+  bool pauseAtNewChunks_ = false;
   int channelsSeen_ = 0;  // the most channels of a frame of the chunks read so far
 
   // Damage in an AC-3 stream can lean on decoder state that no warm-up
@@ -316,6 +327,7 @@ Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, i
   Result<OpenedDemuxer> opened = OpenDemuxer(source);
   if (!opened) return Outcome::Failure(std::move(opened.error));
   openDeadline_ = std::move(opened.value->deadline);
+  pieces_ = std::move(opened.value->pieces);
   format_ = std::move(opened.value->format);
   if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= format_->nb_streams) {
     return Outcome::Failure("the file has no stream " + std::to_string(streamIndex));
@@ -367,6 +379,13 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   const auto deliver = [&](AVFrame& frame) {
     if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
     chunk.ownChannels = std::max(chunk.ownChannels, frame.ch_layout.nb_channels);
+    // Positions count the frames as the sequential decode does (a frame
+    // the converter resamples is still in its delay when it is stamped).
+    if (const std::optional<FrameStamp> stamp =
+            StampOf(frame, timeBase_, rate_, chunk.framesAccepted)) {
+      chunk.stamps.push_back(*stamp);
+    }
+    chunk.framesAccepted += DeliveredFramesOf(frame, rate_);
     state.converter.Accept(frame, rate_);
     TakeAll(state.converter, chunk.pcm);
   };
@@ -642,6 +661,8 @@ bool ChunkedDecoder::Impl::NextChunk() {
     // ended: carry on with the previous chunk's decoder, exactly as one
     // sequential decode would.
     next->pcm.clear();
+    next->stamps.clear();
+    next->framesAccepted = 0;
     next->errors = 0;
     next->damaged = false;
     next->state = current_ && current_->state ? std::move(current_->state) : NewState();
@@ -661,6 +682,12 @@ bool ChunkedDecoder::Impl::NextChunk() {
     // Freeing a decoder is work of its own: a worker does it.
     if (current_->state) spentStates_.push_back(std::move(current_->state));
   }
+  for (FrameStamp stamp : next->stamps) {
+    stamp.position += framesStamped_;
+    stamps_.push_back(stamp);
+  }
+  framesStamped_ += next->framesAccepted;
+  next->stamps.clear();
   current_ = std::move(next);
   readOffset_ = 0;
   FillPipeline();
@@ -686,6 +713,9 @@ std::size_t ChunkedDecoder::Impl::Read(std::span<std::int16_t> interleaved) {
   while (written < wanted && !handover_) {
     if (!current_ || readOffset_ >= current_->pcm.size()) {
       if (!NextChunk()) break;
+      // The caller takes the new chunk's stamps before its audio, so that a
+      // hole in it is filled in its place.
+      if (pauseAtNewChunks_ && !stamps_.empty()) break;
       continue;
     }
     const std::size_t frames = std::min(wanted - written, (current_->pcm.size() - readOffset_) / 2);
@@ -740,6 +770,15 @@ std::int64_t ChunkedDecoder::PacketsRead() const {
 }
 int ChunkedDecoder::Threads() const {
   return impl_->Threads();
+}
+std::vector<FrameStamp> ChunkedDecoder::TakeStamps() {
+  return impl_->TakeStamps();
+}
+bool ChunkedDecoder::StampsWaiting() const {
+  return impl_->StampsWaiting();
+}
+void ChunkedDecoder::PauseAtNewChunks() {
+  impl_->PauseAtNewChunks();
 }
 
 }  // namespace tessaly::cut

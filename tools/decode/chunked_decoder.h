@@ -29,8 +29,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tools/decode/input_source.h"
+#include "tools/decode/presentation_timeline.h"
 #include "tools/result/result.h"
 
 extern "C" {
@@ -80,7 +82,8 @@ class ChunkedDecoder {
     std::int64_t frames = 0;
   };
 
-  // As AudioDecoder::Read; 0 at the end of the stream or at a handover.
+  // As AudioDecoder::Read; 0 at the end of the stream, at a handover, or
+  // (see PauseAtNewChunks) where stamps wait to be taken.
   std::size_t Read(std::span<std::int16_t> interleaved);
   std::int64_t DecodeErrors() const;
   const std::string& ReadError() const;
@@ -92,6 +95,14 @@ class ChunkedDecoder {
   std::int64_t PacketsRead() const;
   // The threads decoding.
   int Threads() const;
+  // The timestamps of the frames delivered by Read so far and not yet taken,
+  // positions counted over the whole stream; a chunk's stamps come with its
+  // first frame read.
+  std::vector<FrameStamp> TakeStamps();
+  // From now on Read returns early (0, with StampsWaiting) where a chunk
+  // begins, so that its stamps are taken before any of its audio.
+  void PauseAtNewChunks();
+  bool StampsWaiting() const;
 
   class Impl;
 

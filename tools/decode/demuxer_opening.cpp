@@ -53,16 +53,27 @@ std::string OpeningTookTooLong(std::chrono::milliseconds limit) {
 
 Result<OpenedDemuxer> OpenDemuxer(const InputSource& source) {
   using Opening = Result<OpenedDemuxer>;
-  OpenedDemuxer opened{std::make_unique<OpenDeadline>(), nullptr};
+  OpenedDemuxer opened{std::make_unique<OpenDeadline>(), nullptr, nullptr};
+  if (source.ReadInPieces()) {
+    Result<std::unique_ptr<PieceReader>> reader =
+        PieceReader::Open(source.Pieces(), source.following);
+    if (!reader) return Opening::Failure(std::move(reader.error));
+    opened.pieces = std::move(*reader.value);
+  }
   AVFormatContext* rawFormat = avformat_alloc_context();
   if (rawFormat == nullptr) {
     return Opening::Failure("out of memory");
+  }
+  if (opened.pieces) {
+    rawFormat->pb = opened.pieces->Context();
+    rawFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
   }
   rawFormat->interrupt_callback = opened.deadline->Callback();
   opened.deadline->Arm(source.openTimeLimit);
   AVDictionary* settings = nullptr;
   const AVInputFormat* format = DemuxerSettings(source, &settings);
-  const int code = avformat_open_input(&rawFormat, source.url.c_str(), format, &settings);
+  const int code =
+      avformat_open_input(&rawFormat, opened.pieces ? "" : source.url.c_str(), format, &settings);
   av_dict_free(&settings);
   // An interrupted demuxer may also give up quietly and return what it had.
   if (opened.deadline->Passed()) {

@@ -12,6 +12,7 @@
 #include "tools/decode/ffmpeg_handles.h"
 #include "tools/decode/input_source.h"
 #include "tools/decode/open_deadline.h"
+#include "tools/decode/piece_reader.h"
 #include "tools/result/result.h"
 
 namespace tessaly::cut {
@@ -21,6 +22,7 @@ namespace tessaly::cut {
 // recording needs).
 struct OpenedDemuxer {
   std::unique_ptr<OpenDeadline> deadline;  // first: it outlives the format context
+  std::unique_ptr<PieceReader> pieces;     // the bytes, when read in pieces; outlives it too
   FormatHandle format;
 };
 

@@ -27,6 +27,27 @@ bool StartsLikeWav(const std::string& name) {
 
 }  // namespace
 
+std::vector<std::string> InputSource::Pieces() const {
+  if (vdr) return vdr->pieces;
+  return {localPath};
+}
+
+unsigned long long RecordingBytesNow(const InputSource& source) {
+  if (source.localPath.empty()) return 0;
+  std::vector<std::string> pieces = source.Pieces();
+  if (source.vdr) {
+    pieces.push_back(NextVdrPiece(pieces.back()).string());
+  }
+  unsigned long long bytes = 0;
+  for (const std::string& piece : pieces) {
+    struct stat status {};
+    if (::stat(piece.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      bytes += static_cast<unsigned long long>(status.st_size);
+    }
+  }
+  return bytes;
+}
+
 InputSource LocalInputSource(const std::string& name) {
   InputSource source;
   if (name == "-") {
@@ -34,15 +55,18 @@ InputSource LocalInputSource(const std::string& name) {
     source.protocolWhitelist = "pipe";
     return source;
   }
-  source.url = "file:" + name;
-  source.localPath = name;
+  source.vdr = FindVdrRecording(name);
+  const std::string file = source.vdr ? source.vdr->pieces.front() : name;
+  source.url = "file:" + file;
+  source.localPath = file;
   source.protocolWhitelist = "file";
   struct stat status {};
-  if (::stat(name.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
     return source;  // FFmpeg says what is wrong with it, or waits for a FIFO's writer
   }
   source.openTimeLimit = kOpenTimeLimit;
-  source.fileBytes = static_cast<unsigned long long>(status.st_size);
+  source.fileBytes = RecordingBytesNow(source);
+  source.following.vdrNumbering = source.vdr.has_value();
   if (StartsLikeWav(name)) {
     source.wavFrontToBack = true;
     source.wavToEnd = source.fileBytes > kLargestRiffFile;

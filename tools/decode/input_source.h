@@ -16,8 +16,13 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tools/decode/piece_reader.h"
+#include "tools/decode/vdr_recording.h"
 
 namespace tessaly::cut {
 
@@ -35,9 +40,23 @@ struct InputSource {
   unsigned long long fileBytes = 0;  // of a regular file
   // Zero: no limit.
   std::chrono::milliseconds openTimeLimit{0};
+  // A VDR recording (its folder or any of its pieces named): all its pieces
+  // are read back to back, from localPath, the first, on.
+  std::optional<VdrRecording> vdr;
+  // Read through a PieceReader: several pieces, or a file followed as it
+  // grows (--follow).
+  PieceFollowing following;
+
+  // The pieces to read in order: the VDR recording's, else the one file.
+  std::vector<std::string> Pieces() const;
+  bool ReadInPieces() const { return following.follow || (vdr && vdr->pieces.size() > 1); }
 };
 
 InputSource LocalInputSource(const std::string& name);
+
+// The bytes of the recording's pieces now (a VDR recording's next piece
+// included, once it appears), to tell whether it grew while it was read.
+unsigned long long RecordingBytesNow(const InputSource& source);
 
 // The most bytes a RIFF file can describe: its size field counts the bytes
 // after the first eight in 32 bits.

@@ -45,11 +45,12 @@ usage() {
 [ $# -ge 1 ] || usage
 case $1 in
 after)
-	# VDR: the recording's folder, whose first file holds the programme.
+	# VDR: the recording's folder; tessaly-cut reads all its pieces
+	# (00001.ts, 00002.ts, ...) as one recording and writes marks into it.
 	[ $# -ge 2 ] || usage
 	folder=$2
 	if [ -f "$folder/00001.ts" ]; then
-		recording=$folder/00001.ts
+		recording=$folder
 	elif [ -f "$folder/001.vdr" ]; then
 		recording=$folder/001.vdr
 	else
@@ -73,7 +74,7 @@ before | started | edited | deleted | copying | copied | renamed | moved)
 	;;
 esac
 
-[ -f "$recording" ] || {
+[ -f "$recording" ] || [ -d "$recording" ] || {
 	echo "$0: $recording is not a file" >&2
 	exit 1
 }

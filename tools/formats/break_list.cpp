@@ -28,3 +28,21 @@ long long FrameAt(double seconds, const FrameRate& rate) {
 }
 
 }  // namespace tessaly::cut
+
+namespace tessaly::cut {
+
+long long VideoFrameAt(double seconds, const AnalysisReport& report) {
+  return FrameAt(seconds - report.video.firstFrameSeconds, report.frameRate);
+}
+
+long long VideoFrameCount(const AnalysisReport& report) {
+  if (report.videoFrames) {
+    return *report.videoFrames;
+  }
+  if (report.video.known && report.video.durationSeconds > 0.0) {
+    return FrameAt(report.video.durationSeconds, report.frameRate);
+  }
+  return VideoFrameAt(report.durationSeconds, report);
+}
+
+}  // namespace tessaly::cut

@@ -15,4 +15,12 @@ std::vector<Segment> JoinedBreaks(const std::vector<Segment>& commercial);
 // before the start of the recording are frame 0.
 long long FrameAt(double seconds, const FrameRate& rate);
 
+// The video frame a player shows at presentation time `seconds`: frames
+// counted at the report's frame rate from the video's first frame.
+long long VideoFrameAt(double seconds, const AnalysisReport& report);
+
+// The recording's length in video frames: the video stream's own length
+// where the container gives it, else up to the end of the audio.
+long long VideoFrameCount(const AnalysisReport& report);
+
 }  // namespace tessaly::cut

@@ -10,10 +10,10 @@ namespace tessaly::cut {
 void WriteFrameList(std::ostream& out, const AnalysisReport& report) {
   const FrameRate& rate = report.frameRate;
   const auto hundredths = std::llround(100.0 * rate.numerator / rate.denominator);
-  out << "FILE PROCESSING COMPLETE " << FrameAt(report.durationSeconds, rate) << " FRAMES AT "
-      << hundredths << "\n-------------------\n";
+  out << "FILE PROCESSING COMPLETE " << VideoFrameCount(report) << " FRAMES AT " << hundredths
+      << "\n-------------------\n";
   for (const Segment& segment : JoinedBreaks(report.commercial)) {
-    out << FrameAt(segment.start, rate) << '\t' << FrameAt(segment.end, rate) << '\n';
+    out << VideoFrameAt(segment.start, report) << '\t' << VideoFrameAt(segment.end, report) << '\n';
   }
 }
 

@@ -8,8 +8,18 @@
 //
 // The header gives the length of the recording in frames and the frame rate
 // in hundredths of a frame per second; each further line is one commercial
-// break, its first and last frame, tab separated. Frames are counted at the
-// recording's video frame rate, or 25 per second without video.
+// break, its first and last frame, tab separated. Frames are counted on the
+// video stream's own timeline, from its first frame at its frame rate, so
+// that a number is the frame a player shows; the header's length is the
+// video's. Without video: from time 0, at 25 per second, over the audio.
+//
+// Kodi reads it (Edl::ReadComskip) with
+//   sscanf(line, "FILE PROCESSING COMPLETE %i FRAMES AT %f", &frames, &frameRate);
+//   frameRate /= 100;
+// and each break line with "%lf %lf" as start = startFrame / frameRate
+// seconds, on its player's timeline (from the file's start). Kodi releases
+// before it read the rate with %i divided as a whole number, so 2997 read
+// as 29 per second there.
 #pragma once
 
 #include <ostream>

@@ -168,6 +168,24 @@ void WriteJsonVerification(std::ostream& out, const VerificationReport& verifica
   out << "]}";
 }
 
+// Which timeline the times are on, what is missing from it, and the
+// filter's own times for hosts that drive the filter themselves.
+void WriteJsonTimeline(std::ostream& out, const AnalysisReport& report) {
+  const FilterSeconds& filter = *report.filterSeconds;
+  out << ", \"timeline\": \"presentation\", \"holes\": [";
+  for (std::size_t i = 0; i < report.holes.size(); ++i) {
+    out << (i == 0 ? "" : ", ") << "{\"start\": " << FormatDouble(report.holes[i].start)
+        << ", \"length\": " << FormatDouble(report.holes[i].length) << '}';
+  }
+  out << "], \"timestampJumps\": " << report.timestampJumps
+      << ", \"filterSeconds\": {\"durationSeconds\": " << FormatDouble(filter.durationSeconds)
+      << ", \"programme\": ";
+  WriteJsonSegments(out, filter.programme);
+  out << ", \"commercial\": ";
+  WriteJsonSegments(out, filter.commercial);
+  out << '}';
+}
+
 void WriteJson(std::ostream& out, const AnalysisReport& report) {
   out << "{\"input\": ";
   WriteJsonString(out, ValidUtf8(report.input));
@@ -182,6 +200,9 @@ void WriteJson(std::ostream& out, const AnalysisReport& report) {
   WriteJsonSegments(out, report.commercial);
   if (report.verification) {
     WriteJsonVerification(out, *report.verification);
+  }
+  if (report.filterSeconds) {
+    WriteJsonTimeline(out, report);
   }
   out << "}\n";
 }

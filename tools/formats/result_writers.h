@@ -15,7 +15,12 @@ namespace tessaly::cut {
 std::string FormatDouble(double value);
 
 // One JSON object on one line: input, sampleRate, durationSeconds, mode,
-// programme and commercial lists. A name that is not valid UTF-8 appears in
+// programme and commercial lists. For a file with timestamps, the times are
+// on its presentation timeline and the object goes on with "timeline":
+// "presentation", the "holes" in the audio (start and length), the
+// "timestampJumps" and "filterSeconds": the filter's own duration and lists,
+// counted from the first sample it was given. A WAV file's times count from
+// its first sample and carry none of these. A name that is not valid UTF-8 appears in
 // "input" with each invalid byte replaced by U+FFFD and, right after it, as
 // "inputBytes": its exact bytes in hexadecimal.
 void WriteJson(std::ostream& out, const AnalysisReport& report);

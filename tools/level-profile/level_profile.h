@@ -22,7 +22,10 @@ struct LevelBlock {
 
 struct LevelProfile {
   double blockSeconds = 0.1;
-  std::vector<LevelBlock> blocks;  // block i covers [i, i + 1) * blockSeconds
+  // Where the first block starts on the recording's timeline: block i covers
+  // startSeconds + [i, i + 1) * blockSeconds.
+  double startSeconds = 0.0;
+  std::vector<LevelBlock> blocks;
 
   friend bool operator==(const LevelProfile&, const LevelProfile&) = default;
 };

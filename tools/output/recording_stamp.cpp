@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -40,16 +41,44 @@ std::string ResultShapingOptions(const CutOptions& options) {
   return text;
 }
 
+namespace {
+
+bool AddFileTo(const std::filesystem::path& file, RecordingStamp& stamp) {
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return false;
+  }
+  stamp.size += static_cast<std::uint64_t>(status.st_size);
+  stamp.modifiedNanoseconds =
+      std::max(stamp.modifiedNanoseconds,
+               static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                   status.st_mtim.tv_nsec);
+  return true;
+}
+
+// A VDR folder in pieces: 00001.ts, 00002.ts, ... until one is missing.
+bool AddVdrPiecesTo(const std::filesystem::path& folder, RecordingStamp& stamp) {
+  bool any = false;
+  for (int piece = 1; piece <= 65535; ++piece) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%05d.ts", piece);
+    if (!AddFileTo(folder / name, stamp)) break;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
 std::optional<RecordingStamp> StampOf(const std::filesystem::path& recording,
                                       const CutOptions& options) {
-  struct stat status {};
-  if (::stat(recording.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+  RecordingStamp stamp;
+  std::error_code notFolder;
+  const bool vdrFolder = recording.extension() == ".rec" &&
+                         std::filesystem::is_directory(recording, notFolder);
+  if (!(vdrFolder ? AddVdrPiecesTo(recording, stamp) : AddFileTo(recording, stamp))) {
     return std::nullopt;
   }
-  RecordingStamp stamp;
-  stamp.size = static_cast<std::uint64_t>(status.st_size);
-  stamp.modifiedNanoseconds =
-      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   stamp.optionsDigest = ContentDigest(ResultShapingOptions(options));
   return stamp;
 }

@@ -28,7 +28,8 @@ struct RecordingStamp {
 // the EDL action. Formats are not among them: each sidecar is one format.
 std::string ResultShapingOptions(const CutOptions& options);
 
-// The stamp of `recording` (its link followed) for `options`; nothing when
+// The stamp of `recording` (its link followed) for `options`, a VDR folder's
+// over all its pieces (their sizes summed, the latest change); nothing when
 // it cannot be looked at.
 std::optional<RecordingStamp> StampOf(const std::filesystem::path& recording,
                                       const CutOptions& options);

@@ -66,7 +66,7 @@ Result<WrittenResult> ResultOutput::WriteSidecars(
     WriteReport(text, format, report, settings);
     files.emplace_back(SidecarPath(report.input, format), text.str());
   }
-  const std::string recording = std::filesystem::path(report.input).filename().string();
+  const std::string recording = SidecarRecordingName(report.input);
   SidecarLedger ledger = SidecarLedger::ReadLocked(files.front().first.parent_path());
   for (const auto& [path, contents] : files) {
     if (const Outcome allowed = ledger.MayReplace(path, recording, options_.force); !allowed) {

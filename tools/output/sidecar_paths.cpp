@@ -22,7 +22,14 @@ std::string Key(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path SidecarPath(const std::filesystem::path& input, OutputFormat format) {
+std::filesystem::path SidecarPath(const std::filesystem::path& named, OutputFormat format) {
+  // A VDR recording folder named as the input: its results go inside it,
+  // as for its first piece.
+  std::error_code notFolder;
+  const std::filesystem::path input =
+      named.extension() == ".rec" && std::filesystem::is_directory(named, notFolder)
+          ? named / "00001.ts"
+          : named;
   switch (format) {
     case OutputFormat::kEdl:
       return WithExtension(input, ".edl");
@@ -49,6 +56,21 @@ std::filesystem::path SidecarPath(const std::filesystem::path& input, OutputForm
       return WithExtension(input, ".breaks.svg");
   }
   return WithExtension(input, ".out");
+}
+
+std::string SidecarRecordingName(const std::filesystem::path& input) {
+  std::error_code ignored;
+  const std::filesystem::path absolute =
+      std::filesystem::absolute(input, ignored).lexically_normal();
+  std::filesystem::path folder = absolute.filename().empty() ? absolute.parent_path() : absolute;
+  if (!std::filesystem::is_directory(folder, ignored)) {
+    const std::string name = folder.filename().string();
+    const bool piece =
+        name.size() == 8 && name.ends_with(".ts") && name.find_first_not_of("0123456789") == 5;
+    if (!piece) return input.filename().string();
+    folder = folder.parent_path();
+  }
+  return folder.extension() == ".rec" ? folder.filename().string() : input.filename().string();
 }
 
 std::map<std::size_t, std::string> CollidingSidecars(const CutOptions& options) {

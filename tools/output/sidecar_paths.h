@@ -11,7 +11,8 @@
 //   csv         NAME.breaks.csv
 //   svg         NAME.breaks.svg
 //
-// "The Matrix.ts" gets "The Matrix.edl".
+// "The Matrix.ts" gets "The Matrix.edl". A VDR recording folder ("*.rec")
+// given as the input has its results inside, as its 00001.ts would.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,11 @@
 namespace tessaly::cut {
 
 std::filesystem::path SidecarPath(const std::filesystem::path& input, OutputFormat format);
+
+// The recording the sidecars of `input` belong to, as the ledger notes it:
+// the file's name, or for a VDR recording (its folder or any piece in it)
+// the folder's, so that all of its names are one recording.
+std::string SidecarRecordingName(const std::filesystem::path& input);
 
 // Inputs of --sidecar whose sidecar files would be those of an earlier input
 // (rec.ts and rec.mkv both make rec.edl) or the input itself, each with the

@@ -9,6 +9,8 @@
 
 #include "tools/level-profile/level_profile.h"
 #include "tools/report/frame_rate.h"
+#include "tools/report/timeline_hole.h"
+#include "tools/report/video_span.h"
 
 namespace tessaly::cut {
 
@@ -38,17 +40,35 @@ struct VerificationReport {
   friend bool operator==(const VerificationReport&, const VerificationReport&) = default;
 };
 
+// The filter's own times: seconds from the first sample it was given (plus
+// its start offset), as a host application driving the filter sees them.
+struct FilterSeconds {
+  double durationSeconds = 0.0;
+  std::vector<Segment> programme;
+  std::vector<Segment> commercial;
+
+  friend bool operator==(const FilterSeconds&, const FilterSeconds&) = default;
+};
+
 struct AnalysisReport {
   std::string input;
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
-  double durationSeconds = 0.0;  // audio delivered to the filter
+  double durationSeconds = 0.0;  // where the audio delivered to the filter ends
   std::int32_t mode = 10;
   double startOffsetSeconds = 0.0;  // as the filter applied it, in whole tenths
   std::vector<Segment> programme;   // in the order the filter returned them
   std::vector<Segment> commercial;
   std::optional<VerificationReport> verification;  // with --verify only
   FrameRate frameRate;
-  levels::LevelProfile levels;  // measured only for the picture (--format svg)
+  VideoSpan video;  // where the video's frames lie, for the formats that number them
+  // The recording's frames as its own index counts them (a VDR recording).
+  std::optional<long long> videoFrames;
+  // Set when the times above are on the file's presentation timeline rather
+  // than counted from the first sample (a file with timestamps, not a WAV).
+  std::optional<FilterSeconds> filterSeconds;
+  std::vector<TimelineHole> holes;  // audio missing from the recording
+  int timestampJumps = 0;           // discontinuities of the file's clock
+  levels::LevelProfile levels;      // measured only for the picture (--format svg)
 
   friend bool operator==(const AnalysisReport&, const AnalysisReport&) = default;
 };

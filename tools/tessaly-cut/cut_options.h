@@ -58,9 +58,11 @@ struct CutOptions {
   std::optional<int> audioStream;
   int bufferMilliseconds = 100;
   std::optional<std::string> filterModule;
-  std::optional<std::string> configFile;   // --config: read before the command line
-  std::optional<std::string> channel;      // the broadcast service of every input, if told
-  bool verify = false;                     // check the filter's breaks against the audio
+  std::optional<std::string> configFile;  // --config: read before the command line
+  std::optional<std::string> channel;     // the broadcast service of every input, if told
+  bool follow = false;         // read a recording still being written until it stops growing
+  int followIdleSeconds = 30;  // --follow ends once nothing was added for this long
+  bool verify = false;         // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
   bool showHelp = false;
   bool showVersion = false;

@@ -127,11 +127,11 @@ LIBRARIES
         @EXTENSIONS@
     in any case.
     Hidden files and folders, results of --cut (NAME.cut.EXT) and links to
-    folders are left out; a VDR recording folder (*.rec) gives its first
-    file, 00001.ts or 001.vdr. A recording whose sidecars are current is
-    skipped: the sidecar ledger notes, for each sidecar, the recording's
-    size and modification time before it was analysed and the options that
-    shape the result (the mode, --set, --start-offset, --audio-stream,
+    folders are left out; a VDR recording folder (*.rec) is one recording,
+    all its pieces (an old-format folder: its 001.vdr). A recording whose
+    sidecars are current is skipped: the sidecar ledger notes, for each
+    sidecar, the recording's size and modification time before it was
+    analysed and the options that shape the result (the mode, --set, --start-offset, --audio-stream,
     --buffer-ms, --verify, --edl-action). --force analyses it again. The
     last progress line counts the library's recordings and the share done.
     An edit list or frame list of another program (NAME.edl, NAME.txt) is

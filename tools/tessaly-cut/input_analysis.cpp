@@ -2,7 +2,10 @@
 #include "tools/tessaly-cut/input_analysis.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -18,9 +21,13 @@
 #include "tessaly/start_offset.h"
 #include "tools/decode/audio_decoder.h"
 #include "tools/decode/decode_ahead.h"
+#include "tools/decode/input_source.h"
+#include "tools/decode/video_span.h"
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
+#include "tools/tessaly-cut/growth_check.h"
+#include "tools/tessaly-cut/timeline_placement.h"
 
 namespace tessaly::cut {
 namespace {
@@ -60,8 +67,11 @@ void NoteConversion(std::size_t job, const CutOptions& options, const AudioStrea
     if (CountsFrames(options)) {
       const FrameRate& rate = info.videoFrameRate;
       reporter.Note(job, rate.fromVideo
-                             ? "frames counted at the video's " + std::to_string(rate.numerator) +
-                                   "/" + std::to_string(rate.denominator) + " per second"
+                             ? "frames counted at the " +
+                                   std::string(info.frameRateFromRecordingInfo ? "recording info's "
+                                                                               : "video's ") +
+                                   std::to_string(rate.numerator) + "/" +
+                                   std::to_string(rate.denominator) + " per second"
                              : std::string("no video stream: frames counted at 25 per second"));
     }
   } else if (options.verbosity == Verbosity::kNormal) {
@@ -152,6 +162,50 @@ void NoteReadProblems(std::size_t job, const CutOptions& options, const AudioDec
   }
 }
 
+std::string ClockText(double seconds) {
+  const auto milliseconds = static_cast<long long>(std::llround(std::max(seconds, 0.0) * 1000.0));
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", milliseconds / 3600000,
+                milliseconds / 60000 % 60, milliseconds / 1000 % 60, milliseconds % 1000);
+  return text;
+}
+
+// Holes in the audio and jumps of the file's clock, unless -q: how many by
+// default, each hole with -v.
+void NoteTimeline(std::size_t job, const CutOptions& options, const AnalysisReport& report,
+                  double audioStartSeconds, OrderedReporter& reporter) {
+  if (options.verbosity == Verbosity::kQuiet) {
+    return;
+  }
+  if (!report.holes.empty()) {
+    double missing = 0.0;
+    for (const TimelineHole& hole : report.holes) missing += hole.length;
+    char total[32];
+    std::snprintf(total, sizeof total, "%.3f", missing);
+    reporter.Note(job, std::to_string(report.holes.size()) + " hole" +
+                           (report.holes.size() == 1 ? "" : "s") + " in the audio, " + total +
+                           " s in all; later times keep the file's timeline");
+    if (options.verbosity == Verbosity::kVerbose) {
+      for (const TimelineHole& hole : report.holes) {
+        char length[32];
+        std::snprintf(length, sizeof length, "%.3f", hole.length);
+        reporter.Note(job, "audio missing at " + ClockText(hole.start) + " for " + length + " s");
+      }
+    }
+  }
+  if (report.timestampJumps > 0) {
+    reporter.Note(job, "the file's clock jumps " + std::to_string(report.timestampJumps) + " time" +
+                           (report.timestampJumps == 1 ? "" : "s") +
+                           "; times run on across each jump");
+  }
+  if (options.verbosity == Verbosity::kVerbose && report.filterSeconds) {
+    reporter.Note(job,
+                  "times are on the file's presentation timeline, from its start; the audio "
+                  "starts at " +
+                      ClockText(audioStartSeconds));
+  }
+}
+
 AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
                         const AudioDecoder& decoder, AnalysisLists lists) {
   const AudioStreamInfo& info = decoder.Info();
@@ -164,9 +218,25 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
   report.startOffsetSeconds =
       KeptStartOffsetSeconds(StartOffsetUnits(options.startOffsetSeconds.value_or(0.0)));
   report.frameRate = info.videoFrameRate;
+  report.video = info.video;
+  report.videoFrames = info.indexFrames;
   report.programme = std::move(lists.programme);
   report.commercial = std::move(lists.commercial);
   return report;
+}
+
+// The recording named on the command line, followed as it grows with
+// --follow.
+InputSource SourceFor(const std::string& input, const CutOptions& options) {
+  InputSource source = LocalInputSource(input);
+  if (options.follow && !source.localPath.empty()) {
+    source.following.follow = true;
+    source.following.idle = std::chrono::seconds(options.followIdleSeconds);
+    // Growing, a WAV file's header does not yet say how long it is.
+    source.wavFrontToBack = false;
+    source.wavToEnd = false;
+  }
+  return source;
 }
 
 }  // namespace
@@ -176,8 +246,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           Console& console) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
+  const InputSource source = SourceFor(input, options);
   Result<std::unique_ptr<AudioDecoder>> opened = AudioDecoder::Open(
-      input, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
+      source, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
   if (!opened) {
     outcome.error = std::move(opened.error);
     return outcome;
@@ -206,8 +277,23 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   if (verification) {
     verification->Apply(outcome.report);
   }
+  PlaceOnTimeline(outcome.report, decoder->Timeline(), outcome.report.startOffsetSeconds);
+  if (options.follow && outcome.report.video.known) {
+    // Followed, the stream could not tell the video's length; the finished
+    // file can.
+    outcome.report.video = VideoSpanNow(source);
+  }
+  if (!options.follow && GrewWhileRead(source)) {
+    outcome.warning =
+        "the recording grew while it was analysed; run again when it is complete or use --follow";
+  }
+  NoteTimeline(job, options, outcome.report, decoder->Timeline().SecondsAt(0.0), reporter);
   if (levels) {
     outcome.report.levels = levels->Finish();
+    // Measured from the filter's first sample; holes are filled, so only
+    // where that sample lies on the timeline moves the picture's levels.
+    outcome.report.levels.startSeconds =
+        outcome.report.filterSeconds ? decoder->Timeline().SecondsAt(0.0) : 0.0;
   }
   return outcome;
 }

@@ -17,6 +17,9 @@ struct InputOutcome {
   std::string error;      // the reason, when not ok
   // What the recording was before it was analysed, for its sidecars.
   std::optional<RecordingStamp> stamp;
+  // When ok: a result was written, but it may not be the one wanted (the
+  // recording grew meanwhile); said on stderr, and the exit code is 1.
+  std::string warning;
 };
 
 }  // namespace tessaly::cut

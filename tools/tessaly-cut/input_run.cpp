@@ -60,7 +60,7 @@ std::map<std::size_t, std::string> RefusedSidecars(const CutOptions& options) {
     return refused;
   }
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-    const std::string recording = std::filesystem::path(options.inputs[i]).filename().string();
+    const std::string recording = SidecarRecordingName(options.inputs[i]);
     const SidecarLedger ledger =
         SidecarLedger::Read(SidecarPath(options.inputs[i], options.formats.front()).parent_path());
     for (const OutputFormat format : options.formats) {

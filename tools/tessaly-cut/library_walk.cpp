@@ -34,15 +34,20 @@ bool IsRegularFile(const fs::path& path) {
   return fs::is_regular_file(path, error);  // a link is followed to its file
 }
 
-// The recordings directly in `folder`, or in a VDR folder its first file.
+// A VDR folder in pieces is read whole, as one recording.
+bool IsVdrRecordingInPieces(const fs::path& folder) {
+  return IsVdrRecordingFolder(folder) && IsRegularFile(folder / "00001.ts");
+}
+
+// The recordings directly in `folder`; a VDR folder is one recording (the
+// folder of 00001.ts, 00002.ts, ..., or the old format's first file).
 void AddRecordingsIn(const fs::path& folder, const std::vector<fs::path>& files,
                      std::vector<fs::path>& recordings) {
   if (IsVdrRecordingFolder(folder)) {
-    for (const char* first : {"00001.ts", "001.vdr"}) {
-      if (IsRegularFile(folder / first)) {
-        recordings.push_back(folder / first);
-        return;
-      }
+    if (IsVdrRecordingInPieces(folder)) {
+      recordings.push_back(folder);
+    } else if (IsRegularFile(folder / "001.vdr")) {
+      recordings.push_back(folder / "001.vdr");
     }
     return;
   }
@@ -105,7 +110,7 @@ Result<std::vector<std::string>> RecordingsOf(const std::vector<std::string>& in
   std::vector<std::string> found;
   for (const std::string& input : inputs) {
     std::error_code error;
-    if (input == "-" || !fs::is_directory(input, error)) {
+    if (input == "-" || !fs::is_directory(input, error) || IsVdrRecordingInPieces(input)) {
       found.push_back(input);
       continue;
     }

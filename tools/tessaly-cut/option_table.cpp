@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 23> kOptionRows = {{
+const std::array<OptionRow, 25> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -139,6 +139,19 @@ const std::array<OptionRow, 23> kOptionRows = {{
              "NAME] sections of the configuration file, instead of the one their\n"
              "VDR info file or stream names (tvheadend's post-processor passes\n"
              "it as %c)."},
+    {.name = "--follow",
+     .value = Switch{&CutOptions::follow},
+     .help = "Read a recording that is still being written as it grows, as tail -f\n"
+             "does (a VDR recording's next piece included), until nothing has been\n"
+             "added for --follow-idle seconds; the result is then that of the\n"
+             "finished recording. Without --follow, a recording that grew while it\n"
+             "was analysed gets its result with a warning and exit code 1."},
+    {.name = "--follow-idle",
+     .valueName = "SECONDS",
+     .value = WholeNumber{.low = 1, .high = 86400, .field = &CutOptions::followIdleSeconds},
+     .defaultValue = "30",
+     .help = "How long --follow waits for a recording to grow before it takes it\n"
+             "as finished (default 30)."},
     {.name = "--verify",
      .value = Switch{&CutOptions::verify},
      .help = "Check the filter's commercial breaks against the audio itself, in\n"

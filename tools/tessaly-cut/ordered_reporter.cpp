@@ -46,7 +46,7 @@ int OrderedReporter::Close() {
                      " recordings skipped: their sidecars are current (--force redoes them)");
   }
   if (failed_ == 0) {
-    return kExitSuccess;
+    return warned_ == 0 ? kExitSuccess : kExitSomeFailed;
   }
   return succeeded_ == 0 ? kExitFailed : kExitSomeFailed;
 }
@@ -71,6 +71,10 @@ void OrderedReporter::Emit(std::size_t job) {
   }
   if (outcome.ok) {
     ++succeeded_;
+    if (!outcome.warning.empty()) {
+      ++warned_;
+      console_.Message(kMessagePrefix + options_.inputs[job] + ": " + outcome.warning);
+    }
   } else {
     ++failed_;
     console_.Message(kMessagePrefix + options_.inputs[job] + ": " + outcome.error);

@@ -111,9 +111,17 @@ void WriteLevels(std::ostream& out, const TimelineLayout& layout,
   std::ostringstream range;
   std::ostringstream loudness;
   const std::size_t count = profile.blocks.size();
+  bool firstPoint = true;
   for (int column = 0; column < columns; ++column) {
-    const auto first = static_cast<std::size_t>(column * secondsPerColumn / profile.blockSeconds);
-    auto last = static_cast<std::size_t>((column + 1) * secondsPerColumn / profile.blockSeconds);
+    // Columns before the audio starts (late audio in a transport stream)
+    // have no levels.
+    const double from = column * secondsPerColumn - profile.startSeconds;
+    const double to = (column + 1) * secondsPerColumn - profile.startSeconds;
+    if (to <= 0.0) {
+      continue;
+    }
+    const auto first = static_cast<std::size_t>(std::max(0.0, from) / profile.blockSeconds);
+    auto last = static_cast<std::size_t>(to / profile.blockSeconds);
     last = std::max(last, first + 1);
     if (first >= count) {
       break;
@@ -130,8 +138,9 @@ void WriteLevels(std::ostream& out, const TimelineLayout& layout,
     const double x = layout.plotLeft + column + 0.5;
     range << "M" << Number(x) << ' ' << Number(LevelY(layout, high)) << "V"
           << Number(LevelY(layout, low) + 0.5);
-    loudness << (column == 0 ? "" : " ") << Number(x) << ','
+    loudness << (firstPoint ? "" : " ") << Number(x) << ','
              << Number(LevelY(layout, loudnessSum / static_cast<double>(last - first)));
+    firstPoint = false;
   }
   out << "<path d=\"" << range.str()
       << "\" stroke=\"#9bb7d4\" stroke-width=\"1\" fill=\"none\"/>\n";

@@ -35,9 +35,26 @@ std::vector<std::int16_t> ReadAll(Source& source) {
 
 struct Decoded {
   std::vector<std::int16_t> pcm;
+  // Without the stretches that fill holes in the timestamps: the audio as
+  // the decoder produced it, which the chunks deliver.
+  std::vector<std::int16_t> decoded;
   std::int64_t errors = 0;
   std::string codec;
 };
+
+std::vector<std::int16_t> WithoutFills(const std::vector<std::int16_t>& pcm,
+                                       const std::vector<AudioDecoder::FilledStretch>& filled) {
+  std::vector<std::int16_t> decoded;
+  std::size_t from = 0;
+  for (const AudioDecoder::FilledStretch& stretch : filled) {
+    const auto start = static_cast<std::size_t>(2 * stretch.position);
+    decoded.insert(decoded.end(), pcm.begin() + static_cast<std::ptrdiff_t>(from),
+                   pcm.begin() + static_cast<std::ptrdiff_t>(start));
+    from = start + static_cast<std::size_t>(2 * stretch.frames);
+  }
+  decoded.insert(decoded.end(), pcm.begin() + static_cast<std::ptrdiff_t>(from), pcm.end());
+  return decoded;
+}
 
 Decoded DecodeWithThreads(const std::filesystem::path& path, int threads) {
   auto opened = AudioDecoder::Open(path.string(), std::nullopt, threads);
@@ -46,6 +63,7 @@ Decoded DecodeWithThreads(const std::filesystem::path& path, int threads) {
   if (!decoder) return {};
   Decoded decoded;
   decoded.pcm = ReadAll(*decoder);
+  decoded.decoded = WithoutFills(decoded.pcm, decoder->Filled());
   decoded.errors = decoder->DecodeErrors();
   decoded.codec = decoder->Info().codecName;
   return decoded;
@@ -149,13 +167,13 @@ TEST_P(ChunkedDecodingTest, DeliversTheAudioOfOneSequentialDecode) {
         // delivered exactly; the sequential decode goes on from there.
         EXPECT_EQ(handover->packet % static_cast<std::int64_t>(chunkPackets), 0);
         EXPECT_EQ(2 * handover->frames, static_cast<std::int64_t>(pcm.size()));
-        ASSERT_LT(pcm.size(), sequential.pcm.size());
-        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), sequential.pcm.begin()));
+        ASSERT_LT(pcm.size(), sequential.decoded.size());
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), sequential.decoded.begin()));
         continue;
       }
       EXPECT_EQ(chunked->DecodeErrors(), sequential.errors);
-      ASSERT_EQ(pcm.size(), sequential.pcm.size());
-      EXPECT_TRUE(pcm == sequential.pcm);
+      ASSERT_EQ(pcm.size(), sequential.decoded.size());
+      EXPECT_TRUE(pcm == sequential.decoded);
     }
   }
 }
@@ -262,12 +280,12 @@ void ExpectChunksDeliverSequentialAudio(const std::filesystem::path& input,
     ASSERT_TRUE(opened) << opened.error;
     const std::unique_ptr<ChunkedDecoder> chunked = std::move(*opened.value);
     const std::vector<std::int16_t> pcm = ReadAll(*chunked);
-    EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
+    EXPECT_EQ(FirstDifference(pcm, sequential.decoded), -1);
     if (chunked->HandedOver()) {
       EXPECT_TRUE(mayHandOver);
       continue;
     }
-    EXPECT_EQ(pcm.size(), sequential.pcm.size());
+    EXPECT_EQ(pcm.size(), sequential.decoded.size());
     EXPECT_EQ(chunked->DecodeErrors(), sequential.errors);
   }
   const Decoded parallel = DecodeWithThreads(input, 5);
@@ -424,8 +442,8 @@ TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
     EXPECT_LE(mostAhead,
               static_cast<std::int64_t>((2 * ChunkedDecoder::kMaxThreads + 1) * kPackets + 1));
     EXPECT_GT(chunked->PacketsRead(), 1000);
-    EXPECT_EQ(FirstDifference(pcm, sequential.pcm), -1);
-    EXPECT_EQ(pcm.size(), sequential.pcm.size());
+    EXPECT_EQ(FirstDifference(pcm, sequential.decoded), -1);
+    EXPECT_EQ(pcm.size(), sequential.decoded.size());
   }
 }
 

@@ -88,6 +88,24 @@ TEST(FrameListWriterTest, BreaksInTimeOrderJoinedAndReadBackWithinHalfAFrame) {
   }
 }
 
+// A TS whose video starts 1.44 s into the file's timeline and runs longer
+// than its audio: frames are those of the video, counted from its first.
+TEST(FrameListWriterTest, FramesCountOnTheVideosOwnTimeline) {
+  AnalysisReport report = DemoLikeReport({25, 1, true});
+  report.video = {true, 1.44, 494.92};
+  report.commercial = {{195.29, 314.49, 119.2}};
+  EXPECT_EQ(FrameListOf(report),
+            "FILE PROCESSING COMPLETE 12373 FRAMES AT 2500\n"
+            "-------------------\n"
+            "4846\t7826\n");
+  EXPECT_EQ(MarksOf(report),
+            "0:00:00.01\n"
+            "0:03:13.22\n"
+            "0:05:13.02\n");
+  report.videoFrames = 12375;  // a recording's own index says so
+  EXPECT_EQ(test::ParseFrameList(FrameListOf(report))->frames, 12375);
+}
+
 TEST(FrameListWriterTest, NoBreakIsAHeaderAlone) {
   AnalysisReport report = DemoLikeReport({25, 1, false});
   report.commercial.clear();
@@ -98,15 +116,15 @@ TEST(FrameListWriterTest, NoBreakIsAHeaderAlone) {
 
 TEST(VdrMarksWriterTest, KeptPartsStartAtOddMarks) {
   EXPECT_EQ(MarksOf(DemoLikeReport({25, 1, true})),
-            "0:00:00.00\n"
-            "0:03:10.08\n"
-            "0:05:09.13\n");
+            "0:00:00.01\n"
+            "0:03:10.09\n"
+            "0:05:09.14\n");
   AnalysisReport report = DemoLikeReport({25, 1, true});
   report.commercial = {{0.0, 60.0, 60.0}, {3600.0, 3725.52, 125.52}};
   EXPECT_EQ(MarksOf(report),
-            "0:01:00.00\n"
-            "1:00:00.00\n"
-            "1:02:05.13\n")
+            "0:01:00.01\n"
+            "1:00:00.01\n"
+            "1:02:05.14\n")
       << "a recording that begins with a break starts with the end of it";
   report.commercial.clear();
   EXPECT_EQ(MarksOf(report), "") << "no break, nothing to cut";
@@ -130,17 +148,19 @@ TEST(VdrMarksWriterTest, PositionsReadBackToTheFramesWithinHalfAFrame) {
   }
 }
 
-TEST(VdrMarksWriterTest, FramesWithinTheSecondCountFromZero) {
+// VDR numbers the frames within a second from 1 (its IndexToHMSF), and
+// reads "0:00:00.00" as index -1.
+TEST(VdrMarksWriterTest, FramesWithinTheSecondCountFromOne) {
   struct Case {
     long long index;
     FrameRate rate;
     const char* text;
   };
   for (const Case& c :
-       {Case{0, {25, 1, true}, "0:00:00.00"}, Case{24, {25, 1, true}, "0:00:00.24"},
-        Case{25, {25, 1, true}, "0:00:01.00"}, Case{90000, {25, 1, true}, "1:00:00.00"},
-        Case{29, {30000, 1001, true}, "0:00:00.29"}, Case{30, {30000, 1001, true}, "0:00:01.00"},
-        Case{107892, {30000, 1001, true}, "1:00:00.00"}}) {
+       {Case{0, {25, 1, true}, "0:00:00.01"}, Case{24, {25, 1, true}, "0:00:00.25"},
+        Case{25, {25, 1, true}, "0:00:01.01"}, Case{90000, {25, 1, true}, "1:00:00.01"},
+        Case{29, {30000, 1001, true}, "0:00:00.30"}, Case{30, {30000, 1001, true}, "0:00:01.01"},
+        Case{107892, {30000, 1001, true}, "1:00:00.01"}}) {
     EXPECT_EQ(VdrPosition(c.index, c.rate), c.text) << c.index;
     const auto back = test::ParseVdrMarks(std::string(c.text) + "\n", c.rate.PerSecond());
     ASSERT_TRUE(back);

@@ -475,6 +475,21 @@ TEST(RecordingStampTest, ReadsBackAndTellsTheOptionsThatShapeTheResult) {
   }
 }
 
+TEST(RecordingStampTest, AVdrFolderIsStampedOverAllItsPieces) {
+  const TemporaryDirectory directory;
+  const std::filesystem::path folder = directory.Path() / "show.rec";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder / "00001.ts") << "12345";
+  const std::optional<RecordingStamp> onePiece = StampOf(folder, CutOptions{});
+  ASSERT_TRUE(onePiece);
+  EXPECT_EQ(onePiece->size, 5u);
+  std::ofstream(folder / "00002.ts") << "678";
+  const std::optional<RecordingStamp> twoPieces = StampOf(folder, CutOptions{});
+  ASSERT_TRUE(twoPieces);
+  EXPECT_EQ(twoPieces->size, 8u) << "a recording that grew a piece is not current";
+  EXPECT_FALSE(StampOf(directory.Path() / "empty.rec", CutOptions{}));
+}
+
 TEST(SidecarLedgerTest, DigestIsFnv1a) {
   EXPECT_EQ(ContentDigest(""), 0xcbf29ce484222325ull);
   EXPECT_EQ(ContentDigest("a"), 0xaf63dc4c8601ec8cull);

@@ -62,7 +62,7 @@ run_hook before "$folder" || fail "before"
 [ ! -e "$folder/marks" ] || fail "marks before the recording ended"
 run_hook after "$folder" || fail "after exited with $?"
 [ "$(wc -l <"$folder/marks")" -eq 3 ] || fail "marks: $(cat "$folder/marks")"
-head -n 1 "$folder/marks" | grep -qx '0:00:00.00' || fail "first mark: $(cat "$folder/marks")"
+head -n 1 "$folder/marks" | grep -qx '0:00:00.01' || fail "first mark: $(cat "$folder/marks")"
 
 # tvheadend's "%f" "%c": the channel picks its section of the configuration
 # file (here the user's, found through XDG_CONFIG_HOME).

@@ -54,7 +54,14 @@ TEST_F(LibraryWalkTest, TakesTheRecordingsOfTheFolderInNameOrder) {
 TEST_F(LibraryWalkTest, RecursiveTakesSubfoldersButNoHiddenOnesAndNoLinkedFolders) {
   EXPECT_EQ(Found(true),
             (std::vector<std::string>{"a.TS", "b.ts", "c.ts", "Films/x.mkv", "Films/Old/y.mpg",
-                                      "Show/2024-01-05.rec/00001.ts"}));
+                                      "Show/2024-01-05.rec"}));
+}
+
+TEST_F(LibraryWalkTest, AVdrFolderInPiecesIsOneRecordingAlsoWhenNamed) {
+  const std::string folder = (library_.Path() / "Show" / "2024-01-05.rec").string();
+  const Result<std::vector<std::string>> found = RecordingsOf({folder}, false);
+  ASSERT_TRUE(found.value) << found.error;
+  EXPECT_EQ(*found.value, (std::vector<std::string>{folder}));
 }
 
 TEST_F(LibraryWalkTest, FilesGivenByNameStayAsTheyAre) {

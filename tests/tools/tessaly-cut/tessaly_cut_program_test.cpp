@@ -135,6 +135,14 @@ TEST(TessalyCutProgramTest, LosslessCopiesGiveIdenticalResults) {
   for (AnalysisReport& report : reports) {
     report.input.clear();
   }
+  // The copies have timestamps and say which timeline their times are on;
+  // the filter's own times are the WAV's.
+  for (AnalysisReport* copy : {&reports[1], &reports[2]}) {
+    ASSERT_TRUE(copy->filterSeconds);
+    EXPECT_EQ(copy->filterSeconds->commercial, reports[0].commercial);
+    EXPECT_EQ(copy->filterSeconds->programme, reports[0].programme);
+    copy->filterSeconds.reset();
+  }
   EXPECT_EQ(reports[1], reports[0]);
   EXPECT_EQ(reports[2], reports[0]);
 }
