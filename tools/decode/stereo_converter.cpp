@@ -153,22 +153,17 @@ void StereoConverter::Convert(const std::uint8_t* const* planes, int frames) {
 }
 
 void StereoConverter::Downmix(const AVFrame& frame) {
-  if (!ReadSamplesAsDouble(frame, channelSamples_)) {
+  const std::optional<DecodedSamples> samples = DecodedSamples::Of(frame);
+  if (!samples) {
     ++failures_;
     return;
   }
-  std::vector<const double*> planes;
-  planes.reserve(channelSamples_.size());
-  for (const std::vector<double>& channel : channelSamples_) {
-    planes.push_back(channel.data());
-  }
-  const auto frames = static_cast<std::size_t>(frame.nb_samples);
   if (!resampler_) {
-    downmix_->Mix(planes, frames, pending_);
+    downmix_->Mix(*samples, pending_);
     return;
   }
   mixed_.clear();
-  downmix_->Mix(planes, frames, mixed_);
+  downmix_->Mix(*samples, mixed_);
   const auto* interleaved = reinterpret_cast<const std::uint8_t*>(mixed_.data());
   Convert(&interleaved, frame.nb_samples);
 }

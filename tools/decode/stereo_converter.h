@@ -76,7 +76,6 @@ class StereoConverter {
 
   ResamplerHandle resampler_;
   std::optional<StereoDownmix> downmix_;  // for more than two channels
-  std::vector<std::vector<double>> channelSamples_;
   std::vector<std::int16_t> mixed_;
   bool shapeKnown_ = false;
   FrameShape shape_;
