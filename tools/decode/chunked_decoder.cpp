@@ -25,11 +25,16 @@ extern "C" {
 namespace tessaly::cut {
 namespace {
 
-// Chunks in flight per thread: enough to keep every thread busy. With the
-// threads capped (ChunkedDecoder::kMaxThreads) the chunks read ahead of the
-// analysis, and so the memory, are bounded whatever the threads asked for
-// and however long the recording.
-constexpr std::size_t kChunksPerThread = 2;
+// Chunks in flight beyond one a thread: a thread that finishes a chunk finds
+// the next waiting, without each thread holding two chunks of audio. With
+// the threads capped (ChunkedDecoder::kMaxThreads) the chunks read ahead of
+// the analysis, and so the memory, are bounded whatever the threads asked
+// for and however long the recording.
+constexpr std::size_t kQueuedChunks = 2;
+// Threads decoding at the start; more are added while the analysis waits on
+// them (ChunkedDecoder::Impl::NextChunk), up to the threads asked for.
+constexpr std::size_t kFirstThreads = 2;
+constexpr int kWaitsBeforeAnotherThread = 2;
 // Packets decoded before each chunk and thrown away. One clean frame sets
 // the decoders' state; the second covers a damaged frame before it, whose
 // concealment leans on the frames before it.
@@ -225,7 +230,7 @@ class ChunkedDecoder::Impl {
   const std::string& ReadError() const { return readError_; }
   const std::optional<Handover>& HandedOver() const { return handover_; }
   std::int64_t PacketsRead() const { return packetsRead_; }
-  int Threads() const { return static_cast<int>(threadCount_); }
+  int Threads() const { return static_cast<int>(workers_.size()); }
 
  private:
   std::unique_ptr<DecoderState> NewState();
@@ -250,6 +255,7 @@ class ChunkedDecoder::Impl {
   PacketHandle FreshPacket();
   void Recycle(PacketHandle packet);
   void FillPipeline();
+  std::size_t ChunksInFlight() const { return workers_.size() + kQueuedChunks; }
   bool NextChunk();
 
   const AVCodec& decoder_;
@@ -263,7 +269,11 @@ class ChunkedDecoder::Impl {
   std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> parameters_{
       nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
   AVRational timeBase_{1, 1};
-  std::size_t threadCount_ = 0;
+  // The threads that may decode; they start at two and grow one at a time
+  // (see NextChunk), so only as many run as the analysis can use.
+  std::size_t maxThreads_ = 0;
+  std::int64_t chunksTaken_ = 0;
+  int waitsInARow_ = 0;                     // chunks in a row the reader waited on, decoders behind
   std::deque<PacketHandle> carried_;        // the last packets read, the next chunk's warm-up
   PacketHandle firstPacket_;                // read by Open, the first of the first chunk
   std::vector<PacketHandle> sparePackets_;  // unreferenced, for the reader to fill again
@@ -347,8 +357,10 @@ Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, i
       return Outcome::Failure("the stream has no first AAC packet to check for noise substitution");
     }
   }
-  threadCount_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
-  for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
+  maxThreads_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
+  for (std::size_t i = 0; i < std::min<std::size_t>(kFirstThreads, maxThreads_); ++i) {
+    workers_.emplace_back([this] { Work(); });
+  }
   return Succeeded();
 }
 
@@ -594,7 +606,7 @@ void ChunkedDecoder::Impl::Recycle(PacketHandle packet) {
 }
 
 void ChunkedDecoder::Impl::FillPipeline() {
-  while (!demuxEnded_ && inOrder_.size() < kChunksPerThread * threadCount_) {
+  while (!demuxEnded_ && inOrder_.size() < ChunksInFlight()) {
     auto chunk = std::make_shared<Chunk>();
     if (!spareStores_.empty()) {
       chunk->store = std::move(spareStores_.back());
@@ -615,6 +627,23 @@ bool ChunkedDecoder::Impl::NextChunk() {
   if (inOrder_.empty()) return false;
   std::shared_ptr<Chunk> next = inOrder_.front();
   inOrder_.pop_front();
+  bool decodersBehind = false;
+  {
+    std::lock_guard lock(mutex_);
+    // The analysis waits for audio while chunks already read wait for a
+    // decoder: the reader keeps up and the decoders do not. (The first chunk
+    // is waited for however many decode.)
+    decodersBehind = !next->done && !todo_.empty() && chunksTaken_ > 0;
+  }
+  ++chunksTaken_;
+  // Waiting once may be a hiccup of a loaded machine; waiting on two chunks
+  // running is the decoders' pace.
+  waitsInARow_ = decodersBehind ? waitsInARow_ + 1 : 0;
+  if (waitsInARow_ >= kWaitsBeforeAnotherThread && workers_.size() < maxThreads_) {
+    waitsInARow_ = 0;
+    workers_.emplace_back([this] { Work(); });
+    FillPipeline();  // the new thread's chunks
+  }
   {
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return next->done; });
@@ -653,7 +682,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
   channelsSeen_ = std::max(channelsSeen_, next->ownChannels);
   if (current_) {
     std::lock_guard lock(mutex_);
-    if (sparePcm_.size() < kChunksPerThread * threadCount_) {
+    if (sparePcm_.size() < ChunksInFlight()) {
       sparePcm_.push_back(std::move(current_->pcm));
     }
     current_->store.Clear();
