@@ -156,10 +156,12 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
 }
 
 bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
-  // Only a local file read as far as its header says (not standard input,
-  // not a WAV file read past its 4 GiB header to its end).
-  if (source.localPath.empty() || source.wavToEnd) return false;
-  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
+  // Only a local file (not standard input), read as far as its header says
+  // or, past the 4 GiB a header can describe, to its end.
+  if (source.localPath.empty()) return false;
+  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_,
+                                     source.wavToEnd ? WavDirectReader::Extent::kToEndOfFile
+                                                     : WavDirectReader::Extent::kAsDeclared);
   if (!direct_) return false;
   const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
   info_.inputRate = codec.sample_rate;
