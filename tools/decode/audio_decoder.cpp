@@ -74,6 +74,7 @@ class AudioDecoder::Impl {
 
   const AudioStreamInfo& Info() const { return info_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
+  bool ReadsStraightFromFile() const { return direct_ != nullptr; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
   }
@@ -388,6 +389,10 @@ std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
 std::int64_t AudioDecoder::FramesDelivered() const {
   return impl_->FramesDelivered();
 }
+bool AudioDecoder::ReadsStraightFromFile() const {
+  return impl_->ReadsStraightFromFile();
+}
+
 std::int64_t AudioDecoder::DecodeErrors() const {
   return impl_->DecodeErrors();
 }
