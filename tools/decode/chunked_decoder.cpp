@@ -39,8 +39,6 @@ constexpr int kWaitsBeforeAnotherThread = 2;
 // the decoders' state; the second covers a damaged frame before it, whose
 // concealment leans on the frames before it.
 constexpr std::size_t kWarmupPackets = 2;
-// Frames taken from the converter at a time.
-constexpr std::size_t kTakeFrames = 4096;
 
 // One decoder with its converter: the state that a sequential decode carries
 // from packet to packet.
@@ -54,36 +52,66 @@ struct DecoderState {
 // the packets are read. The demuxer allocates a buffer for every packet; given
 // back at once, its next allocation reuses the block just freed, where
 // thousands of packets held for the chunks in flight would leave the heap to
-// search through. The blocks are kept for the next chunk.
+// search through. Each packet holds a reference to its block, so a decoder
+// takes the packet by reference instead of copying it into a buffer of its
+// own; a block is filled again only once no packet refers to it any more.
 class PacketStore {
  public:
   // Copies the payload of `packet` here (with the zeroed padding decoders
-  // read past the end) and points the packet at the copy, which it does not
-  // own.
-  void Take(AVPacket& packet) {
+  // read past the end) and points the packet at the copy, with a reference
+  // to its block; false when there is no memory for the block or the
+  // reference.
+  bool Take(AVPacket& packet) {
     const auto need = static_cast<std::size_t>(packet.size) + AV_INPUT_BUFFER_PADDING_SIZE;
-    while (current_ < blocks_.size() && blocks_[current_].size() - used_ < need) {
+    while (current_ < blocks_.size() && Room(current_) < need) {
       ++current_;
       used_ = 0;
     }
-    if (current_ == blocks_.size()) blocks_.emplace_back(std::max(kBlockBytes, need));
-    std::uint8_t* copy = blocks_[current_].data() + used_;
+    if (current_ == blocks_.size()) {
+      blocks_.emplace_back(av_buffer_alloc(std::max(kBlockBytes, need)));
+      if (!blocks_.back()) {
+        blocks_.pop_back();
+        return false;
+      }
+    }
+    AVBufferRef* block = blocks_[current_].get();
+    std::uint8_t* copy = block->data + used_;
+    AVBufferRef* reference = av_buffer_ref(block);
+    if (reference == nullptr) return false;
     if (packet.size > 0) std::memcpy(copy, packet.data, static_cast<std::size_t>(packet.size));
     std::memset(copy + packet.size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     used_ += (need + kAlignment - 1) / kAlignment * kAlignment;
+    // The reference shows only this packet's payload.
+    reference->data = copy;
+    reference->size = need;
     av_buffer_unref(&packet.buf);
+    packet.buf = reference;
     packet.data = copy;
+    return true;
   }
-  // Forgets the payloads, keeping the blocks.
+  // Forgets the payloads. A block that a packet still refers to (one a
+  // decoder keeps, or a carried warm-up packet) is let go, to be freed with
+  // its last reference; the others are kept for the next chunk.
   void Clear() {
+    std::erase_if(
+        blocks_, [](const BufferHandle& block) { return av_buffer_is_writable(block.get()) == 0; });
     current_ = 0;
     used_ = 0;
   }
 
  private:
+  struct BufferFreer {
+    void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
+  };
+  using BufferHandle = std::unique_ptr<AVBufferRef, BufferFreer>;
+
+  std::size_t Room(std::size_t block) const {
+    return static_cast<std::size_t>(blocks_[block]->size) - used_;
+  }
+
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
   static constexpr std::size_t kAlignment = 64;
-  std::vector<std::vector<std::uint8_t>> blocks_;
+  std::vector<BufferHandle> blocks_;
   std::size_t current_ = 0;
   std::size_t used_ = 0;
 };
@@ -165,15 +193,6 @@ bool ArrivedIntact(const AVCodec& decoder, const AVPacket& packet) {
   if (decoder.id != AV_CODEC_ID_AC3) return true;
   return packet.size > 4 && av_crc(av_crc_get_table(AV_CRC_16_ANSI), 0, packet.data + 2,
                                    static_cast<std::size_t>(packet.size - 2)) == 0;
-}
-
-void TakeAll(StereoConverter& converter, std::vector<std::int16_t>& pcm) {
-  while (converter.HasUnread()) {
-    const std::size_t start = pcm.size();
-    pcm.resize(start + 2 * kTakeFrames);
-    const std::size_t taken = converter.TakeFrames(pcm.data() + start, kTakeFrames);
-    pcm.resize(start + 2 * taken);
-  }
 }
 
 // AAC: the probe of each chunk (aac_noise_probe.h) is decoded from these.
@@ -380,7 +399,7 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
     if (aac_ && frame.nb_samples != kAacFrameSamples) chunk.proven = false;
     chunk.ownChannels = std::max(chunk.ownChannels, frame.ch_layout.nb_channels);
     state.converter.Accept(frame, rate_);
-    TakeAll(state.converter, chunk.pcm);
+    state.converter.TakeAll(chunk.pcm);
   };
   const std::int64_t failuresBefore = state.converter.Failures();
   for (std::size_t i = chunk.warmup; i < chunk.packets.size(); ++i) {
@@ -393,7 +412,7 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   if (chunk.last) {
     DecodePacket(state, nullptr, chunk.errors, deliver);
     state.converter.Flush();
-    TakeAll(state.converter, chunk.pcm);
+    state.converter.TakeAll(chunk.pcm);
   }
   chunk.errors += state.converter.Failures() - failuresBefore;
 }
@@ -576,7 +595,11 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
       Recycle(std::move(packet));
       continue;
     }
-    chunk.store.Take(*packet);
+    if (!chunk.store.Take(*packet)) {
+      readError_ = "out of memory";
+      demuxEnded_ = true;
+      break;
+    }
     chunk.packets.push_back(std::move(packet));
     ++own;
     ++packetsRead_;

@@ -86,6 +86,12 @@ std::size_t StereoConverter::TakeFrames(std::int16_t* interleaved, std::size_t m
   return count;
 }
 
+void StereoConverter::TakeAll(std::vector<std::int16_t>& out) {
+  out.insert(out.end(), unread_.begin(), unread_.end());
+  unread_ = {};
+  pending_.clear();  // all read; the next audio starts afresh
+}
+
 bool StereoConverter::Rebuild(const FrameShape& shape, const AVChannelLayout& layout,
                               std::uint32_t deliveredRate) {
   resampler_.reset();

@@ -57,6 +57,8 @@ class StereoConverter {
   // Copies up to `maxFrames` stereo frames of the unread audio to
   // `interleaved` and returns how many.
   std::size_t TakeFrames(std::int16_t* interleaved, std::size_t maxFrames);
+  // Appends all the unread audio to `out`, copied once.
+  void TakeAll(std::vector<std::int16_t>& out);
 
  private:
   bool Rebuild(const FrameShape& shape, const AVChannelLayout& layout, std::uint32_t deliveredRate);
