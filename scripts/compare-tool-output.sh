@@ -10,8 +10,8 @@
 # build/release/bin does. The recordings are made with AFTER's
 # make-demo-recording and ffmpeg: the demo WAV, MP2 in a transport stream,
 # AC-3 in a transport stream (also damaged, so chunked decoding hands over to
-# a sequential decode), and AAC in a transport stream. Each is read
-# sequentially (--decode-threads 1) and with the default threads.
+# a sequential decode), AAC in a transport stream, and 5.1 as AC-3 and as
+# WAV. Each is read sequentially (--decode-threads 1) and with the default threads.
 set -euo pipefail
 
 if (($# < 2)); then
@@ -34,6 +34,13 @@ encode() {  # NAME ffmpeg-arguments...
 encode mp2.ts -c:a mp2 -b:a 192k -f mpegts
 encode ac3.ts -c:a ac3 -b:a 192k -f mpegts
 encode aac.ts -c:a aac -b:a 128k -f mpegts
+# 5.1 with different sound in every channel, for the downmix: decoded to
+# planar float from AC-3, packed 16-bit, 32-bit and float from WAV.
+surround='pan=5.1(side)|FL=c0|FR=c1|FC=0.5*c0+0.5*c1|LFE=0.3*c0|SL=0.6*c0|SR=0.7*c1'
+encode ac3-5.1.ts -af "$surround" -c:a ac3 -b:a 384k -f mpegts
+encode s16-5.1.wav -af "$surround" -c:a pcm_s16le
+encode s32-5.1.wav -af "$surround" -c:a pcm_s32le
+encode f32-5.1.wav -af "$surround" -c:a pcm_f32le
 # Junk over stretches of the middle, as a weak signal leaves it.
 cp "$inputs/ac3.ts" "$inputs/ac3-damaged.ts"
 size=$(stat -c %s "$inputs/ac3-damaged.ts")

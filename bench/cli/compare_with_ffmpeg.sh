@@ -26,8 +26,8 @@ done
 mkdir -p "$work"
 
 # Inputs: the demo recording repeated past three hours, cut to exactly 3 h,
-# 60 and 10 minutes; the hour as transport streams with MP2 and AC-3 audio
-# and as Matroska with AAC, once without and once with noise substitution
+# 60 and 10 minutes; the hour as transport streams with MP2, AC-3 and 5.1
+# AC-3 audio (every channel different, for the downmix) and as Matroska with AAC, once without and once with noise substitution
 # (FFmpeg's encoder substitutes noise by default; such a stream is decoded
 # on one thread).
 if [[ ! -s "$work/three.wav" ]]; then
@@ -41,6 +41,10 @@ fi
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a mp2 -b:a 256k -f mpegts "$work/hour-mp2.ts"
 [[ -s "$work/hour-ac3.ts" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a ac3 -b:a 384k -f mpegts "$work/hour-ac3.ts"
+[[ -s "$work/hour-ac3-5.1.ts" ]] ||
+  ffmpeg -nostdin -v error -y -i "$work/hour.wav" \
+    -af 'pan=5.1(side)|FL=c0|FR=c1|FC=0.5*c0+0.5*c1|LFE=0.3*c0|SL=0.6*c0|SR=0.7*c1' \
+    -c:a ac3 -b:a 448k -f mpegts "$work/hour-ac3-5.1.ts"
 [[ -s "$work/hour-aac.mkv" ]] ||
   ffmpeg -nostdin -v error -y -i "$work/hour.wav" -c:a aac -b:a 192k -aac_pns 0 "$work/hour-aac.mkv"
 [[ -s "$work/hour-aac-pns.mkv" ]] ||
@@ -91,6 +95,7 @@ inputs=(
   "60 min 48 kHz WAV|hour.wav|-f null -|0.35|1.0"
   "60 min MP2 transport stream|hour-mp2.ts|-vn -f null -|0.35|0.75"
   "60 min AC-3 transport stream|hour-ac3.ts|-vn -f null -|0.35|1.0"
+  "60 min 5.1 AC-3 transport stream (downmixed)|hour-ac3-5.1.ts|-vn -f null -|0.35|0.75"
   "60 min AAC Matroska|hour-aac.mkv|-vn -f null -|0.35|1.0"
   "60 min AAC Matroska, noise substitution|hour-aac-pns.mkv|-vn -f null -|0.35|1.0"
 )

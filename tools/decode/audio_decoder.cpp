@@ -81,6 +81,7 @@ class AudioDecoder::Impl {
   const PresentationTimeline& Timeline() const { return timeline_; }
   const std::vector<FilledStretch>& Filled() const { return filled_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
+  bool ReadsStraightFromFile() const { return direct_ != nullptr; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
   }
@@ -190,10 +191,13 @@ Outcome AudioDecoder::Impl::Open(const InputSource& source, std::optional<int> a
 }
 
 bool AudioDecoder::Impl::OpenDirect(const InputSource& source) {
-  // Only a local file read as far as its header says (not standard input,
-  // not a WAV file read past its 4 GiB header to its end).
-  if (source.localPath.empty() || source.wavToEnd || source.ReadInPieces()) return false;
-  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_);
+  // Only a local file (not standard input, not a recording read in pieces),
+  // read as far as its header says or, past the 4 GiB a header can
+  // describe, to its end.
+  if (source.localPath.empty() || source.ReadInPieces()) return false;
+  direct_ = WavDirectReader::TryOpen(source.localPath, *format_, streamIndex_,
+                                     source.wavToEnd ? WavDirectReader::Extent::kToEndOfFile
+                                                     : WavDirectReader::Extent::kAsDeclared);
   if (!direct_) return false;
   const AVCodecParameters& codec = *format_->streams[streamIndex_]->codecpar;
   info_.inputRate = codec.sample_rate;
@@ -500,6 +504,10 @@ std::size_t AudioDecoder::Read(std::span<std::int16_t> interleaved) {
 std::int64_t AudioDecoder::FramesDelivered() const {
   return impl_->FramesDelivered();
 }
+bool AudioDecoder::ReadsStraightFromFile() const {
+  return impl_->ReadsStraightFromFile();
+}
+
 std::int64_t AudioDecoder::DecodeErrors() const {
   return impl_->DecodeErrors();
 }

@@ -60,6 +60,11 @@ class AudioDecoder {
   // returns how many it wrote; 0 only at the end of the stream.
   std::size_t Read(std::span<std::int16_t> interleaved);
 
+  // The samples go from the file into the caller's buffer with nothing in
+  // between (a WAV file of the filter's format): reading costs no more than
+  // a copy, so there is nothing to gain from reading ahead on another thread.
+  bool ReadsStraightFromFile() const;
+
   std::int64_t FramesDelivered() const;
   // Packets or frames that failed to decode and were skipped.
   std::int64_t DecodeErrors() const;

@@ -27,17 +27,20 @@ extern "C" {
 namespace tessaly::cut {
 namespace {
 
-// Chunks in flight per thread: enough to keep every thread busy. With the
-// threads capped (ChunkedDecoder::kMaxThreads) the chunks read ahead of the
-// analysis, and so the memory, are bounded whatever the threads asked for
-// and however long the recording.
-constexpr std::size_t kChunksPerThread = 2;
+// Chunks in flight beyond one a thread: a thread that finishes a chunk finds
+// the next waiting, without each thread holding two chunks of audio. With
+// the threads capped (ChunkedDecoder::kMaxThreads) the chunks read ahead of
+// the analysis, and so the memory, are bounded whatever the threads asked
+// for and however long the recording.
+constexpr std::size_t kQueuedChunks = 2;
+// Threads decoding at the start; more are added while the analysis waits on
+// them (ChunkedDecoder::Impl::NextChunk), up to the threads asked for.
+constexpr std::size_t kFirstThreads = 2;
+constexpr int kWaitsBeforeAnotherThread = 2;
 // Packets decoded before each chunk and thrown away. One clean frame sets
 // the decoders' state; the second covers a damaged frame before it, whose
 // concealment leans on the frames before it.
 constexpr std::size_t kWarmupPackets = 2;
-// Frames taken from the converter at a time.
-constexpr std::size_t kTakeFrames = 4096;
 
 // One decoder with its converter: the state that a sequential decode carries
 // from packet to packet.
@@ -51,36 +54,66 @@ struct DecoderState {
 // the packets are read. The demuxer allocates a buffer for every packet; given
 // back at once, its next allocation reuses the block just freed, where
 // thousands of packets held for the chunks in flight would leave the heap to
-// search through. The blocks are kept for the next chunk.
+// search through. Each packet holds a reference to its block, so a decoder
+// takes the packet by reference instead of copying it into a buffer of its
+// own; a block is filled again only once no packet refers to it any more.
 class PacketStore {
  public:
   // Copies the payload of `packet` here (with the zeroed padding decoders
-  // read past the end) and points the packet at the copy, which it does not
-  // own.
-  void Take(AVPacket& packet) {
+  // read past the end) and points the packet at the copy, with a reference
+  // to its block; false when there is no memory for the block or the
+  // reference.
+  bool Take(AVPacket& packet) {
     const auto need = static_cast<std::size_t>(packet.size) + AV_INPUT_BUFFER_PADDING_SIZE;
-    while (current_ < blocks_.size() && blocks_[current_].size() - used_ < need) {
+    while (current_ < blocks_.size() && Room(current_) < need) {
       ++current_;
       used_ = 0;
     }
-    if (current_ == blocks_.size()) blocks_.emplace_back(std::max(kBlockBytes, need));
-    std::uint8_t* copy = blocks_[current_].data() + used_;
+    if (current_ == blocks_.size()) {
+      blocks_.emplace_back(av_buffer_alloc(std::max(kBlockBytes, need)));
+      if (!blocks_.back()) {
+        blocks_.pop_back();
+        return false;
+      }
+    }
+    AVBufferRef* block = blocks_[current_].get();
+    std::uint8_t* copy = block->data + used_;
+    AVBufferRef* reference = av_buffer_ref(block);
+    if (reference == nullptr) return false;
     if (packet.size > 0) std::memcpy(copy, packet.data, static_cast<std::size_t>(packet.size));
     std::memset(copy + packet.size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
     used_ += (need + kAlignment - 1) / kAlignment * kAlignment;
+    // The reference shows only this packet's payload.
+    reference->data = copy;
+    reference->size = need;
     av_buffer_unref(&packet.buf);
+    packet.buf = reference;
     packet.data = copy;
+    return true;
   }
-  // Forgets the payloads, keeping the blocks.
+  // Forgets the payloads. A block that a packet still refers to (one a
+  // decoder keeps, or a carried warm-up packet) is let go, to be freed with
+  // its last reference; the others are kept for the next chunk.
   void Clear() {
+    std::erase_if(
+        blocks_, [](const BufferHandle& block) { return av_buffer_is_writable(block.get()) == 0; });
     current_ = 0;
     used_ = 0;
   }
 
  private:
+  struct BufferFreer {
+    void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
+  };
+  using BufferHandle = std::unique_ptr<AVBufferRef, BufferFreer>;
+
+  std::size_t Room(std::size_t block) const {
+    return static_cast<std::size_t>(blocks_[block]->size) - used_;
+  }
+
   static constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
   static constexpr std::size_t kAlignment = 64;
-  std::vector<std::vector<std::uint8_t>> blocks_;
+  std::vector<BufferHandle> blocks_;
   std::size_t current_ = 0;
   std::size_t used_ = 0;
 };
@@ -166,15 +199,6 @@ bool ArrivedIntact(const AVCodec& decoder, const AVPacket& packet) {
                                    static_cast<std::size_t>(packet.size - 2)) == 0;
 }
 
-void TakeAll(StereoConverter& converter, std::vector<std::int16_t>& pcm) {
-  while (converter.HasUnread()) {
-    const std::size_t start = pcm.size();
-    pcm.resize(start + 2 * kTakeFrames);
-    const std::size_t taken = converter.TakeFrames(pcm.data() + start, kTakeFrames);
-    pcm.resize(start + 2 * taken);
-  }
-}
-
 // AAC: the probe of each chunk (aac_noise_probe.h) is decoded from these.
 std::span<const std::uint8_t> PacketBytes(const AVPacket& packet) {
   if (packet.data == nullptr || packet.size <= 0) return {};
@@ -229,7 +253,7 @@ class ChunkedDecoder::Impl {
   const std::string& ReadError() const { return readError_; }
   const std::optional<Handover>& HandedOver() const { return handover_; }
   std::int64_t PacketsRead() const { return packetsRead_; }
-  int Threads() const { return static_cast<int>(threadCount_); }
+  int Threads() const { return static_cast<int>(workers_.size()); }
   std::vector<FrameStamp> TakeStamps() { return std::exchange(stamps_, {}); }
   bool StampsWaiting() const { return !stamps_.empty(); }
   void PauseAtNewChunks() { pauseAtNewChunks_ = true; }
@@ -257,6 +281,7 @@ class ChunkedDecoder::Impl {
   PacketHandle FreshPacket();
   void Recycle(PacketHandle packet);
   void FillPipeline();
+  std::size_t ChunksInFlight() const { return workers_.size() + kQueuedChunks; }
   bool NextChunk();
 
   const AVCodec& decoder_;
@@ -271,7 +296,11 @@ class ChunkedDecoder::Impl {
   std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> parameters_{
       nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
   AVRational timeBase_{1, 1};
-  std::size_t threadCount_ = 0;
+  // The threads that may decode; they start at two and grow one at a time
+  // (see NextChunk), so only as many run as the analysis can use.
+  std::size_t maxThreads_ = 0;
+  std::int64_t chunksTaken_ = 0;
+  int waitsInARow_ = 0;                     // chunks in a row the reader waited on, decoders behind
   std::deque<PacketHandle> carried_;        // the last packets read, the next chunk's warm-up
   PacketHandle firstPacket_;                // read by Open, the first of the first chunk
   std::vector<PacketHandle> sparePackets_;  // unreferenced, for the reader to fill again
@@ -359,8 +388,10 @@ Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, i
       return Outcome::Failure("the stream has no first AAC packet to check for noise substitution");
     }
   }
-  threadCount_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
-  for (std::size_t i = 0; i < threadCount_; ++i) workers_.emplace_back([this] { Work(); });
+  maxThreads_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
+  for (std::size_t i = 0; i < std::min<std::size_t>(kFirstThreads, maxThreads_); ++i) {
+    workers_.emplace_back([this] { Work(); });
+  }
   return Succeeded();
 }
 
@@ -387,7 +418,7 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
     }
     chunk.framesAccepted += DeliveredFramesOf(frame, rate_);
     state.converter.Accept(frame, rate_);
-    TakeAll(state.converter, chunk.pcm);
+    state.converter.TakeAll(chunk.pcm);
   };
   const std::int64_t failuresBefore = state.converter.Failures();
   for (std::size_t i = chunk.warmup; i < chunk.packets.size(); ++i) {
@@ -400,7 +431,7 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
   if (chunk.last) {
     DecodePacket(state, nullptr, chunk.errors, deliver);
     state.converter.Flush();
-    TakeAll(state.converter, chunk.pcm);
+    state.converter.TakeAll(chunk.pcm);
   }
   chunk.errors += state.converter.Failures() - failuresBefore;
 }
@@ -583,7 +614,11 @@ bool ChunkedDecoder::Impl::ReadChunk(Chunk& chunk) {
       Recycle(std::move(packet));
       continue;
     }
-    chunk.store.Take(*packet);
+    if (!chunk.store.Take(*packet)) {
+      readError_ = "out of memory";
+      demuxEnded_ = true;
+      break;
+    }
     chunk.packets.push_back(std::move(packet));
     ++own;
     ++packetsRead_;
@@ -613,7 +648,7 @@ void ChunkedDecoder::Impl::Recycle(PacketHandle packet) {
 }
 
 void ChunkedDecoder::Impl::FillPipeline() {
-  while (!demuxEnded_ && inOrder_.size() < kChunksPerThread * threadCount_) {
+  while (!demuxEnded_ && inOrder_.size() < ChunksInFlight()) {
     auto chunk = std::make_shared<Chunk>();
     if (!spareStores_.empty()) {
       chunk->store = std::move(spareStores_.back());
@@ -634,6 +669,23 @@ bool ChunkedDecoder::Impl::NextChunk() {
   if (inOrder_.empty()) return false;
   std::shared_ptr<Chunk> next = inOrder_.front();
   inOrder_.pop_front();
+  bool decodersBehind = false;
+  {
+    std::lock_guard lock(mutex_);
+    // The analysis waits for audio while chunks already read wait for a
+    // decoder: the reader keeps up and the decoders do not. (The first chunk
+    // is waited for however many decode.)
+    decodersBehind = !next->done && !todo_.empty() && chunksTaken_ > 0;
+  }
+  ++chunksTaken_;
+  // Waiting once may be a hiccup of a loaded machine; waiting on two chunks
+  // running is the decoders' pace.
+  waitsInARow_ = decodersBehind ? waitsInARow_ + 1 : 0;
+  if (waitsInARow_ >= kWaitsBeforeAnotherThread && workers_.size() < maxThreads_) {
+    waitsInARow_ = 0;
+    workers_.emplace_back([this] { Work(); });
+    FillPipeline();  // the new thread's chunks
+  }
   {
     std::unique_lock lock(mutex_);
     finished_.wait(lock, [&] { return next->done; });
@@ -674,7 +726,7 @@ bool ChunkedDecoder::Impl::NextChunk() {
   channelsSeen_ = std::max(channelsSeen_, next->ownChannels);
   if (current_) {
     std::lock_guard lock(mutex_);
-    if (sparePcm_.size() < kChunksPerThread * threadCount_) {
+    if (sparePcm_.size() < ChunksInFlight()) {
       sparePcm_.push_back(std::move(current_->pcm));
     }
     current_->store.Clear();

@@ -19,9 +19,13 @@
 // decode would;
 // for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
 // over to the caller's one sequential decode, which skips the audio already
-// delivered. At most two chunks a thread are in flight, on kMaxThreads
-// threads at most, so memory stays flat in the length of the recording and
-// in the threads asked for.
+// delivered. Decoding starts on two threads; one more is added each time
+// the reader waits for a chunk while chunks already read wait for a thread
+// (the decoders, not the demuxer, hold the analysis up), up to the threads
+// asked for and kMaxThreads. So threads that would only wait are never
+// started, whatever the processor and the load. One chunk a thread and two
+// more are in flight, so memory stays flat in the length of the recording
+// and in the threads asked for.
 #pragma once
 
 #include <cstdint>
@@ -57,12 +61,13 @@ class ChunkedDecoder {
   // Threads used at most, whatever is asked: the chunks are taken in order by
   // one reader and one analysis, which six to eight threads already outpace
   // (a 3 h AC-3 recording took 5.2 s on one thread, 1.3 s on six, 1.35 s on
-  // eight and 1.6 s on 64). Two chunks are in flight per thread, so at most
-  // 16: under 40 MB of PCM (AC-3's long frames), as much again kept for reuse.
+  // eight and 1.6 s on 64). A chunk in flight per thread and two more, so at
+  // most 10: under 25 MB of PCM (AC-3's long frames), as much again kept for
+  // reuse.
   static constexpr int kMaxThreads = 8;
 
   // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
-  // `decoder` on `threads` threads (at least 2, at most kMaxThreads used), in chunks of
+  // `decoder` on up to `threads` threads (at least 2, at most kMaxThreads used), in chunks of
   // `chunkPackets` packets; or why not
   // (the file cannot be opened again, no such stream, the decoder refuses it).
   static Result<std::unique_ptr<ChunkedDecoder>> Open(const InputSource& source, int streamIndex,
@@ -93,7 +98,8 @@ class ChunkedDecoder {
   // Packets of the stream read so far, those of the chunks in flight
   // included: how far reading is ahead of what Read delivered.
   std::int64_t PacketsRead() const;
-  // The threads decoding.
+  // The threads decoding so far: two at first (or one fewer if asked), more
+  // while the decoders hold the reader up.
   int Threads() const;
   // The timestamps of the frames delivered by Read so far and not yet taken,
   // positions counted over the whole stream; a chunk's stamps come with its

@@ -1,12 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/decode/decoded_samples.h"
 
-#include <cstdint>
 #include <cstring>
-
-extern "C" {
-#include <libavutil/samplefmt.h>
-}
 
 namespace tessaly::cut {
 namespace {
@@ -18,51 +13,86 @@ Sample Load(const std::uint8_t* bytes) {
   return value;
 }
 
-double OnSixteenBitScale(AVSampleFormat format, const std::uint8_t* bytes) {
-  switch (format) {
-    case AV_SAMPLE_FMT_U8:
-      return (static_cast<double>(*bytes) - 128.0) * 256.0;
-    case AV_SAMPLE_FMT_S16:
-      return Load<std::int16_t>(bytes);
-    case AV_SAMPLE_FMT_S32:
-      return Load<std::int32_t>(bytes) / 65536.0;
-    case AV_SAMPLE_FMT_S64:
-      return static_cast<double>(Load<std::int64_t>(bytes)) / 281474976710656.0;
-    case AV_SAMPLE_FMT_FLT:
-      return static_cast<double>(Load<float>(bytes)) * 32768.0;
-    case AV_SAMPLE_FMT_DBL:
-      return Load<double>(bytes) * 32768.0;
-    default:
-      return 0.0;
+// One loop per format, each applying its format's scale; `stride` is in
+// bytes (the sample width for planar frames, a whole frame for packed ones).
+// Planar samples get a loop of their own, which reads whole vectors.
+template <typename Sample, typename Scale>
+void ReadAs(const std::uint8_t* bytes, std::size_t stride, std::size_t count, double* out,
+            Scale scale) {
+  if (stride == sizeof(Sample)) {
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = scale(Load<Sample>(bytes + i * sizeof(Sample)));
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = scale(Load<Sample>(bytes + i * stride));
   }
 }
 
 }  // namespace
 
-bool ReadSamplesAsDouble(const AVFrame& frame, std::vector<std::vector<double>>& planes) {
-  const auto format = static_cast<AVSampleFormat>(frame.format);
-  const AVSampleFormat packed = av_get_packed_sample_fmt(format);
-  if (packed == AV_SAMPLE_FMT_NONE || packed == AV_SAMPLE_FMT_NB ||
-      av_get_bytes_per_sample(packed) == 0) {
-    return false;
+std::optional<DecodedSamples> DecodedSamples::Of(const AVFrame& frame) {
+  const AVSampleFormat packed = av_get_packed_sample_fmt(static_cast<AVSampleFormat>(frame.format));
+  switch (packed) {
+    case AV_SAMPLE_FMT_U8:
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_S64:
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_DBL:
+      return DecodedSamples(frame, packed);
+    default:
+      return std::nullopt;
   }
-  const bool planar = av_sample_fmt_is_planar(format) != 0;
-  const int channels = frame.ch_layout.nb_channels;
-  const int frames = frame.nb_samples;
-  const auto width = static_cast<std::size_t>(av_get_bytes_per_sample(packed));
-  planes.resize(static_cast<std::size_t>(channels));
-  for (int c = 0; c < channels; ++c) {
-    std::vector<double>& plane = planes[static_cast<std::size_t>(c)];
-    plane.resize(static_cast<std::size_t>(frames));
-    const std::uint8_t* base = planar ? frame.extended_data[c] : frame.extended_data[0];
-    const std::size_t offset = planar ? 0 : static_cast<std::size_t>(c) * width;
-    const std::size_t stride = planar ? width : static_cast<std::size_t>(channels) * width;
-    for (int i = 0; i < frames; ++i) {
-      plane[static_cast<std::size_t>(i)] =
-          OnSixteenBitScale(packed, base + offset + static_cast<std::size_t>(i) * stride);
-    }
+}
+
+DecodedSamples::DecodedSamples(const AVFrame& frame, AVSampleFormat packed)
+    : frame_(&frame),
+      packed_(packed),
+      planar_(av_sample_fmt_is_planar(static_cast<AVSampleFormat>(frame.format)) != 0),
+      channels_(frame.ch_layout.nb_channels),
+      frames_(frame.nb_samples > 0 ? static_cast<std::size_t>(frame.nb_samples) : 0),
+      width_(static_cast<std::size_t>(av_get_bytes_per_sample(packed))) {}
+
+const float* DecodedSamples::PlanarFloats(int channel) const {
+  if (!planar_ || packed_ != AV_SAMPLE_FMT_FLT) return nullptr;
+  return reinterpret_cast<const float*>(frame_->extended_data[channel]);
+}
+
+void DecodedSamples::Read(int channel, std::size_t first, std::size_t count, double* out) const {
+  const std::uint8_t* base = planar_ ? frame_->extended_data[channel] : frame_->extended_data[0];
+  const std::size_t offset = planar_ ? 0 : static_cast<std::size_t>(channel) * width_;
+  const std::size_t stride = planar_ ? width_ : static_cast<std::size_t>(channels_) * width_;
+  const std::uint8_t* bytes = base + offset + first * stride;
+  switch (packed_) {
+    case AV_SAMPLE_FMT_U8:
+      ReadAs<std::uint8_t>(bytes, stride, count, out,
+                           [](std::uint8_t s) { return (static_cast<double>(s) - 128.0) * 256.0; });
+      break;
+    case AV_SAMPLE_FMT_S16:
+      ReadAs<std::int16_t>(bytes, stride, count, out,
+                           [](std::int16_t s) { return static_cast<double>(s); });
+      break;
+    case AV_SAMPLE_FMT_S32:
+      ReadAs<std::int32_t>(bytes, stride, count, out,
+                           [](std::int32_t s) { return static_cast<double>(s) / 65536.0; });
+      break;
+    case AV_SAMPLE_FMT_S64:
+      ReadAs<std::int64_t>(bytes, stride, count, out, [](std::int64_t s) {
+        return static_cast<double>(s) / 281474976710656.0;
+      });
+      break;
+    case AV_SAMPLE_FMT_FLT:
+      ReadAs<float>(bytes, stride, count, out,
+                    [](float s) { return static_cast<double>(s) * 32768.0; });
+      break;
+    case AV_SAMPLE_FMT_DBL:
+      ReadAs<double>(bytes, stride, count, out, [](double s) { return s * 32768.0; });
+      break;
+    default:
+      break;  // Of() admits no other format
   }
-  return true;
 }
 
 }  // namespace tessaly::cut

@@ -86,6 +86,12 @@ std::size_t StereoConverter::TakeFrames(std::int16_t* interleaved, std::size_t m
   return count;
 }
 
+void StereoConverter::TakeAll(std::vector<std::int16_t>& out) {
+  out.insert(out.end(), unread_.begin(), unread_.end());
+  unread_ = {};
+  pending_.clear();  // all read; the next audio starts afresh
+}
+
 bool StereoConverter::Rebuild(const FrameShape& shape, const AVChannelLayout& layout,
                               std::uint32_t deliveredRate) {
   resampler_.reset();
@@ -153,22 +159,17 @@ void StereoConverter::Convert(const std::uint8_t* const* planes, int frames) {
 }
 
 void StereoConverter::Downmix(const AVFrame& frame) {
-  if (!ReadSamplesAsDouble(frame, channelSamples_)) {
+  const std::optional<DecodedSamples> samples = DecodedSamples::Of(frame);
+  if (!samples) {
     ++failures_;
     return;
   }
-  std::vector<const double*> planes;
-  planes.reserve(channelSamples_.size());
-  for (const std::vector<double>& channel : channelSamples_) {
-    planes.push_back(channel.data());
-  }
-  const auto frames = static_cast<std::size_t>(frame.nb_samples);
   if (!resampler_) {
-    downmix_->Mix(planes, frames, pending_);
+    downmix_->Mix(*samples, pending_);
     return;
   }
   mixed_.clear();
-  downmix_->Mix(planes, frames, mixed_);
+  downmix_->Mix(*samples, mixed_);
   const auto* interleaved = reinterpret_cast<const std::uint8_t*>(mixed_.data());
   Convert(&interleaved, frame.nb_samples);
 }

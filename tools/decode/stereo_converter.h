@@ -57,6 +57,8 @@ class StereoConverter {
   // Copies up to `maxFrames` stereo frames of the unread audio to
   // `interleaved` and returns how many.
   std::size_t TakeFrames(std::int16_t* interleaved, std::size_t maxFrames);
+  // Appends all the unread audio to `out`, copied once.
+  void TakeAll(std::vector<std::int16_t>& out);
 
  private:
   bool Rebuild(const FrameShape& shape, const AVChannelLayout& layout, std::uint32_t deliveredRate);
@@ -76,7 +78,6 @@ class StereoConverter {
 
   ResamplerHandle resampler_;
   std::optional<StereoDownmix> downmix_;  // for more than two channels
-  std::vector<std::vector<double>> channelSamples_;
   std::vector<std::int16_t> mixed_;
   bool shapeKnown_ = false;
   FrameShape shape_;

@@ -2,6 +2,7 @@
 #include "tools/decode/stereo_downmix.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tessaly::cut {
@@ -10,19 +11,9 @@ namespace {
 // -3 dB: the usual weight of centre and surround channels in a stereo fold.
 const double kMinusThreeDb = 1.0 / std::sqrt(2.0);
 
-std::int16_t RoundAndClip(double value, std::int64_t& clipped) {
-  if (std::isnan(value)) return 0;  // a float stream can carry NaNs; they have no level
-  const double rounded = std::nearbyint(value);
-  if (rounded > 32767.0) {
-    ++clipped;
-    return 32767;
-  }
-  if (rounded < -32768.0) {
-    ++clipped;
-    return -32768;
-  }
-  return static_cast<std::int16_t>(rounded);
-}
+// Frames mixed at a time: the sums and one converted row stay in the first
+// level cache.
+constexpr std::size_t kBlockFrames = 256;
 
 std::string ChannelName(AVChannel channel) {
   char name[32] = {};
@@ -87,7 +78,8 @@ std::vector<AVChannel> ChannelsOf(const AVChannelLayout& layout) {
   return channels;
 }
 
-StereoDownmix::StereoDownmix(std::vector<AVChannel> channels) : channels_(std::move(channels)) {
+StereoDownmix::StereoDownmix(std::vector<AVChannel> channels, MixVariant variant)
+    : channels_(std::move(channels)), kernels_(MixKernelsFor(variant)) {
   for (const AVChannel channel : channels_) {
     gains_.push_back(DownmixGains(channel));
   }
@@ -111,26 +103,57 @@ std::string StereoDownmix::Describe() const {
   return text;
 }
 
-std::int64_t StereoDownmix::Mix(std::span<const double* const> planes, std::size_t frames,
-                                std::vector<std::int16_t>& out) const {
+template <typename AddChannel>
+std::int64_t StereoDownmix::MixBlocks(std::size_t channels, std::size_t frames,
+                                      AddChannel addChannel, std::vector<std::int16_t>& out) const {
   std::int64_t clipped = 0;
   const std::size_t start = out.size();
   out.resize(start + 2 * frames);
-  const std::size_t channels = std::min(planes.size(), gains_.size());
-  for (std::size_t i = 0; i < frames; ++i) {
+  std::array<double, kBlockFrames> left;
+  std::array<double, kBlockFrames> right;
+  for (std::size_t first = 0; first < frames; first += kBlockFrames) {
+    const std::size_t count = std::min(kBlockFrames, frames - first);
+    left.fill(0.0);
+    right.fill(0.0);
     // Summed in channel order, so the result does not depend on how the
-    // stream was cut into frames.
-    double left = 0.0;
-    double right = 0.0;
+    // stream was cut into frames or blocks.
     for (std::size_t c = 0; c < channels; ++c) {
-      const double sample = planes[c][i];
-      left += gains_[c].left * sample;
-      right += gains_[c].right * sample;
+      addChannel(c, first, count, left.data(), right.data());
     }
-    out[start + 2 * i] = RoundAndClip(left, clipped);
-    out[start + 2 * i + 1] = RoundAndClip(right, clipped);
+    clipped += kernels_.roundClipInterleave(left.data(), right.data(), count,
+                                            out.data() + start + 2 * first);
   }
   return clipped;
+}
+
+std::int64_t StereoDownmix::Mix(std::span<const double* const> planes, std::size_t frames,
+                                std::vector<std::int16_t>& out) const {
+  return MixBlocks(
+      std::min(planes.size(), gains_.size()), frames,
+      [this, planes](std::size_t c, std::size_t first, std::size_t count, double* left,
+                     double* right) {
+        kernels_.addScaled(planes[c] + first, count, gains_[c], left, right);
+      },
+      out);
+}
+
+std::int64_t StereoDownmix::Mix(const DecodedSamples& samples,
+                                std::vector<std::int16_t>& out) const {
+  std::array<double, kBlockFrames> row;
+  return MixBlocks(
+      std::min(static_cast<std::size_t>(samples.Channels()), gains_.size()), samples.Frames(),
+      [this, &samples, &row](std::size_t c, std::size_t first, std::size_t count, double* left,
+                             double* right) {
+        const auto channel = static_cast<int>(c);
+        // Planar float, what most decoders give, is converted on the way in.
+        if (const float* floats = samples.PlanarFloats(channel)) {
+          kernels_.addScaledFloats(floats + first, count, gains_[c], left, right);
+          return;
+        }
+        samples.Read(channel, first, count, row.data());
+        kernels_.addScaled(row.data(), count, gains_[c], left, right);
+      },
+      out);
 }
 
 }  // namespace tessaly::cut

@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/decode/decoded_samples.h"
+#include "tools/decode/mix_kernels.h"
+#include "tools/decode/stereo_gains.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
 namespace tessaly::cut {
-
-struct StereoGains {
-  double left = 0.0;
-  double right = 0.0;
-
-  friend bool operator==(const StereoGains&, const StereoGains&) = default;
-};
 
 // The gains of one input channel.
 StereoGains DownmixGains(AVChannel channel);
@@ -35,8 +32,10 @@ std::vector<AVChannel> ChannelsOf(const AVChannelLayout& layout);
 
 class StereoDownmix {
  public:
-  // `channels` in the order of the decoded frame's channels.
-  explicit StereoDownmix(std::vector<AVChannel> channels);
+  // `channels` in the order of the decoded frame's channels; every variant
+  // of the kernels gives the same samples.
+  explicit StereoDownmix(std::vector<AVChannel> channels,
+                         MixVariant variant = SupportedMixVariants().back());
 
   // The layout's channels with their gains, for -v; for example
   // "FL>L, FR>R, FC>L+R -3 dB, LFE dropped, SL>L -3 dB, SR>R -3 dB".
@@ -47,10 +46,21 @@ class StereoDownmix {
   // interleaved stereo frames to `out`; returns how many samples clipped.
   std::int64_t Mix(std::span<const double* const> planes, std::size_t frames,
                    std::vector<std::int16_t>& out) const;
+  // The same for a whole decoded frame, read a block at a time, so the
+  // channels are never copied out in full.
+  std::int64_t Mix(const DecodedSamples& samples, std::vector<std::int16_t>& out) const;
 
  private:
+  // Mixes `frames` frames block by block; `addChannel(c, first, count,
+  // left, right)` adds samples [first, first + count) of channel c, with its
+  // gains, to the block's sums.
+  template <typename AddChannel>
+  std::int64_t MixBlocks(std::size_t channels, std::size_t frames, AddChannel addChannel,
+                         std::vector<std::int16_t>& out) const;
+
   std::vector<AVChannel> channels_;
   std::vector<StereoGains> gains_;
+  MixKernels kernels_;
 };
 
 }  // namespace tessaly::cut

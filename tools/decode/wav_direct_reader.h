@@ -20,13 +20,19 @@ namespace tessaly::cut {
 
 class WavDirectReader {
  public:
+  // How far the samples go: as far as the header says, or (a file larger
+  // than a RIFF header can describe, opened with the demuxer ignoring the
+  // header's length) to the end of the file.
+  enum class Extent { kAsDeclared, kToEndOfFile };
+
   // A reader for stream `streamIndex` of the opened `format` (read from
   // `path`) when it qualifies: a WAV file with one 16-bit little-endian
-  // stereo stream at 44100 or 48000 Hz whose length is known. Reads the
-  // first packet of `format` to find where the samples start. Null otherwise
-  // (then `format` is where it was, or back at its first sample).
+  // stereo stream at 44100 or 48000 Hz whose length is known, either from
+  // the header or, to the end of the file, as whole frames. Reads the first
+  // packet of `format` to find where the samples start. Null otherwise (then
+  // `format` is where it was, or back at its first sample).
   static std::unique_ptr<WavDirectReader> TryOpen(const std::string& path, AVFormatContext& format,
-                                                  int streamIndex);
+                                                  int streamIndex, Extent extent);
 
   // Fills `interleaved` with up to interleaved.size() / 2 stereo frames and
   // returns how many; fewer only at the end of the samples or of the file.

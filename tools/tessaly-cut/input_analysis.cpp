@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -102,7 +103,8 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 
 // Runs the decoded audio through the backend, showing progress. The decoder
 // runs on a thread of its own, a few media samples ahead of the graph's
-// streaming thread, which only copies the audio out. A failure of the
+// streaming thread, which only copies the audio out; a WAV file read
+// straight from the file is read on the streaming thread itself. A failure of the
 // decoder is rethrown here. With --verify the same audio also feeds the
 // verification's level measurements, on its way into the graph's buffers.
 Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
@@ -124,12 +126,26 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
       verification->Copy(from, to);
     };
   }
-  DecodeAhead decodeAhead(
-      [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
-      FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
+  // A WAV file read straight into the filter's buffers needs no thread: a
+  // hand-off per buffer would cost more than the read.
+  std::optional<DecodeAhead> decodeAhead;
+  if (!decoder.ReadsStraightFromFile()) {
+    decodeAhead.emplace(
+        [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
+        FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
+  }
+  std::vector<std::int16_t> measured;  // read here first when verification measures on the copy
+  const auto read = [&](std::span<std::int16_t> interleaved) -> std::int64_t {
+    if (decodeAhead) return decodeAhead->Read(interleaved);
+    if (!copy) return static_cast<std::int64_t>(decoder.Read(interleaved));
+    measured.resize(interleaved.size());
+    const std::size_t frames = decoder.Read(measured);
+    copy(std::span<const std::int16_t>(measured).first(2 * frames), interleaved.data());
+    return static_cast<std::int64_t>(frames);
+  };
   std::int64_t framesAnalysed = 0;
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
-    const std::int64_t frames = decodeAhead.Read(interleaved);
+    const std::int64_t frames = read(interleaved);
     if (levels != nullptr && frames > 0) {
       levels->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
     }
@@ -139,9 +155,9 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
   };
   Result<AnalysisLists> analysed =
       backend.Analyse(RequestFor(options, input, info.deliveredRate), pull);
-  decodeAhead.Stop();  // the decoder's counters are safe to read from here on
+  if (decodeAhead) decodeAhead->Stop();  // the decoder's counters are safe to read from here on
   console.EndProgress(job);
-  if (const std::exception_ptr failure = decodeAhead.Failure()) {
+  if (const std::exception_ptr failure = decodeAhead ? decodeAhead->Failure() : nullptr) {
     std::rethrow_exception(failure);  // reported as an internal error of this input
   }
   return analysed;

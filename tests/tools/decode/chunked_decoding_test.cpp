@@ -429,7 +429,7 @@ TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
                                        threads, kPackets);
     ASSERT_TRUE(opened) << opened.error;
     const std::unique_ptr<ChunkedDecoder> chunked = std::move(*opened.value);
-    EXPECT_EQ(chunked->Threads(), std::min(threads, ChunkedDecoder::kMaxThreads));
+    EXPECT_EQ(chunked->Threads(), 2);  // more only once the reader has waited on them
     std::vector<std::int16_t> pcm;
     std::vector<std::int16_t> block(2 * 1152);
     std::int64_t mostAhead = 0;
@@ -438,10 +438,12 @@ TEST(ChunkedDecodingReadAheadTest, StaysAFewChunksWhateverTheThreadsAskedFor) {
       const std::int64_t delivered = static_cast<std::int64_t>(pcm.size() / 2 / 1152);
       mostAhead = std::max(mostAhead, chunked->PacketsRead() - delivered);
     }
-    // Two chunks a thread in flight and the one being read.
+    // A chunk a thread in flight, two more queued and the one being read.
     EXPECT_LE(mostAhead,
-              static_cast<std::int64_t>((2 * ChunkedDecoder::kMaxThreads + 1) * kPackets + 1));
+              static_cast<std::int64_t>((ChunkedDecoder::kMaxThreads + 3) * kPackets + 1));
     EXPECT_GT(chunked->PacketsRead(), 1000);
+    EXPECT_GE(chunked->Threads(), 2);
+    EXPECT_LE(chunked->Threads(), std::min(threads, ChunkedDecoder::kMaxThreads));
     EXPECT_EQ(FirstDifference(pcm, sequential.decoded), -1);
     EXPECT_EQ(pcm.size(), sequential.decoded.size());
   }

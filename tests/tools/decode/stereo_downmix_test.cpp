@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <random>
+#include <string>
 
 #include "tools/decode/decoded_samples.h"
+#include "tools/decode/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -145,19 +152,205 @@ TEST(DecodedSamplesTest, FormatsLandOnTheSixteenBitScale) {
                                       f.data[1][0] = 96;
                                     }}};
   for (const Case& c : cases) {
-    AVFrame* frame = av_frame_alloc();
+    FrameHandle frame(av_frame_alloc());
     ASSERT_NE(frame, nullptr);
     frame->format = c.format;
     frame->nb_samples = 1;
     av_channel_layout_default(&frame->ch_layout, 2);
-    ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+    ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
     c.fill(*frame);
-    std::vector<std::vector<double>> planes;
-    ASSERT_TRUE(ReadSamplesAsDouble(*frame, planes)) << c.format;
-    ASSERT_EQ(planes.size(), 2u);
-    EXPECT_EQ(planes[0].at(0), 16384.0) << av_get_sample_fmt_name(c.format);
-    EXPECT_EQ(planes[1].at(0), -8192.0) << av_get_sample_fmt_name(c.format);
-    av_frame_free(&frame);
+    const std::optional<DecodedSamples> samples = DecodedSamples::Of(*frame);
+    ASSERT_TRUE(samples.has_value()) << c.format;
+    ASSERT_EQ(samples->Channels(), 2);
+    ASSERT_EQ(samples->Frames(), 1u);
+    double value = 0.0;
+    samples->Read(0, 0, 1, &value);
+    EXPECT_EQ(value, 16384.0) << av_get_sample_fmt_name(c.format);
+    samples->Read(1, 0, 1, &value);
+    EXPECT_EQ(value, -8192.0) << av_get_sample_fmt_name(c.format);
+  }
+}
+
+TEST(DecodedSamplesTest, RefusesFormatsItDoesNotKnow) {
+  AVFrame frame{};
+  frame.format = AV_SAMPLE_FMT_NONE;
+  EXPECT_FALSE(DecodedSamples::Of(frame).has_value());
+}
+
+// The downmix as one sample at a time would do it: each sample converted on
+// its own, the products summed in channel order, rounded by nearbyint and
+// clipped. The block-wise, vectorised mix must give the same bits.
+double ReferenceSample(AVSampleFormat packed, const std::uint8_t* bytes) {
+  const auto load = [bytes](auto value) {
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  };
+  switch (packed) {
+    case AV_SAMPLE_FMT_U8:
+      return (static_cast<double>(*bytes) - 128.0) * 256.0;
+    case AV_SAMPLE_FMT_S16:
+      return load(std::int16_t{});
+    case AV_SAMPLE_FMT_S32:
+      return load(std::int32_t{}) / 65536.0;
+    case AV_SAMPLE_FMT_S64:
+      return static_cast<double>(load(std::int64_t{})) / 281474976710656.0;
+    case AV_SAMPLE_FMT_FLT:
+      return static_cast<double>(load(float{})) * 32768.0;
+    default:
+      return load(double{}) * 32768.0;
+  }
+}
+
+std::vector<std::int16_t> ReferenceMix(const AVFrame& frame, std::int64_t& clipped) {
+  const auto format = static_cast<AVSampleFormat>(frame.format);
+  const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+  const bool planar = av_sample_fmt_is_planar(format) != 0;
+  const int channels = frame.ch_layout.nb_channels;
+  const auto width = static_cast<std::size_t>(av_get_bytes_per_sample(packed));
+  std::vector<StereoGains> gains;
+  for (const AVChannel channel : ChannelsOf(frame.ch_layout))
+    gains.push_back(DownmixGains(channel));
+  const auto round = [&clipped](double value) -> std::int16_t {
+    if (std::isnan(value)) return 0;
+    const double rounded = std::nearbyint(value);
+    if (rounded > 32767.0 || rounded < -32768.0) ++clipped;
+    return static_cast<std::int16_t>(std::clamp(rounded, -32768.0, 32767.0));
+  };
+  std::vector<std::int16_t> out;
+  for (int i = 0; i < frame.nb_samples; ++i) {
+    double left = 0.0;
+    double right = 0.0;
+    for (int c = 0; c < channels; ++c) {
+      const std::uint8_t* bytes =
+          planar ? frame.extended_data[c] + static_cast<std::size_t>(i) * width
+                 : frame.extended_data[0] + (static_cast<std::size_t>(i) * channels + c) * width;
+      const double sample = ReferenceSample(packed, bytes);
+      left += gains[static_cast<std::size_t>(c)].left * sample;
+      right += gains[static_cast<std::size_t>(c)].right * sample;
+    }
+    out.push_back(round(left));
+    out.push_back(round(right));
+  }
+  return out;
+}
+
+// Sample values that probe the edges: full scale both ways, halves that
+// round to even, values far past the 16-bit range, and for float formats
+// NaN, infinities, negative zero and subnormals; the rest random.
+void FillProbingSamples(AVFrame& frame, std::mt19937_64& random) {
+  const auto format = static_cast<AVSampleFormat>(frame.format);
+  const AVSampleFormat packed = av_get_packed_sample_fmt(format);
+  const int planes = av_sample_fmt_is_planar(format) != 0 ? frame.ch_layout.nb_channels : 1;
+  const std::size_t perPlane = static_cast<std::size_t>(frame.nb_samples) *
+                               static_cast<std::size_t>(frame.ch_layout.nb_channels / planes);
+  const double specials[] = {0.5 / 32768,
+                             1.5 / 32768,
+                             -2.5 / 32768,
+                             32767.5 / 32768,
+                             -32768.5 / 32768,
+                             1.0,
+                             -1.0,
+                             7.0,
+                             -0.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::denorm_min(),
+                             1e300};
+  std::uniform_real_distribution<double> level(-1.6, 1.6);
+  for (int p = 0; p < planes; ++p) {
+    std::uint8_t* bytes = frame.extended_data[p];
+    for (std::size_t i = 0; i < perPlane; ++i) {
+      const bool special = random() % 8 == 0;
+      const double value = special ? specials[random() % std::size(specials)] : level(random);
+      const std::uint64_t bits = random();
+      switch (packed) {
+        case AV_SAMPLE_FMT_U8:
+          bytes[i] = static_cast<std::uint8_t>(bits);
+          break;
+        case AV_SAMPLE_FMT_S16: {
+          const auto sample =
+              static_cast<std::int16_t>(special ? (bits % 2 ? 32767 : -32768) : bits);
+          std::memcpy(bytes + 2 * i, &sample, 2);
+          break;
+        }
+        case AV_SAMPLE_FMT_S32: {
+          // Odd multiples of 2^15 are the halves of the 16-bit scale.
+          const auto sample = static_cast<std::int32_t>(
+              special ? (static_cast<std::int32_t>(bits % 64) * 2 + 1) << 15
+                      : static_cast<std::int32_t>(bits));
+          std::memcpy(bytes + 4 * i, &sample, 4);
+          break;
+        }
+        case AV_SAMPLE_FMT_S64: {
+          const auto sample = static_cast<std::int64_t>(bits);
+          std::memcpy(bytes + 8 * i, &sample, 8);
+          break;
+        }
+        case AV_SAMPLE_FMT_FLT: {
+          const auto sample = static_cast<float>(value);
+          std::memcpy(bytes + 4 * i, &sample, 4);
+          break;
+        }
+        default:
+          std::memcpy(bytes + 8 * i, &value, 8);
+          break;
+      }
+    }
+  }
+}
+
+TEST(StereoDownmixTest, BlockwiseMixGivesTheSamplesOfOneSampleAtATime) {
+  const std::vector<AVSampleFormat> formats = {
+      AV_SAMPLE_FMT_U8,  AV_SAMPLE_FMT_U8P,  AV_SAMPLE_FMT_S16, AV_SAMPLE_FMT_S16P,
+      AV_SAMPLE_FMT_S32, AV_SAMPLE_FMT_S32P, AV_SAMPLE_FMT_S64, AV_SAMPLE_FMT_S64P,
+      AV_SAMPLE_FMT_FLT, AV_SAMPLE_FMT_FLTP, AV_SAMPLE_FMT_DBL, AV_SAMPLE_FMT_DBLP};
+  struct Layout {
+    const char* name;
+    std::uint64_t mask;  // 0: six channels of no stated order, as a plain WAV gives
+  };
+  const std::vector<Layout> layouts = {
+      {"5.1", AV_CH_LAYOUT_5POINT1}, {"5.1(back)", AV_CH_LAYOUT_5POINT1_BACK},
+      {"7.1", AV_CH_LAYOUT_7POINT1}, {"3.0", AV_CH_LAYOUT_SURROUND},
+      {"quad", AV_CH_LAYOUT_QUAD},   {"6 unnamed", 0}};
+  // An AC-3 frame, one that ends inside a block, and a single frame.
+  const int lengths[] = {1536, 1000, 1};
+  std::mt19937_64 random(20240611);
+  for (const Layout& layout : layouts) {
+    for (const AVSampleFormat format : formats) {
+      for (const int length : lengths) {
+        SCOPED_TRACE(std::string(layout.name) + " " + av_get_sample_fmt_name(format) + " " +
+                     std::to_string(length));
+        FrameHandle frame(av_frame_alloc());
+        ASSERT_NE(frame, nullptr);
+        frame->format = format;
+        frame->nb_samples = length;
+        if (layout.mask == 0) {
+          frame->ch_layout.order = AV_CHANNEL_ORDER_UNSPEC;
+          frame->ch_layout.nb_channels = 6;
+        } else {
+          ASSERT_EQ(av_channel_layout_from_mask(&frame->ch_layout, layout.mask), 0);
+        }
+        ASSERT_EQ(av_frame_get_buffer(frame.get(), 0), 0);
+        FillProbingSamples(*frame, random);
+        std::int64_t expectedClipped = 0;
+        const std::vector<std::int16_t> expected = ReferenceMix(*frame, expectedClipped);
+
+        const std::optional<DecodedSamples> samples = DecodedSamples::Of(*frame);
+        ASSERT_TRUE(samples.has_value());
+        for (const MixVariant variant : SupportedMixVariants()) {
+          SCOPED_TRACE("variant " + std::to_string(static_cast<int>(variant)));
+          const StereoDownmix downmix(ChannelsOf(frame->ch_layout), variant);
+          std::vector<std::int16_t> out = {111, -111};  // appended to, never overwritten
+          const std::int64_t clipped = downmix.Mix(*samples, out);
+          ASSERT_EQ(out.size(), expected.size() + 2);
+          EXPECT_EQ(out[0], 111);
+          EXPECT_EQ(out[1], -111);
+          EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin() + 2));
+          EXPECT_EQ(clipped, expectedClipped);
+        }
+      }
+    }
   }
 }
 

@@ -7,6 +7,8 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tools/decode/audio_decoder.h"
+#include "tools/decode/demuxer_opening.h"
+#include "tools/decode/wav_direct_reader.h"
 
 namespace tessaly::cut {
 namespace {
@@ -101,6 +103,99 @@ TEST(WavLengthTest, ReadsToTheDeclaredEndOrPastIt) {
   ASSERT_TRUE(toEnd) << toEnd.error;
   EXPECT_NEAR((*toEnd.value)->Info().durationSeconds, 1.5, 0.001);
   EXPECT_EQ(FramesReadFrom(**toEnd.value), 3 * kRate / 2);
+}
+
+struct Delivered {
+  std::vector<std::int16_t> pcm;
+  std::int64_t decodeErrors = 0;
+  std::string readError;
+};
+
+Delivered ReadAllFrom(const InputSource& source) {
+  Delivered delivered;
+  auto opened = AudioDecoder::Open(source, std::nullopt);
+  EXPECT_TRUE(opened) << opened.error;
+  if (!opened) return delivered;
+  AudioDecoder& decoder = **opened.value;
+  std::vector<std::int16_t> buffer(2 * 1000);
+  while (const std::size_t got = decoder.Read(buffer)) {
+    delivered.pcm.insert(delivered.pcm.end(), buffer.begin(),
+                         buffer.begin() + static_cast<std::ptrdiff_t>(2 * got));
+  }
+  delivered.decodeErrors = decoder.DecodeErrors();
+  delivered.readError = decoder.ReadError();
+  return delivered;
+}
+
+// A file past 4 GiB is read to its end straight from the file, as the
+// demuxer would read it: the same samples, and the same complaint about a
+// last frame cut short.
+TEST(WavLengthTest, ReadToItsEndTheFileGivesWhatTheDemuxerGives) {
+  struct Case {
+    const char* name;
+    std::uint32_t declaredFrames;
+    std::uint32_t heldFrames;
+    std::uintmax_t extraBytes;  // after the whole frames
+  };
+  for (const Case& c : {Case{"header short of the data", 1000, 30000, 0},
+                        Case{"header past the data", 40000, 30000, 0},
+                        Case{"last frame cut short", 1000, 30000, 2}}) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory directory;
+    const fs::path path = WriteWav(directory.Path() / "big.wav", c.declaredFrames, c.heldFrames);
+    fs::resize_file(path, fs::file_size(path) + c.extraBytes);
+    InputSource direct = LocalInputSource(path.string());
+    direct.wavToEnd = true;  // as a file past 4 GiB is opened
+    InputSource demuxed = direct;
+    demuxed.localPath.clear();  // no file to read straight from: the demuxer reads it
+    const Delivered straight = ReadAllFrom(direct);
+    const Delivered reference = ReadAllFrom(demuxed);
+    EXPECT_EQ(straight.pcm.size(), 2u * c.heldFrames);
+    EXPECT_EQ(straight.pcm, reference.pcm);
+    EXPECT_EQ(straight.decodeErrors, reference.decodeErrors);
+    EXPECT_EQ(straight.readError, reference.readError);
+  }
+}
+
+// The reader straight from the file takes a file past 4 GiB too, to its
+// last whole frame, whatever length its header claims.
+TEST(WavDirectReaderTest, ReadsAFileLargerThanItsHeaderToItsEnd) {
+  struct Case {
+    const char* name;
+    std::uint32_t declaredFrames;
+    std::uintmax_t extraBytes;
+    std::int64_t expectedFrames;  // -1: not read straight from the file
+  };
+  constexpr std::uint32_t kHeld = 30000;
+  for (const Case& c :
+       {Case{"header short of the data", 1000, 0, kHeld},
+        Case{"header past the data", 40000, 0, kHeld}, Case{"last frame cut short", 1000, 2, -1}}) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory directory;
+    const fs::path path = WriteWav(directory.Path() / "big.wav", c.declaredFrames, kHeld);
+    fs::resize_file(path, fs::file_size(path) + c.extraBytes);
+    InputSource source = LocalInputSource(path.string());
+    source.wavToEnd = true;
+    auto opened = OpenDemuxer(source);
+    ASSERT_TRUE(opened) << opened.error;
+    std::unique_ptr<WavDirectReader> reader = WavDirectReader::TryOpen(
+        path.string(), *opened.value->format, 0, WavDirectReader::Extent::kToEndOfFile);
+    if (c.expectedFrames < 0) {
+      EXPECT_EQ(reader, nullptr);
+      continue;
+    }
+    ASSERT_NE(reader, nullptr);
+    std::vector<std::int16_t> buffer(2 * 4096);
+    std::int64_t frames = 0;
+    std::int16_t last = 0;
+    while (const std::size_t got = reader->Read(buffer)) {
+      frames += static_cast<std::int64_t>(got);
+      last = buffer[2 * got - 1];
+    }
+    EXPECT_EQ(frames, c.expectedFrames);
+    EXPECT_EQ(last, 1000 + (2 * kHeld - 1) % 7);  // the file's last sample
+    EXPECT_TRUE(reader->ReadError().empty());
+  }
 }
 
 TEST(LocalInputTest, ANameLikeAUrlIsTheFileOfThatName) {
