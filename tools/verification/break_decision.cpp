@@ -197,8 +197,7 @@ class Decision {
   // than the filter's boundaries may be off found its break elsewhere: the
   // one that ends at t, or one that begins an item's length later.
   double BreakPrior(double t) const {
-    if (cues_.On(Cue::kFilter) &&
-        Covered(t, t + weights_.longestItem) > weights_.filterEdgeNear) {
+    if (cues_.On(Cue::kFilter) && Covered(t, t + weights_.longestItem) > weights_.filterEdgeNear) {
       return weights_.perFilterBreak;
     }
     return weights_.perBreak;
