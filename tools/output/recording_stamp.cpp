@@ -49,10 +49,9 @@ bool AddFileTo(const std::filesystem::path& file, RecordingStamp& stamp) {
     return false;
   }
   stamp.size += static_cast<std::uint64_t>(status.st_size);
-  stamp.modifiedNanoseconds =
-      std::max(stamp.modifiedNanoseconds,
-               static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
-                   status.st_mtim.tv_nsec);
+  stamp.modifiedNanoseconds = std::max(
+      stamp.modifiedNanoseconds,
+      static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
   return true;
 }
 
@@ -74,8 +73,8 @@ std::optional<RecordingStamp> StampOf(const std::filesystem::path& recording,
                                       const CutOptions& options) {
   RecordingStamp stamp;
   std::error_code notFolder;
-  const bool vdrFolder = recording.extension() == ".rec" &&
-                         std::filesystem::is_directory(recording, notFolder);
+  const bool vdrFolder =
+      recording.extension() == ".rec" && std::filesystem::is_directory(recording, notFolder);
   if (!(vdrFolder ? AddVdrPiecesTo(recording, stamp) : AddFileTo(recording, stamp))) {
     return std::nullopt;
   }

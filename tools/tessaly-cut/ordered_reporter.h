@@ -47,7 +47,7 @@ class OrderedReporter {
   std::size_t succeeded_ = 0;
   std::size_t failed_ = 0;
   std::size_t skipped_ = 0;  // sidecars current
-  std::size_t warned_ = 0;  // written with a warning
+  std::size_t warned_ = 0;   // written with a warning
 };
 
 }  // namespace tessaly::cut

@@ -193,9 +193,11 @@ class Decision {
   // What it costs to open a break at t: a break is rare, unless the filter
   // found one here (its segment begins within an item from t), which is the
   // prior that a break is here; its segment then stands unless the evidence
-  // speaks against it.
+  // speaks against it. A segment that reaches no further into that item
+  // than the filter's boundaries may be off found its break elsewhere: the
+  // one that ends at t, or one that begins an item's length later.
   double BreakPrior(double t) const {
-    if (cues_.On(Cue::kFilter) && Covered(t, t + weights_.longestItem) > 0.0) {
+    if (cues_.On(Cue::kFilter) && Covered(t, t + weights_.longestItem) > weights_.filterEdgeNear) {
       return weights_.perFilterBreak;
     }
     return weights_.perBreak;

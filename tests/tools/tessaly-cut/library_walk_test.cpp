@@ -52,9 +52,8 @@ TEST_F(LibraryWalkTest, TakesTheRecordingsOfTheFolderInNameOrder) {
 }
 
 TEST_F(LibraryWalkTest, RecursiveTakesSubfoldersButNoHiddenOnesAndNoLinkedFolders) {
-  EXPECT_EQ(Found(true),
-            (std::vector<std::string>{"a.TS", "b.ts", "c.ts", "Films/x.mkv", "Films/Old/y.mpg",
-                                      "Show/2024-01-05.rec"}));
+  EXPECT_EQ(Found(true), (std::vector<std::string>{"a.TS", "b.ts", "c.ts", "Films/x.mkv",
+                                                   "Films/Old/y.mpg", "Show/2024-01-05.rec"}));
 }
 
 TEST_F(LibraryWalkTest, AVdrFolderInPiecesIsOneRecordingAlsoWhenNamed) {

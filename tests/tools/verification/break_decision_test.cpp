@@ -130,6 +130,32 @@ TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
   }
 }
 
+// The same faint stretch (400 to 520 s, somewhat like spots) beside the
+// filter's segments. One that ends where the stretch begins, as a film's
+// scene the filter took for a break ends on a faint gap, found its break
+// elsewhere and is no prior for one at 400 s; one that reaches into the
+// first item is.
+TEST(BreakDecision, OnlyAFilterSegmentReachingIntoTheFirstItemIsItsPrior) {
+  const std::vector<ItemEdge> edges = {FaintGap(400), FaintGap(440), FaintGap(480), FaintGap(520)};
+  std::vector<double> sound(1200, 0.0);
+  std::fill(sound.begin() + 400, sound.begin() + 520, 0.05);
+  struct Case {
+    const char* filter;
+    std::vector<TimeSpan> segments;
+    std::vector<TimeSpan> expected;
+  };
+  const std::vector<Case> cases = {
+      {"ends 0.5 s into the stretch", {{300, 400.5}}, {}},
+      {"none", {}, {}},
+      {"ends 10 s into the stretch", {{300, 410}}, {{400, 520}}},
+      {"covers the stretch", {{401, 518}}, {{400, 520}}},
+  };
+  for (const Case& c : cases) {
+    const DecisionInputs inputs{edges, c.segments, sound, 1200};
+    EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.filter;
+  }
+}
+
 // More than any item's length without an edge to end one is programme,
 // however the sound and the filter's segment speak for a break there.
 TEST(BreakDecision, AStretchLongerThanAnyItemIsProgrammeWhateverTheFilterFound) {
