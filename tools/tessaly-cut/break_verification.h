@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "tools/fingerprint/fingerprint_builder.h"
 #include "tools/report/analysis_report.h"
 #include "tools/verification/block_evidence.h"
 #include "tools/verification/recording_verifier.h"
@@ -18,22 +20,37 @@ namespace tessaly::cut {
 class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
-  BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without);
+  // With `fingerprinted`, the audio's fingerprint is made on the same pass.
+  BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
+                    bool fingerprinted = false);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
-  void Add(std::span<const std::int16_t> interleaved) { evidence_.Add(interleaved); }
+  void Add(std::span<const std::int16_t> interleaved) {
+    evidence_.Add(interleaved);
+    if (fingerprint_) {
+      fingerprint_->Add(interleaved);
+    }
+  }
   // The same for audio on its way to the filter: copies it to `to` and
   // measures it on the same pass.
   void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
     evidence_.Copy(interleaved, to);
+    if (fingerprint_) {
+      fingerprint_->Add(interleaved);
+    }
   }
 
-  // Replaces the report's segments by the verified ones and says what changed.
-  void Apply(AnalysisReport& report);
+  // The fingerprint so far, once the audio has ended (empty without one).
+  fingerprint::Fingerprint TakeFingerprint();
+
+  // Replaces the report's segments by the verified ones and says what
+  // changed; `recurring` are its stretches that air again elsewhere.
+  void Apply(AnalysisReport& report, std::vector<verification::RecurringStretch> recurring = {});
 
  private:
   verification::EvidenceCollector evidence_;
   verification::VerificationSettings settings_;
+  std::optional<fingerprint::FingerprintBuilder> fingerprint_;
 };
 
 }  // namespace tessaly::cut

@@ -59,6 +59,9 @@ struct CutOptions {
   std::optional<std::string> filterModule;
   bool verify = false;                     // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
+  // The archive of earlier recordings whose repeated stretches feed --verify
+  // (which it switches on).
+  std::optional<std::string> archive;
   bool showHelp = false;
   bool showVersion = false;
 

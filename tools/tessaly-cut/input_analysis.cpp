@@ -173,7 +173,7 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
 
 InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           const AnalysisBackend& backend, OrderedReporter& reporter,
-                          Console& console) {
+                          Console& console, std::unique_ptr<BreakVerification>* deferred) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
   Result<std::unique_ptr<AudioDecoder>> opened = AudioDecoder::Open(
@@ -184,9 +184,10 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   }
   const std::unique_ptr<AudioDecoder> decoder = std::move(*opened.value);
   NoteConversion(job, options, decoder->Info(), reporter);
-  std::optional<BreakVerification> verification;
-  if (options.verify) {
-    verification.emplace(decoder->Info().deliveredRate, options.verifyWithout);
+  std::unique_ptr<BreakVerification> verification;
+  if (options.verify || options.archive) {
+    verification = std::make_unique<BreakVerification>(
+        decoder->Info().deliveredRate, options.verifyWithout, options.archive.has_value());
   }
   // The level profile is measured only for the picture.
   std::optional<levels::LevelProfileCollector> levels;
@@ -195,7 +196,7 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   }
   Result<AnalysisLists> lists =
       AnalyseDecoded(job, options, backend, *decoder, console,
-                     verification ? &*verification : nullptr, levels ? &*levels : nullptr);
+                     verification.get(), levels ? &*levels : nullptr);
   if (!lists) {
     outcome.error = "analysis failed: " + lists.error;
     return outcome;
@@ -203,7 +204,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   NoteReadProblems(job, options, *decoder, reporter);
   outcome.ok = true;
   outcome.report = ReportOf(input, options, *decoder, std::move(*lists.value));
-  if (verification) {
+  if (verification && deferred != nullptr) {
+    *deferred = std::move(verification);
+  } else if (verification) {
     verification->Apply(outcome.report);
   }
   if (levels) {

@@ -11,6 +11,7 @@
 #include "tools/output/result_paths.h"
 #include "tools/output/sidecar_ledger.h"
 #include "tools/output/sidecar_paths.h"
+#include "tools/tessaly-cut/archive_run.h"
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
@@ -90,6 +91,9 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
   collisions.merge(CollidingSidecars(options));
   collisions.merge(RefusedSidecars(options));
   OrderedReporter reporter(options, out, console);
+  if (options.archive) {
+    return RunInputsWithArchive(options, backend, collisions, reporter, console);
+  }
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
     if (const auto collision = collisions.find(job); collision != collisions.end()) {
       InputOutcome outcome;
