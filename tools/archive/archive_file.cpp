@@ -106,6 +106,10 @@ Result<ArchiveFile> ArchiveFile::Open(const std::string& path, const OpenRules& 
   if (sqlite3_db_readonly(db, "main") == 1) {
     return Result<ArchiveFile>::Failure(file.Failure(SQLITE_READONLY));
   }
+  // Before anything is written: a file that is not ours stays as it is.
+  if (Outcome marks = CheckSchemaMarks(file); !marks) {
+    return Result<ArchiveFile>::Failure(marks.error);
+  }
   // WAL: readers never wait for the one writer, and a killed writer leaves
   // the last committed state.
   if (Outcome wal = file.Execute("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON"); !wal) {

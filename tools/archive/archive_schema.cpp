@@ -70,7 +70,34 @@ int ReadMarks(const ArchiveFile& file, FileMarks& marks) {
   return SQLITE_OK;
 }
 
+// Why a file with these marks is not to be used, or empty.
+std::string Refusal(const ArchiveFile& file, const FileMarks& marks) {
+  if (!marks.empty && marks.application != kApplicationId) {
+    return ArchiveFailure(file.Path(),
+                          "is an SQLite database of another program; give --archive a new file");
+  }
+  if (marks.version > kSchemaVersion) {
+    return ArchiveFailure(
+        file.Path(), "was written by a newer version (archive version " +
+                         std::to_string(marks.version) + ", this one reads up to " +
+                         std::to_string(kSchemaVersion) +
+                         "); use the newer tessaly-cut with it, or give another file");
+  }
+  return {};
+}
+
 }  // namespace
+
+Outcome CheckSchemaMarks(const ArchiveFile& file) {
+  FileMarks marks;
+  if (const int code = ReadMarks(file, marks); code != SQLITE_OK) {
+    return Outcome::Failure(file.Failure(code));
+  }
+  if (std::string refusal = Refusal(file, marks); !refusal.empty()) {
+    return Outcome::Failure(std::move(refusal));
+  }
+  return cut::Succeeded();
+}
 
 Outcome BringSchemaForward(const ArchiveFile& file) {
   // Immediate: two runs that open a new file at once make its tables once.
@@ -85,16 +112,8 @@ Outcome BringSchemaForward(const ArchiveFile& file) {
   if (const int code = ReadMarks(file, marks); code != SQLITE_OK) {
     return refuse(file.Failure(code));
   }
-  if (!marks.empty && marks.application != kApplicationId) {
-    return refuse(ArchiveFailure(
-        file.Path(), "is an SQLite database of another program; give --archive a new file"));
-  }
-  if (marks.version > kSchemaVersion) {
-    return refuse(ArchiveFailure(
-        file.Path(), "was written by a newer version (archive version " +
-                         std::to_string(marks.version) + ", this one reads up to " +
-                         std::to_string(kSchemaVersion) +
-                         "); use the newer tessaly-cut with it, or give another file"));
+  if (std::string refusal = Refusal(file, marks); !refusal.empty()) {
+    return refuse(std::move(refusal));
   }
   for (int step = marks.version; step < kSchemaVersion; ++step) {
     if (Outcome done = file.Execute(kSteps[static_cast<std::size_t>(step)]); !done) {

@@ -12,6 +12,10 @@ inline constexpr int kSchemaVersion = 1;
 // Marks the file as this archive (SQLite's application_id): "TSAR".
 inline constexpr int kApplicationId = 0x54534152;
 
+// Refuses, without writing anything, a file of another program or of a
+// newer version.
+Outcome CheckSchemaMarks(const ArchiveFile& file);
+
 // Reads the version and applies each missing step in one transaction.
 Outcome BringSchemaForward(const ArchiveFile& file);
 

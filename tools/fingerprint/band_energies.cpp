@@ -14,8 +14,10 @@ std::unique_ptr<BandEnergies> BandEnergies::Create() {
   AVTXContext* context = nullptr;
   av_tx_fn transform = nullptr;
   const float scale = 1.0f;
+  // Unaligned: the buffers are plain vectors, not aligned for every
+  // vector width the transform may use.
   if (av_tx_init(&context, &transform, AV_TX_FLOAT_RDFT, 0, static_cast<int>(kWindow), &scale,
-                 0) < 0) {
+                 AV_TX_UNALIGNED) < 0) {
     return nullptr;
   }
   return std::unique_ptr<BandEnergies>(new BandEnergies(context, transform));

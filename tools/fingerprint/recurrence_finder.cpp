@@ -11,6 +11,8 @@
 namespace tessaly::fingerprint {
 namespace {
 
+constexpr double kEndLag = 2.5 * kHopSeconds;
+
 std::size_t Words(double seconds) {
   return static_cast<std::size_t>(std::lround(seconds / kHopSeconds));
 }
@@ -86,10 +88,12 @@ std::vector<Recurrence> FindRecurrences(const Fingerprint& query, RecordingKey s
           Recurrence recurrence;
           recurrence.partner = partner;
           const std::size_t first = from + extent->first, last = from + extent->last;
-          // The ends lie between the last word that agrees and the first
-          // that does not.
-          recurrence.start = WordSeconds(first) - kHopSeconds / 2.0;
-          recurrence.end = WordSeconds(last) - kHopSeconds / 2.0;
+          // A word's bits turn once most of its later window's weight lies
+          // past a cut: the cut is about two hops before the first word
+          // that has turned (the place measured on cuts between synthetic
+          // programmes, through MP2, AC-3 and AAC).
+          recurrence.start = WordSeconds(first) - kEndLag;
+          recurrence.end = WordSeconds(last) - kEndLag;
           const double shift = static_cast<double>(offset) * kHopSeconds;
           recurrence.partnerStart = recurrence.start + shift;
           recurrence.partnerEnd = recurrence.end + shift;
