@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "tools/archive/archive_file.h"
@@ -147,7 +148,13 @@ int RunInputsWithArchive(const CutOptions& options, const AnalysisBackend& backe
   for (std::size_t i = 0; i < count; ++i) {
     ok[i] = analysed[i].outcome.ok;
     if (analysed[i].outcome.ok && analysed[i].verification) {
-      analysed[i].verification->Apply(analysed[i].outcome.report, stretches[i]);
+      std::set<fingerprint::RecordingKey> others;
+      for (const fingerprint::Recurrence& r : recurrences[i]) {
+        if (r.partner != RunKey(i)) {
+          others.insert(r.partner);
+        }
+      }
+      analysed[i].verification->Apply(analysed[i].outcome.report, stretches[i], others.size());
       entries[i].identity = identities[i];
       entries[i].durationSeconds = analysed[i].outcome.report.durationSeconds;
     }

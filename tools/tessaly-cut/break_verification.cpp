@@ -42,10 +42,12 @@ fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
 }
 
 void BreakVerification::Apply(AnalysisReport& report,
-                              std::vector<verification::RecurringStretch> recurring) {
+                              std::vector<verification::RecurringStretch> recurring,
+                              std::size_t otherRecordings) {
   evidence_.Finish();
   verification::RecordingEvidence evidence;
   evidence.recurring = std::move(recurring);
+  evidence.otherRecordings = otherRecordings;
   evidence.blocks = evidence_.TakeBlocks();
   evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
   evidence.durationSeconds = report.durationSeconds;

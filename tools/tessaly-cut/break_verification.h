@@ -45,7 +45,9 @@ class BreakVerification {
 
   // Replaces the report's segments by the verified ones and says what
   // changed; `recurring` are its stretches that air again elsewhere.
-  void Apply(AnalysisReport& report, std::vector<verification::RecurringStretch> recurring = {});
+  // `otherRecordings`: how many other recordings they air in.
+  void Apply(AnalysisReport& report, std::vector<verification::RecurringStretch> recurring = {},
+             std::size_t otherRecordings = 0);
 
  private:
   verification::EvidenceCollector evidence_;

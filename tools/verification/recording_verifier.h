@@ -49,6 +49,7 @@ struct RecordingEvidence {
   double durationSeconds = 0.0;
   // Stretches that air again in other recordings; empty without an archive.
   std::vector<RecurringStretch> recurring;
+  std::size_t otherRecordings = 0;  // that the recurring stretches air in
 };
 
 struct VerificationSettings {

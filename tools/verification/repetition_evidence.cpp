@@ -49,7 +49,7 @@ AiringSides SidesOf(const TimeSpan& span, const std::vector<TimeSpan>& recurring
 
 Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& rules) {
   const double length = stretch.span.end - stretch.span.start;
-  if (length < rules.shortestSpot || stretch.airings.empty()) {
+  if (stretch.airings.empty()) {
     return Placement::kNone;
   }
   if (length > rules.longestSpot) {
@@ -59,8 +59,13 @@ Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& ru
     return std::all_of(stretch.airings.begin(), stretch.airings.end(),
                        [&](const AiringSides& a) { return a.*side == Side::kProgramme; });
   };
-  if (always(&AiringSides::before) || always(&AiringSides::after)) {
+  // Titles, credits, bumpers and jingles, whatever their length.
+  if (stretch.airings.size() >= rules.placedByAirings &&
+      (always(&AiringSides::before) || always(&AiringSides::after))) {
     return Placement::kProgramme;
+  }
+  if (length < rules.shortestSpot) {
+    return Placement::kNone;
   }
   // A spot has a recurring neighbour in at least one airing: the run of a
   // break. A lone stretch between one-off material is judged by the rest.
@@ -73,28 +78,41 @@ Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& ru
 }
 
 std::vector<double> RepetitionScores(const std::vector<RecurringStretch>& stretches,
-                                     double duration, const RepetitionRules& rules) {
-  std::vector<double> scores(static_cast<std::size_t>(std::max(0.0, std::ceil(duration))), 0.0);
+                                     double duration, std::size_t otherRecordings,
+                                     const RepetitionRules& rules) {
+  const auto seconds = static_cast<std::size_t>(std::max(0.0, std::ceil(duration)));
+  std::vector<double> scores(seconds, 0.0);
+  std::vector<bool> recurs(seconds, false);
+  std::size_t spots = 0;
   for (const RecurringStretch& stretch : stretches) {
     const Placement placement = PlacementOf(stretch, rules);
+    spots += placement == Placement::kSpot ? 1 : 0;
+    const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(stretch.span.start)));
+    const auto last =
+        std::min(seconds, static_cast<std::size_t>(std::max(0.0, std::ceil(stretch.span.end))));
+    for (std::size_t s = first; s < last; ++s) {
+      recurs[s] = true;
+    }
     if (placement == Placement::kNone) {
       continue;
     }
     const double perSecond =
         placement == Placement::kSpot ? rules.spotPerSecond : -rules.programmePerSecond;
-    // Each second gets the share of it the stretch covers; overlapping
-    // airings of one stretch count once, the strongest.
-    const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(stretch.span.start)));
-    const auto last = std::min(scores.size(),
-                               static_cast<std::size_t>(std::max(0.0, std::ceil(stretch.span.end))));
+    // Each second gets the share of it the stretch covers; where airings
+    // overlap, the strongest counts.
     for (std::size_t s = first; s < last; ++s) {
       const double from = std::max(stretch.span.start, static_cast<double>(s));
       const double to = std::min(stretch.span.end, static_cast<double>(s + 1));
-      if (to > from) {
-        const double vote = perSecond * (to - from);
-        if (std::abs(vote) > std::abs(scores[s])) {
-          scores[s] = vote;
-        }
+      const double vote = perSecond * std::max(0.0, to - from);
+      if (std::abs(vote) > std::abs(scores[s])) {
+        scores[s] = vote;
+      }
+    }
+  }
+  if (spots >= rules.knownChannel && otherRecordings >= rules.knownRecordings) {
+    for (std::size_t s = 0; s < seconds; ++s) {
+      if (!recurs[s]) {
+        scores[s] = -rules.unrepeatedPerSecond;
       }
     }
   }

@@ -8,6 +8,7 @@
 // within its breaks and has other spots beside it somewhere.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,21 @@ struct RepetitionRules {
   double neighbourGap = 3.0;
   // Material that airs nowhere else for this long beside it is programme.
   double programmeStretch = 120.0;
+  // Airings (this one among them) before the sides may say "programme":
+  // a spot that happened to open its break twice is not a title.
+  std::size_t placedByAirings = 3;
   // Log-odds per second of a stretch placed as a spot, and against a
-  // break per second of one placed as the programme's. Chosen, not
-  // searched: a 30 s spot that airs again gains as much as a clear edge
-  // and a sold length together, and a title loses as much.
-  double spotPerSecond = 0.15;
-  double programmePerSecond = 0.15;
+  // break per second of one placed as the programme's (chosen on the
+  // week style's design seeds).
+  double spotPerSecond = 0.8;
+  double programmePerSecond = 3.0;
+  // Once this many stretches of a recording air again as spots, in at
+  // least this many other recordings, its channel's spots are known to
+  // recur: a second that airs nowhere else is then likelier programme (a
+  // break's one-off spots sit among others that recur).
+  std::size_t knownChannel = 6;
+  std::size_t knownRecordings = 2;
+  double unrepeatedPerSecond = 0.4;
 };
 
 // One side of an airing: beside another recurring stretch, beside long
@@ -57,8 +67,10 @@ struct RecurringStretch {
 
 Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& rules);
 
-// Log-odds of a break per second of a recording `duration` long.
+// Log-odds of a break per second of a recording `duration` long whose
+// stretches air again in `otherRecordings` other recordings.
 std::vector<double> RepetitionScores(const std::vector<RecurringStretch>& stretches,
-                                     double duration, const RepetitionRules& rules);
+                                     double duration, std::size_t otherRecordings,
+                                     const RepetitionRules& rules);
 
 }  // namespace tessaly::verification
