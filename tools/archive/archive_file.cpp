@@ -112,7 +112,12 @@ Result<ArchiveFile> ArchiveFile::Open(const std::string& path, const OpenRules& 
   }
   // WAL: readers never wait for the one writer, and a killed writer leaves
   // the last committed state.
-  if (Outcome wal = file.Execute("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON"); !wal) {
+  // In WAL mode, synchronous NORMAL still leaves a consistent file after a
+  // crash (a power cut may lose the last recording added, never more), and
+  // spares a disk flush per recording.
+  if (Outcome wal = file.Execute(
+          "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+      !wal) {
     return Result<ArchiveFile>::Failure(wal.error);
   }
   if (Outcome schema = BringSchemaForward(file); !schema) {

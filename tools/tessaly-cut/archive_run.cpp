@@ -95,6 +95,12 @@ int RunInputsWithArchive(const CutOptions& options, const AnalysisBackend& backe
       fingerprints[i] = std::move(analysed[i].fingerprint);
     }
   }
+  // One read transaction for all of the matching: one snapshot of the
+  // archive, and no lock taken per lookup. Other runs may still write.
+  if (const Outcome reading = file.Execute("BEGIN"); !reading) {
+    console.Message("tessaly-cut: " + reading.error);
+    return kExitFailed;
+  }
   archive::ArchiveReader reader(file);
   const fingerprint::RecurrenceRules rules;
   const auto recurrences = FindRunRecurrences(fingerprints, archived, reader, rules);
@@ -141,6 +147,11 @@ int RunInputsWithArchive(const CutOptions& options, const AnalysisBackend& backe
                                         partnerStretches, partnerName, repetition);
     }
   }
+  if (!reader.Failure().empty()) {
+    console.Message("tessaly-cut: " + reader.Failure());
+    return kExitFailed;
+  }
+  file.Rollback();  // the read transaction: nothing was written
 
   // Decisions and results, in input order; then the inputs go in.
   std::vector<archive::RecordingEntry> entries(count);
