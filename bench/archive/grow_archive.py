@@ -30,13 +30,14 @@ def main(argv):
         return 2
     db = sqlite3.connect(argv[1])
     have = db.execute("SELECT coalesce(sum(duration), 0) / 3600.0 FROM recordings").fetchone()[0]
-    rng = np.random.default_rng(1000)
+    made = db.execute("SELECT count(*) FROM recordings WHERE name LIKE 'generated-%'").fetchone()[0]
+    rng = np.random.default_rng(1000 + made)
     hour = 0
     while have + hour < float(argv[2]):
         words = rng.integers(1, 1 << 32, size=WORDS_PER_HOUR, dtype=np.uint64).astype(np.uint32)
         with db:
             cur = db.execute("INSERT INTO recordings(name, size, modified, duration) VALUES(?, ?, ?, ?)",
-                             ("generated-%05d.ts" % hour, 1, hour, 3600.0))
+                             ("generated-%05d.ts" % (made + hour), 1, made + hour, 3600.0))
             key = cur.lastrowid
             db.execute("INSERT INTO fingerprints(recording, hop, words) VALUES(?, ?, ?)",
                        (key, 0.016, words.astype("<u4").tobytes()))

@@ -45,9 +45,12 @@ BandEnergies::~BandEnergies() {
 }
 
 Bands BandEnergies::Of(std::span<const float> window) {
+  double sum = 0.0;
   for (std::size_t i = 0; i < kWindow; ++i) {
     in_[i] = window[i] * taper_[i];
+    sum += static_cast<double>(in_[i]) * in_[i];
   }
+  meanSquare_ = sum / kWindow;
   transform_(context_, spectrum_.data(), in_.data(), sizeof(float));
   Bands bands{};
   for (std::size_t b = 0; b < kBands; ++b) {

@@ -29,6 +29,8 @@ class BandEnergies {
 
   // `window` holds kWindow samples.
   Bands Of(std::span<const float> window);
+  // The mean square of the last window, tapered.
+  double TaperedMeanSquare() const { return meanSquare_; }
 
  private:
   using Transform = void (*)(AVTXContext*, void*, void*, std::ptrdiff_t);
@@ -39,7 +41,8 @@ class BandEnergies {
   std::vector<float> taper_;       // a Hann window
   std::vector<float> in_;          // the tapered window
   std::vector<float> spectrum_;    // kWindow / 2 + 1 complex values
-  std::array<std::size_t, kBands + 1> firstBin_{};  // band b: bins [firstBin_[b], firstBin_[b+1])
+  std::array<std::size_t, kBands + 1> firstBin_{};
+  double meanSquare_ = 0.0;  // band b: bins [firstBin_[b], firstBin_[b+1])
 };
 
 }  // namespace tessaly::fingerprint

@@ -6,17 +6,10 @@
 namespace tessaly::fingerprint {
 namespace {
 
-// A window whose mean square lies below this (about -70 dB full scale) is
+// A window whose tapered mean square lies below this (about -70 dB full
+// scale before the taper, which keeps 3/8 of a steady sound's power) is
 // silence or a codec's noise floor.
-constexpr double kQuietMeanSquare = 1e-7;
-
-bool Quiet(std::span<const float> window) {
-  double sum = 0.0;
-  for (const float sample : window) {
-    sum += static_cast<double>(sample) * sample;
-  }
-  return sum / static_cast<double>(window.size()) < kQuietMeanSquare;
-}
+constexpr double kQuietMeanSquare = 0.375e-7;
 
 }  // namespace
 
@@ -45,7 +38,7 @@ void FingerprintBuilder::TakeWindows() {
     const std::span<const float> window(pending_.data() + at, kWindow);
     const Bands bands = bands_->Of(window);
     if (previous_) {
-      if (Quiet(window)) {
+      if (bands_->TaperedMeanSquare() < kQuietMeanSquare) {
         made_.words.push_back(kQuietWord);
         made_.weakBits.push_back(0);
       } else {

@@ -3,6 +3,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 }
@@ -18,9 +19,11 @@ std::unique_ptr<MonoResampler> MonoResampler::Create(std::uint32_t sampleRate) {
   SwrContext* context = nullptr;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+  // A shorter filter than the default: the bands end at 2 kHz, far below
+  // the new rate's 4 kHz, so a gentler low-pass loses nothing they hold.
   if (swr_alloc_set_opts2(&context, &mono, AV_SAMPLE_FMT_FLT, kRate, &stereo, AV_SAMPLE_FMT_S16,
                           static_cast<int>(sampleRate), 0, nullptr) < 0 ||
-      swr_init(context) < 0) {
+      av_opt_set_int(context, "filter_size", 8, 0) < 0 || swr_init(context) < 0) {
     swr_free(&context);
     return nullptr;
   }

@@ -28,7 +28,9 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without, bool fingerprinted)
     : evidence_(sampleRate) {
   if (fingerprinted) {
-    fingerprint_ = fingerprint::FingerprintBuilder::Create(sampleRate);
+    if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
+      fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
+    }
   }
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {

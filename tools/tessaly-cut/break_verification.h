@@ -5,13 +5,14 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "tools/fingerprint/fingerprint_builder.h"
+#include "tools/fingerprint/fingerprint_format.h"
 #include "tools/report/analysis_report.h"
+#include "tools/tessaly-cut/fingerprint_thread.h"
 #include "tools/verification/block_evidence.h"
 #include "tools/verification/recording_verifier.h"
 
@@ -20,7 +21,8 @@ namespace tessaly::cut {
 class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
-  // With `fingerprinted`, the audio's fingerprint is made on the same pass.
+  // With `fingerprinted`, the audio's fingerprint is made beside the pass,
+  // on a thread of its own.
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
                     bool fingerprinted = false);
 
@@ -52,7 +54,7 @@ class BreakVerification {
  private:
   verification::EvidenceCollector evidence_;
   verification::VerificationSettings settings_;
-  std::optional<fingerprint::FingerprintBuilder> fingerprint_;
+  std::unique_ptr<FingerprintThread> fingerprint_;
 };
 
 }  // namespace tessaly::cut
