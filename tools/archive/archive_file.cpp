@@ -45,24 +45,27 @@ std::string ArchiveFile::Failure(int code) const {
                                        " s; run again when it has finished");
     case SQLITE_READONLY:
     case SQLITE_PERM:
-      return ArchiveFailure(path_,
-                            "cannot be written (read-only); make it writable, or give another file");
+      return ArchiveFailure(
+          path_, "cannot be written (read-only); make it writable, or give another file");
     case SQLITE_CORRUPT:
-      return ArchiveFailure(path_,
-                            "is damaged; 'tessaly-archive check' says where; restore a copy or give "
-                            "a new file (nothing in it was changed)");
+      return ArchiveFailure(
+          path_,
+          "is damaged; 'tessaly-archive check' says where; restore a copy or give "
+          "a new file (nothing in it was changed)");
     case SQLITE_NOTADB:
       return ArchiveFailure(path_, "is not an SQLite database; give --archive a new file");
     case SQLITE_FULL:
-      return ArchiveFailure(path_, "the disk is full; free some space (the archive is as it was "
-                                   "before this recording)");
+      return ArchiveFailure(path_,
+                            "the disk is full; free some space (the archive is as it was "
+                            "before this recording)");
     case SQLITE_IOERR:
       return ArchiveFailure(path_, "could not be read or written (" +
                                        std::string(sqlite3_errstr(code)) +
                                        "); the archive is as it was before this recording");
     case SQLITE_CANTOPEN:
-      return ArchiveFailure(path_, "cannot be opened; check that its folder exists and may be "
-                                   "written");
+      return ArchiveFailure(path_,
+                            "cannot be opened; check that its folder exists and may be "
+                            "written");
     default:
       break;
   }

@@ -9,8 +9,7 @@ namespace tessaly::archive {
 
 ArchiveReader::ArchiveReader(const ArchiveFile& file)
     : file_(file),
-      places_(file.Handle(),
-              "SELECT recording, place FROM word_index WHERE word = ?1 LIMIT ?2"),
+      places_(file.Handle(), "SELECT recording, place FROM word_index WHERE word = ?1 LIMIT ?2"),
       airings_(file.Handle(),
                "SELECT start, end FROM airings WHERE recording = ?1 AND start < ?3 AND end > ?2 "
                "ORDER BY start") {
@@ -48,10 +47,9 @@ void ArchiveReader::Places(std::uint32_t word, std::size_t most, std::vector<Wor
 
 std::vector<std::uint32_t> ArchiveReader::Words(RecordingKey recording, std::size_t first,
                                                 std::size_t count) {
-  const int code = blob_ == nullptr
-                       ? sqlite3_blob_open(file_.Handle(), "main", "fingerprints", "words",
-                                           recording, 0, &blob_)
-                       : sqlite3_blob_reopen(blob_, recording);
+  const int code = blob_ == nullptr ? sqlite3_blob_open(file_.Handle(), "main", "fingerprints",
+                                                        "words", recording, 0, &blob_)
+                                    : sqlite3_blob_reopen(blob_, recording);
   if (code != SQLITE_OK) {
     sqlite3_blob_close(blob_);
     blob_ = nullptr;

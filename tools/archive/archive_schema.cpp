@@ -77,11 +77,11 @@ std::string Refusal(const ArchiveFile& file, const FileMarks& marks) {
                           "is an SQLite database of another program; give --archive a new file");
   }
   if (marks.version > kSchemaVersion) {
-    return ArchiveFailure(
-        file.Path(), "was written by a newer version (archive version " +
-                         std::to_string(marks.version) + ", this one reads up to " +
-                         std::to_string(kSchemaVersion) +
-                         "); use the newer tessaly-cut with it, or give another file");
+    return ArchiveFailure(file.Path(),
+                          "was written by a newer version (archive version " +
+                              std::to_string(marks.version) + ", this one reads up to " +
+                              std::to_string(kSchemaVersion) +
+                              "); use the newer tessaly-cut with it, or give another file");
   }
   return {};
 }

@@ -73,14 +73,18 @@ Outcome Done(const ArchiveFile& file, Statement& statement) {
 
 Outcome AddAiring(const ArchiveFile& file, Statement& insert, std::int64_t spot,
                   RecordingKey recording, double start, double end, AiringKind kind) {
-  insert.Bind(1, spot).Bind(2, recording).Bind(3, start).Bind(4, end).Bind(5, std::string_view(KindName(kind)));
+  insert.Bind(1, spot)
+      .Bind(2, recording)
+      .Bind(3, start)
+      .Bind(4, end)
+      .Bind(5, std::string_view(KindName(kind)));
   return Done(file, insert);
 }
 
 }  // namespace
 
 Result<std::optional<RecordingKey>> FindRecording(const ArchiveFile& file,
-                                                 const RecordingIdentity& identity) {
+                                                  const RecordingIdentity& identity) {
   using Found = Result<std::optional<RecordingKey>>;
   Statement find(file.Handle(),
                  "SELECT id FROM recordings WHERE name = ?1 AND size = ?2 AND modified = ?3");
@@ -205,8 +209,7 @@ Result<bool> ForgetRecording(const ArchiveFile& file, const std::string& name) {
     }
   }
   // Spots with no airing left.
-  if (Outcome done = file.Execute(
-          "DELETE FROM spots WHERE id NOT IN (SELECT spot FROM airings)");
+  if (Outcome done = file.Execute("DELETE FROM spots WHERE id NOT IN (SELECT spot FROM airings)");
       !done) {
     return Result<bool>::Failure(done.error);
   }

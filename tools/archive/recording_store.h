@@ -15,7 +15,7 @@ namespace tessaly::archive {
 
 // The key of a recording already in the archive.
 Result<std::optional<RecordingKey>> FindRecording(const ArchiveFile& file,
-                                                 const RecordingIdentity& identity);
+                                                  const RecordingIdentity& identity);
 
 // Adds a recording that is not in the archive yet, with the airings it
 // shares with archived ones; returns its key.

@@ -6,8 +6,8 @@
 namespace tessaly::archive {
 
 Statement::Statement(sqlite3* db, std::string_view sql) {
-  prepareCode_ = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
-                                    nullptr);
+  prepareCode_ =
+      sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr);
   if (prepareCode_ != SQLITE_OK) {
     sqlite3_finalize(statement_);
     statement_ = nullptr;

@@ -38,9 +38,9 @@ class BandEnergies {
 
   AVTXContext* context_;
   Transform transform_;
-  std::vector<float> taper_;       // a Hann window
-  std::vector<float> in_;          // the tapered window
-  std::vector<float> spectrum_;    // kWindow / 2 + 1 complex values
+  std::vector<float> taper_;     // a Hann window
+  std::vector<float> in_;        // the tapered window
+  std::vector<float> spectrum_;  // kWindow / 2 + 1 complex values
   std::array<std::size_t, kBands + 1> firstBin_{};
   double meanSquare_ = 0.0;  // band b: bins [firstBin_[b], firstBin_[b+1])
 };

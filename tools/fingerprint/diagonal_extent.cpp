@@ -37,8 +37,8 @@ std::optional<Extent> AgreeingExtent(std::span<const std::uint32_t> a,
                                      const ExtentRules& rules) {
   // The words of a that have a partner in b.
   const std::int64_t firstA = std::max<std::int64_t>(0, -alignment.offset);
-  const std::int64_t lastA = std::min<std::int64_t>(static_cast<std::int64_t>(a.size()),
-                                                    static_cast<std::int64_t>(b.size()) - alignment.offset);
+  const std::int64_t lastA = std::min<std::int64_t>(
+      static_cast<std::int64_t>(a.size()), static_cast<std::int64_t>(b.size()) - alignment.offset);
   if (lastA - firstA < static_cast<std::int64_t>(rules.smoothing) ||
       static_cast<std::int64_t>(alignment.from) < firstA ||
       static_cast<std::int64_t>(alignment.to) > lastA || alignment.from >= alignment.to) {

@@ -12,8 +12,7 @@ Word WordOf(const Bands& previous, const Bands& current) {
   std::array<double, kBands - 1> margin{};
   Word word;
   for (std::size_t b = 0; b + 1 < kBands; ++b) {
-    const double difference =
-        (current[b] - current[b + 1]) - (previous[b] - previous[b + 1]);
+    const double difference = (current[b] - current[b + 1]) - (previous[b] - previous[b + 1]);
     if (difference > 0.0) {
       word.bits |= 1u << b;
     }

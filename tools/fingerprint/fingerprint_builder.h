@@ -29,8 +29,7 @@ class FingerprintBuilder {
 
  private:
   friend Fingerprint FingerprintOfMono(std::span<const float> mono);
-  FingerprintBuilder(std::unique_ptr<MonoResampler> resampler,
-                     std::unique_ptr<BandEnergies> bands)
+  FingerprintBuilder(std::unique_ptr<MonoResampler> resampler, std::unique_ptr<BandEnergies> bands)
       : resampler_(std::move(resampler)), bands_(std::move(bands)) {}
   void TakeWindows();
 

@@ -10,7 +10,7 @@
 
 namespace tessaly::fingerprint {
 
-inline constexpr int kRate = 8000;          // Hz: the bands end at 2 kHz
+inline constexpr int kRate = 8000;            // Hz: the bands end at 2 kHz
 inline constexpr std::size_t kWindow = 1024;  // 128 ms: long enough to ride over a shifted frame
 inline constexpr std::size_t kHop = 128;      // 16 ms: a word every hop
 inline constexpr std::size_t kBands = 33;     // 32 differences, one word

@@ -34,7 +34,8 @@ Votes CollectVotes(const Fingerprint& query, RecordingKey self, const WordLookup
         continue;
       }
       for (const WordHit& hit : hits) {
-        const std::int64_t offset = static_cast<std::int64_t>(hit.word) - static_cast<std::int64_t>(q);
+        const std::int64_t offset =
+            static_cast<std::int64_t>(hit.word) - static_cast<std::int64_t>(q);
         if (hit.recording == self && std::abs(offset) < selfApart) {
           continue;
         }
@@ -76,7 +77,8 @@ std::vector<Recurrence> FindRecurrences(const Fingerprint& query, RecordingKey s
         // Both fingerprints around the hits, as far as an extent may reach.
         const std::size_t from = at[i] > far ? at[i] - far : 0;
         const std::size_t to = std::min(query.words.size(), at[j - 1] + 1 + far);
-        const std::int64_t partnerFrom = std::max<std::int64_t>(0, static_cast<std::int64_t>(from) + offset);
+        const std::int64_t partnerFrom =
+            std::max<std::int64_t>(0, static_cast<std::int64_t>(from) + offset);
         const std::vector<std::uint32_t> theirs =
             reader(partner, static_cast<std::size_t>(partnerFrom), to - from);
         const std::span<const std::uint32_t> ours(query.words.data() + from, to - from);
@@ -110,12 +112,14 @@ std::vector<Recurrence> FindRecurrences(const Fingerprint& query, RecordingKey s
   });
   std::vector<Recurrence> kept;
   for (const Recurrence& r : found) {
-    if (std::none_of(kept.begin(), kept.end(), [&](const Recurrence& k) { return SameAiring(k, r); })) {
+    if (std::none_of(kept.begin(), kept.end(),
+                     [&](const Recurrence& k) { return SameAiring(k, r); })) {
       kept.push_back(r);
     }
   }
   std::sort(kept.begin(), kept.end(), [](const Recurrence& a, const Recurrence& b) {
-    return std::tie(a.start, a.partner, a.partnerStart) < std::tie(b.start, b.partner, b.partnerStart);
+    return std::tie(a.start, a.partner, a.partnerStart) <
+           std::tie(b.start, b.partner, b.partnerStart);
   });
   return kept;
 }

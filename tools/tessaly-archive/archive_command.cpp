@@ -45,7 +45,8 @@ int Show(const ArchiveFile& file, std::string_view spot, std::ostream& out, std:
   std::int64_t number = 0;
   const auto [end, code] = std::from_chars(spot.data(), spot.data() + spot.size(), number);
   if (code != std::errc() || end != spot.data() + spot.size() || number <= 0) {
-    return Fail(err, "SPOT is a spot's number, as 'show' and 'list' print them: " + std::string(spot));
+    return Fail(err,
+                "SPOT is a spot's number, as 'show' and 'list' print them: " + std::string(spot));
   }
   const auto airings = SpotAirings(file, number);
   if (!airings) {

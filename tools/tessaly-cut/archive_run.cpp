@@ -31,7 +31,7 @@ struct Analysed {
 archive::RecordingIdentity IdentityOf(const std::string& input) {
   archive::RecordingIdentity identity;
   identity.name = std::filesystem::path(input).filename().string();
-  struct stat status{};
+  struct stat status {};
   if (::stat(input.c_str(), &status) == 0) {
     identity.size = static_cast<std::int64_t>(status.st_size);
     identity.modified = static_cast<std::int64_t>(status.st_mtime);
@@ -200,8 +200,8 @@ int RunInputsWithArchive(const CutOptions& options, const AnalysisBackend& backe
     auto key = archive::AddRecording(file, entries[i], fingerprints[i].words,
                                      fingerprint::kHopSeconds, pairs);
     if (!key) {
-      console.Message("tessaly-cut: " + options.inputs[i] + ": not added to the archive: " +
-                      key.error);
+      console.Message("tessaly-cut: " + options.inputs[i] +
+                      ": not added to the archive: " + key.error);
       addedAll = false;
       continue;
     }

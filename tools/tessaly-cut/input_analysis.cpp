@@ -194,9 +194,8 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   if (Wants(options, OutputFormat::kSvg)) {
     levels.emplace(decoder->Info().deliveredRate);
   }
-  Result<AnalysisLists> lists =
-      AnalyseDecoded(job, options, backend, *decoder, console,
-                     verification.get(), levels ? &*levels : nullptr);
+  Result<AnalysisLists> lists = AnalyseDecoded(job, options, backend, *decoder, console,
+                                               verification.get(), levels ? &*levels : nullptr);
   if (!lists) {
     outcome.error = "analysis failed: " + lists.error;
     return outcome;

@@ -21,7 +21,6 @@ namespace tessaly::cut {
 // there undecided, for a decision once every input's fingerprint is known.
 InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           const AnalysisBackend& backend, OrderedReporter& reporter,
-                          Console& console,
-                          std::unique_ptr<BreakVerification>* deferred = nullptr);
+                          Console& console, std::unique_ptr<BreakVerification>* deferred = nullptr);
 
 }  // namespace tessaly::cut

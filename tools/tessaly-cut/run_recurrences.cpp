@@ -45,8 +45,8 @@ std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
       into.push_back({place.recording, place.place});
     }
   };
-  const fingerprint::WordReader archiveWords = [&](fingerprint::RecordingKey key,
-                                                   std::size_t first, std::size_t count) {
+  const fingerprint::WordReader archiveWords = [&](fingerprint::RecordingKey key, std::size_t first,
+                                                   std::size_t count) {
     return reader.Words(key, first, count);
   };
   std::vector<std::vector<fingerprint::Recurrence>> found(inputs.size());
@@ -57,9 +57,8 @@ std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
     std::vector<fingerprint::Recurrence> fromArchive = fingerprint::FindRecurrences(
         inputs[i], archived[i].value_or(0), archiveLookup, archiveWords, rules);
     if (archived[i]) {
-      std::erase_if(fromArchive, [&](const fingerprint::Recurrence& r) {
-        return r.partner == *archived[i];
-      });
+      std::erase_if(fromArchive,
+                    [&](const fingerprint::Recurrence& r) { return r.partner == *archived[i]; });
     }
     found[i].insert(found[i].end(), fromArchive.begin(), fromArchive.end());
   }

@@ -306,8 +306,8 @@ class Decision {
   double longestItem_;
   Coverage coverage_;
   std::vector<Boundary> boundaries_;
-  std::vector<double> positive_;  // running sums of the boundaries' positive scores
-  std::vector<double> content_;   // running sums of the seconds' scores
+  std::vector<double> positive_;    // running sums of the boundaries' positive scores
+  std::vector<double> content_;     // running sums of the seconds' scores
   std::vector<double> repetition_;  // and of their repetition's, when there is an archive
 };
 

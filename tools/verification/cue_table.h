@@ -8,7 +8,17 @@
 
 namespace tessaly::verification {
 
-enum class Cue { kGaps, kCuts, kRhythm, kFilter, kLoudness, kStereo, kSpectrum, kRecurrence, kRepetition };
+enum class Cue {
+  kGaps,
+  kCuts,
+  kRhythm,
+  kFilter,
+  kLoudness,
+  kStereo,
+  kSpectrum,
+  kRecurrence,
+  kRepetition
+};
 
 struct CueRow {
   Cue cue;

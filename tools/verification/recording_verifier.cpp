@@ -73,8 +73,7 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
   inputs.commercial = commercial;
   inputs.durationSeconds = evidence.durationSeconds;
   if (!evidence.recurring.empty()) {
-    inputs.repetitionScores =
-        RepetitionScores(evidence.recurring, evidence.durationSeconds,
+    inputs.repetitionScores = RepetitionScores(evidence.recurring, evidence.durationSeconds,
                                                evidence.otherRecordings, settings.repetition);
   }
   const std::vector<DecidedBreak> breaks = DecideBreaks(inputs, settings.weights, settings.cues);

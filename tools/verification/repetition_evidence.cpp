@@ -69,11 +69,10 @@ Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& ru
   }
   // A spot has a recurring neighbour in at least one airing: the run of a
   // break. A lone stretch between one-off material is judged by the rest.
-  const bool inRun = std::any_of(stretch.airings.begin(), stretch.airings.end(),
-                                 [](const AiringSides& a) {
-                                   return a.before == Side::kRecurring ||
-                                          a.after == Side::kRecurring;
-                                 });
+  const bool inRun =
+      std::any_of(stretch.airings.begin(), stretch.airings.end(), [](const AiringSides& a) {
+        return a.before == Side::kRecurring || a.after == Side::kRecurring;
+      });
   return inRun ? Placement::kSpot : Placement::kNone;
 }
 

@@ -60,8 +60,8 @@ AiringSides SidesOf(const TimeSpan& span, const std::vector<TimeSpan>& recurring
 enum class Placement { kSpot, kProgramme, kNone };
 
 struct RecurringStretch {
-  TimeSpan span;                     // in this recording
-  std::vector<AiringSides> airings;  // here first, then each airing elsewhere
+  TimeSpan span;                      // in this recording
+  std::vector<AiringSides> airings;   // here first, then each airing elsewhere
   std::vector<std::string> partners;  // where it aired elsewhere, "RECORDING@START", for the report
 };
 

@@ -35,12 +35,13 @@ std::string TwoRecordings() {
   auto file = ArchiveFile::Open(path, {});
   EXPECT_TRUE(file) << file.error;
   const std::vector<std::uint32_t> words(1000, 0x1234u);
-  const auto first = AddRecording(*file.value, {{"monday.ts", 10, 1}, 1800.0, "Channel"}, words,
-                                  0.016, {});
+  const auto first =
+      AddRecording(*file.value, {{"monday.ts", 10, 1}, 1800.0, "Channel"}, words, 0.016, {});
   EXPECT_TRUE(first) << first.error;
-  const std::vector<AiringPair> pairs = {{40.0, 70.0, *first.value, 100.0, 130.0, AiringKind::kSpot}};
-  EXPECT_TRUE(AddRecording(*file.value, {{"tuesday.ts", 20, 2}, 3600.0, std::nullopt}, words,
-                           0.016, pairs));
+  const std::vector<AiringPair> pairs = {
+      {40.0, 70.0, *first.value, 100.0, 130.0, AiringKind::kSpot}};
+  EXPECT_TRUE(AddRecording(*file.value, {{"tuesday.ts", 20, 2}, 3600.0, std::nullopt}, words, 0.016,
+                           pairs));
   return path;
 }
 
@@ -48,7 +49,8 @@ TEST(ArchiveCommand, ListsShowsForgetsVacuumsAndChecks) {
   const std::string path = TwoRecordings();
   const Ran listed = Command({path, "list"});
   EXPECT_EQ(listed.code, 0) << listed.err;
-  EXPECT_NE(listed.out.find("monday.ts\t0.50 h\t1 spots\tChannel"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("monday.ts\t0.50 h\t1 spots\tChannel"), std::string::npos)
+      << listed.out;
   EXPECT_NE(listed.out.find("tuesday.ts\t1.00 h\t1 spots"), std::string::npos) << listed.out;
   EXPECT_NE(listed.out.find("2 recordings, 1.50 h"), std::string::npos) << listed.out;
 

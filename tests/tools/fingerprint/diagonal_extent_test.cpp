@@ -23,7 +23,7 @@ std::vector<std::uint32_t> RandomWords(std::size_t count, std::uint32_t seed) {
 
 struct SharedStretch {
   const char* what;
-  std::size_t first;   // in a
+  std::size_t first;  // in a
   std::size_t length;
   std::int64_t offset;  // a[i] is b[i + offset]
   int flippedBits;      // of each shared word, as a codec would
@@ -50,12 +50,12 @@ TEST_P(AgreeingExtentCases, FindsTheSharedWordsToOneWord) {
       << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stretches, AgreeingExtentCases,
-    testing::Values(SharedStretch{"clean copy later in b", 300, 600, 150, 0},
-                    SharedStretch{"through a codec, earlier in b", 700, 400, -500, 4},
-                    SharedStretch{"at the very start of a", 0, 500, 20, 3},
-                    SharedStretch{"at the very end of b", 1500, 480, 220, 2}));
+INSTANTIATE_TEST_SUITE_P(Stretches, AgreeingExtentCases,
+                         testing::Values(SharedStretch{"clean copy later in b", 300, 600, 150, 0},
+                                         SharedStretch{"through a codec, earlier in b", 700, 400,
+                                                       -500, 4},
+                                         SharedStretch{"at the very start of a", 0, 500, 20, 3},
+                                         SharedStretch{"at the very end of b", 1500, 480, 220, 2}));
 
 TEST(AgreeingExtent, UnrelatedWordsAgreeNowhere) {
   const std::vector<std::uint32_t> a = RandomWords(1000, 3);

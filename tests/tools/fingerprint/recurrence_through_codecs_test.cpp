@@ -179,15 +179,15 @@ TEST_P(RecurrenceThroughChains, TheSameSpotIsFoundWithItsEndsWithin40Millisecond
 
 INSTANTIATE_TEST_SUITE_P(
     BroadcastChains, RecurrenceThroughChains,
-    testing::Values(
-        Chain{"MP2 at 192 kb/s, 48 kHz", {"-c:a", "mp2", "-b:a", "192k"}, "mp2"},
-        Chain{"AC-3 at 192 kb/s, 8 dB quieter",
-              {"-af", "volume=-8dB", "-c:a", "ac3", "-b:a", "192k"},
-              "ac3"},
-        Chain{"AAC at 96 kb/s, 44.1 kHz, compressed",
-              {"-af", "acompressor=threshold=0.05:ratio=6:attack=5:release=200,volume=6dB", "-ar",
-               "44100", "-c:a", "aac", "-b:a", "96k"},
-              "m4a"}),
+    testing::Values(Chain{"MP2 at 192 kb/s, 48 kHz", {"-c:a", "mp2", "-b:a", "192k"}, "mp2"},
+                    Chain{"AC-3 at 192 kb/s, 8 dB quieter",
+                          {"-af", "volume=-8dB", "-c:a", "ac3", "-b:a", "192k"},
+                          "ac3"},
+                    Chain{"AAC at 96 kb/s, 44.1 kHz, compressed",
+                          {"-af",
+                           "acompressor=threshold=0.05:ratio=6:attack=5:release=200,volume=6dB",
+                           "-ar", "44100", "-c:a", "aac", "-b:a", "96k"},
+                          "m4a"}),
     [](const testing::TestParamInfo<Chain>& info) { return std::string(info.param.suffix); });
 
 TEST(RecurrenceOverOneBed, TwoSpotsOverTheSameMusicAreNotOne) {
@@ -197,11 +197,12 @@ TEST(RecurrenceOverOneBed, TwoSpotsOverTheSameMusicAreNotOne) {
   const std::filesystem::path dir = testing::TempDir() + "/fingerprint_one_bed";
   std::filesystem::create_directories(dir);
   const std::vector<double> bed = Bed(12.0);
-  WriteStereo(dir / "first.wav", Joined({Voice(1, 8.0), Mixed(bed, Voice(7, 12.0)), Voice(2, 8.0)}));
+  WriteStereo(dir / "first.wav",
+              Joined({Voice(1, 8.0), Mixed(bed, Voice(7, 12.0)), Voice(2, 8.0)}));
   WriteStereo(dir / "second.wav",
               Joined({Voice(3, 8.0), Mixed(bed, Voice(8, 12.0)), Voice(4, 8.0)}));
-  ASSERT_TRUE(test::Transcode(dir / "second.wav", {"-c:a", "ac3", "-b:a", "192k"},
-                              dir / "second.ac3"));
+  ASSERT_TRUE(
+      test::Transcode(dir / "second.wav", {"-c:a", "ac3", "-b:a", "192k"}, dir / "second.ac3"));
   const std::vector<Recurrence> found =
       Recurrences(Decoded(dir / "second.ac3"), Decoded(dir / "first.wav"));
   EXPECT_TRUE(found.empty()) << found.size() << " recurrences, the first at "

@@ -74,7 +74,8 @@ TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
   // the sound of compressed productions.
   std::vector<double> sound(900, 0.0);
   std::fill(sound.begin() + 300, sound.begin() + 411, 0.05);
-  DecisionInputs inputs{Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, sound, 900, {}};
+  DecisionInputs inputs{
+      Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, sound, 900, {}};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{300, 411.2}}));
   CueSet withoutRhythm;

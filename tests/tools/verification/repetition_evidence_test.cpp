@@ -32,23 +32,30 @@ TEST_P(PlacementCases, TellsSpotsFromTheProgrammesOwnMaterial) {
 INSTANTIATE_TEST_SUITE_P(
     Airings, PlacementCases,
     testing::Values(
-        PlacementCase{"a spot that moves about its breaks", 30, {{P, R}, {R, R}, {R, P}},
+        PlacementCase{
+            "a spot that moves about its breaks", 30, {{P, R}, {R, R}, {R, P}}, Placement::kSpot},
+        PlacementCase{"titles: the episode always follows",
+                      26,
+                      {{R, P}, {U, P}, {R, P}},
+                      Placement::kProgramme},
+        PlacementCase{"credits: the episode always precedes",
+                      18,
+                      {{P, R}, {P, U}, {P, R}},
+                      Placement::kProgramme},
+        PlacementCase{
+            "a bumper inside the news", 8, {{P, P}, {P, P}, {P, P}}, Placement::kProgramme},
+        PlacementCase{"a jingle too short for a spot, still the programme's",
+                      4,
+                      {{P, R}, {P, U}, {P, R}},
+                      Placement::kProgramme},
+        PlacementCase{"twice the first of its break is not yet a title",
+                      30,
+                      {{P, R}, {P, R}},
                       Placement::kSpot},
-        PlacementCase{"titles: the episode always follows", 26, {{R, P}, {U, P}, {R, P}},
-                      Placement::kProgramme},
-        PlacementCase{"credits: the episode always precedes", 18, {{P, R}, {P, U}, {P, R}},
-                      Placement::kProgramme},
-        PlacementCase{"a bumper inside the news", 8, {{P, P}, {P, P}, {P, P}},
-                      Placement::kProgramme},
-        PlacementCase{"a jingle too short for a spot, still the programme's", 4,
-                      {{P, R}, {P, U}, {P, R}}, Placement::kProgramme},
-        PlacementCase{"twice the first of its break is not yet a title", 30, {{P, R}, {P, R}},
-                      Placement::kSpot},
-        PlacementCase{"a sting shorter than any spot, placed nowhere", 4, {{R, R}, {U, R}},
-                      Placement::kNone},
+        PlacementCase{
+            "a sting shorter than any spot, placed nowhere", 4, {{R, R}, {U, R}}, Placement::kNone},
         PlacementCase{"alone between one-off material", 20, {{U, U}, {U, U}}, Placement::kNone},
-        PlacementCase{"a programme aired again", 600, {{R, R}, {R, R}},
-                      Placement::kProgramme}),
+        PlacementCase{"a programme aired again", 600, {{R, R}, {R, R}}, Placement::kProgramme}),
     [](const testing::TestParamInfo<PlacementCase>& info) {
       return "Case" + std::to_string(info.index);
     });
