@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -208,7 +209,7 @@ int RunInputsWithArchive(const CutOptions& options, const AnalysisBackend& backe
     added[i] = *key.value;
   }
   const int code = reporter.Close();
-  return addedAll ? code : kExitFailed;
+  return addedAll ? code : std::max(code, kExitSomeFailed);
 }
 
 }  // namespace tessaly::cut

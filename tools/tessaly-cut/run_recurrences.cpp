@@ -2,11 +2,18 @@
 #include "tools/tessaly-cut/run_recurrences.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 #include "tools/fingerprint/indexed_words.h"
 
 namespace tessaly::cut {
+namespace {
+
+// More of a recording than this shared with one partner makes the two copies.
+constexpr double kCopyShare = 0.5;
+
+}  // namespace
 
 std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
     const std::vector<fingerprint::Fingerprint>& inputs,
@@ -61,6 +68,16 @@ std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
                     [&](const fingerprint::Recurrence& r) { return r.partner == *archived[i]; });
     }
     found[i].insert(found[i].end(), fromArchive.begin(), fromArchive.end());
+    // A partner that shares most of this recording is a copy of it (or the
+    // same broadcast recorded twice), not another airing of its parts.
+    std::map<fingerprint::RecordingKey, double> shared;
+    for (const fingerprint::Recurrence& r : found[i]) {
+      shared[r.partner] += r.end - r.start;
+    }
+    const double length = static_cast<double>(inputs[i].words.size()) * fingerprint::kHopSeconds;
+    std::erase_if(found[i], [&](const fingerprint::Recurrence& r) {
+      return r.partner != RunKey(i) && shared[r.partner] > kCopyShare * length;
+    });
   }
   return found;
 }
