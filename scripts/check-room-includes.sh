@@ -27,6 +27,9 @@ declare -A allowed=(
   [tools/decode]="tools/decode tools/report tools/result"
   [tools/formats]="tools/formats tools/result tools/report tools/timeline-picture tools/level-profile tools/tessaly-cut/cut_options.h"
   [tools/verification]="tools/verification analysis"
+  [tools/fingerprint]="tools/fingerprint"
+  [tools/archive]="tools/archive tools/result tools/fingerprint"
+  [tools/tessaly-archive]="tools/tessaly-archive tools/archive tools/result tools/fingerprint"
   [tools/output]="tools/output tools/result tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
 )
 status=0

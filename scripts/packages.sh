@@ -8,6 +8,7 @@ TESSALY_TOOL_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libebur128-dev  # loudness of the level profile
+  libsqlite3-dev  # the archive of --archive
 )
 
 # Everything the whole build and its tests use.

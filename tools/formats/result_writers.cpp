@@ -163,7 +163,17 @@ void WriteJsonVerification(std::ostream& out, const VerificationReport& verifica
       out << (r == 0 ? "" : ", ");
       WriteJsonString(out, change.reasons[r]);
     }
-    out << "]}";
+    out << ']';
+    // Only with an archive, so a run without one writes what it always did.
+    if (!change.matches.empty()) {
+      out << ", \"matches\": [";
+      for (std::size_t m = 0; m < change.matches.size(); ++m) {
+        out << (m == 0 ? "" : ", ");
+        WriteJsonString(out, ValidUtf8(change.matches[m]));
+      }
+      out << ']';
+    }
+    out << '}';
   }
   out << "]}";
 }

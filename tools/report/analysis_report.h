@@ -29,6 +29,8 @@ struct VerificationChange {
   std::optional<Segment> before;  // the filter's segment
   std::optional<Segment> after;   // the verified segment
   std::vector<std::string> reasons;
+  // With an archive: the airings elsewhere that spoke for it, "RECORDING@SECONDS".
+  std::vector<std::string> matches;
 
   friend bool operator==(const VerificationChange&, const VerificationChange&) = default;
 };

@@ -25,8 +25,13 @@ const char* ChangeName(verification::ChangeKind kind) {
 }  // namespace
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
-                                     const std::vector<std::string>& without)
+                                     const std::vector<std::string>& without, bool fingerprinted)
     : evidence_(sampleRate) {
+  if (fingerprinted) {
+    if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
+      fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
+    }
+  }
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {
       settings_.cues.SwitchOff(row.cue);
@@ -34,9 +39,17 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
   }
 }
 
-void BreakVerification::Apply(AnalysisReport& report) {
+fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
+  return fingerprint_ ? fingerprint_->Finish() : fingerprint::Fingerprint{};
+}
+
+void BreakVerification::Apply(AnalysisReport& report,
+                              std::vector<verification::RecurringStretch> recurring,
+                              std::size_t otherRecordings) {
   evidence_.Finish();
   verification::RecordingEvidence evidence;
+  evidence.recurring = std::move(recurring);
+  evidence.otherRecordings = otherRecordings;
   evidence.blocks = evidence_.TakeBlocks();
   evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
   evidence.durationSeconds = report.durationSeconds;
@@ -61,6 +74,7 @@ void BreakVerification::Apply(AnalysisReport& report) {
       out.after = ToSegment(change.after);
     }
     out.reasons = change.reasons;
+    out.matches = change.matches;
     summary.changes.push_back(std::move(out));
   }
   // Unchanged results keep the filter's own lists, bit for bit.

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "tools/fingerprint/fingerprint_format.h"
 #include "tools/report/analysis_report.h"
+#include "tools/tessaly-cut/fingerprint_thread.h"
 #include "tools/verification/block_evidence.h"
 #include "tools/verification/recording_verifier.h"
 
@@ -18,22 +21,40 @@ namespace tessaly::cut {
 class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
-  BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without);
+  // With `fingerprinted`, the audio's fingerprint is made beside the pass,
+  // on a thread of its own.
+  BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
+                    bool fingerprinted = false);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
-  void Add(std::span<const std::int16_t> interleaved) { evidence_.Add(interleaved); }
+  void Add(std::span<const std::int16_t> interleaved) {
+    evidence_.Add(interleaved);
+    if (fingerprint_) {
+      fingerprint_->Add(interleaved);
+    }
+  }
   // The same for audio on its way to the filter: copies it to `to` and
   // measures it on the same pass.
   void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
     evidence_.Copy(interleaved, to);
+    if (fingerprint_) {
+      fingerprint_->Add(interleaved);
+    }
   }
 
-  // Replaces the report's segments by the verified ones and says what changed.
-  void Apply(AnalysisReport& report);
+  // The fingerprint so far, once the audio has ended (empty without one).
+  fingerprint::Fingerprint TakeFingerprint();
+
+  // Replaces the report's segments by the verified ones and says what
+  // changed; `recurring` are its stretches that air again elsewhere.
+  // `otherRecordings`: how many other recordings they air in.
+  void Apply(AnalysisReport& report, std::vector<verification::RecurringStretch> recurring = {},
+             std::size_t otherRecordings = 0);
 
  private:
   verification::EvidenceCollector evidence_;
   verification::VerificationSettings settings_;
+  std::unique_ptr<FingerprintThread> fingerprint_;
 };
 
 }  // namespace tessaly::cut

@@ -64,6 +64,9 @@ struct CutOptions {
   int followIdleSeconds = 30;  // --follow ends once nothing was added for this long
   bool verify = false;         // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
+  // The archive of earlier recordings whose repeated stretches feed --verify
+  // (which it switches on).
+  std::optional<std::string> archive;
   bool showHelp = false;
   bool showVersion = false;
 

@@ -259,7 +259,7 @@ InputSource SourceFor(const std::string& input, const CutOptions& options) {
 
 InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
                           const AnalysisBackend& backend, OrderedReporter& reporter,
-                          Console& console) {
+                          Console& console, std::unique_ptr<BreakVerification>* deferred) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
   const InputSource source = SourceFor(input, options);
@@ -271,18 +271,18 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   }
   const std::unique_ptr<AudioDecoder> decoder = std::move(*opened.value);
   NoteConversion(job, options, decoder->Info(), reporter);
-  std::optional<BreakVerification> verification;
-  if (options.verify) {
-    verification.emplace(decoder->Info().deliveredRate, options.verifyWithout);
+  std::unique_ptr<BreakVerification> verification;
+  if (options.verify || options.archive) {
+    verification = std::make_unique<BreakVerification>(
+        decoder->Info().deliveredRate, options.verifyWithout, options.archive.has_value());
   }
   // The level profile is measured only for the picture.
   std::optional<levels::LevelProfileCollector> levels;
   if (Wants(options, OutputFormat::kSvg)) {
     levels.emplace(decoder->Info().deliveredRate);
   }
-  Result<AnalysisLists> lists =
-      AnalyseDecoded(job, options, backend, *decoder, console,
-                     verification ? &*verification : nullptr, levels ? &*levels : nullptr);
+  Result<AnalysisLists> lists = AnalyseDecoded(job, options, backend, *decoder, console,
+                                               verification.get(), levels ? &*levels : nullptr);
   if (!lists) {
     outcome.error = "analysis failed: " + lists.error;
     return outcome;
@@ -290,7 +290,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   NoteReadProblems(job, options, *decoder, reporter);
   outcome.ok = true;
   outcome.report = ReportOf(input, options, *decoder, std::move(*lists.value));
-  if (verification) {
+  if (verification && deferred != nullptr) {
+    *deferred = std::move(verification);
+  } else if (verification) {
     verification->Apply(outcome.report);
   }
   PlaceOnTimeline(outcome.report, decoder->Timeline(), outcome.report.startOffsetSeconds);

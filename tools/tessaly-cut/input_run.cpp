@@ -15,6 +15,7 @@
 #include "tools/output/result_paths.h"
 #include "tools/output/sidecar_ledger.h"
 #include "tools/output/sidecar_paths.h"
+#include "tools/tessaly-cut/archive_run.h"
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
@@ -132,6 +133,11 @@ int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput
   const SidecarPlan plan = PlanSidecars(options, perInput);
   OrderedReporter reporter(options, out, console);
   console.ExpectInputs(options.inputs.size());
+  if (options.archive) {
+    // Every input is analysed: the matching needs each one's fingerprint.
+    return RunInputsWithArchive(options, perInput, plan.stamps, backend, collisions, reporter,
+                                console);
+  }
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
     InputOutcome outcome;
     if (const auto collision = collisions.find(job); collision != collisions.end()) {

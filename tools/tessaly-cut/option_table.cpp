@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 25> kOptionRows = {{
+const std::array<OptionRow, 26> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -169,6 +169,15 @@ const std::array<OptionRow, 25> kOptionRows = {{
      .value = CueList{.field = &CutOptions::verifyWithout, .switchedOn = &CutOptions::verify},
      .help = "--verify with some cues off (separated by commas), to see what\n"
              "each contributes:"},
+    {.name = "--archive",
+     .valueName = "FILE",
+     .value = PathName{.field = &CutOptions::archive},
+     .expects = "needs a file name",
+     .help = "--verify with one more cue: stretches of 5 to 120 s that air again,\n"
+             "in this run's other inputs or in the recordings of FILE (an SQLite\n"
+             "archive that runs share, made when missing), vote for a break\n"
+             "unless they sit where a programme's own titles and jingles do.\n"
+             "The inputs are added to FILE afterwards, one transaction each."},
     {.name = "--quiet",
      .shortName = "-q",
      .value = VerbosityLevel{Verbosity::kQuiet},

@@ -57,6 +57,12 @@ class Decision {
     for (std::size_t s = 0; s < inputs.secondScores.size(); ++s) {
       content_[s + 1] = content_[s] + inputs.secondScores[s];
     }
+    if (cues.On(Cue::kRepetition) && !inputs.repetitionScores.empty()) {
+      repetition_.assign(inputs.repetitionScores.size() + 1, 0.0);
+      for (std::size_t s = 0; s < inputs.repetitionScores.size(); ++s) {
+        repetition_[s + 1] = repetition_[s] + inputs.repetitionScores[s];
+      }
+    }
   }
 
   std::vector<DecidedBreak> Run() {
@@ -216,24 +222,36 @@ class Decision {
     return weights_.filterInside * inside - weights_.filterOutside * outside;
   }
 
-  // The seconds' scores summed up to t, a partial second in proportion.
-  double ContentUntil(double t) const {
-    const double last = static_cast<double>(content_.size() - 1);
+  // Running per-second scores summed up to t, a partial second in proportion.
+  static double SumUntil(const std::vector<double>& sums, double t) {
+    if (sums.empty()) {
+      return 0.0;
+    }
+    const double last = static_cast<double>(sums.size() - 1);
     t = std::clamp(t, 0.0, last);
     const auto whole = static_cast<std::size_t>(t);
-    if (whole + 1 >= content_.size()) {
-      return content_.back();
+    if (whole + 1 >= sums.size()) {
+      return sums.back();
     }
-    return content_[whole] +
-           (t - static_cast<double>(whole)) * (content_[whole + 1] - content_[whole]);
+    return sums[whole] + (t - static_cast<double>(whole)) * (sums[whole + 1] - sums[whole]);
   }
 
-  double Content(double from, double to) const { return ContentUntil(to) - ContentUntil(from); }
+  double Content(double from, double to) const {
+    return SumUntil(content_, to) - SumUntil(content_, from);
+  }
+
+  // Without an archive there are no sums, and the evidence is untouched.
+  double Repetition(double from, double to) const {
+    return repetition_.empty() ? 0.0 : SumUntil(repetition_, to) - SumUntil(repetition_, from);
+  }
 
   double Item(std::size_t k, std::size_t m) const {
     const double from = boundaries_[k].time, to = boundaries_[m].time;
     const double skipped = positive_[m] - positive_[k + 1];
-    const double evidence = Filter(from, to) + Content(from, to) - weights_.skippedEdge * skipped;
+    double evidence = Filter(from, to) + Content(from, to) - weights_.skippedEdge * skipped;
+    if (!repetition_.empty()) {
+      evidence += Repetition(from, to);
+    }
     // A piece cut by the recording's start or end is the rest of an item.
     if (boundaries_[k].recordingEdge || boundaries_[m].recordingEdge) {
       return evidence + (to - from <= weights_.longestEdgePiece ? weights_.edgePiece : 0.0);
@@ -269,6 +287,7 @@ class Decision {
       const bool piece = boundaries_[k].recordingEdge || boundaries_[m].recordingEdge;
       decided.rhythm += piece ? 0.0 : Rhythm(to - from);
       decided.content += Content(from, to);
+      decided.repetition += Repetition(from, to);
       decided.edges += Ends(k) - weights_.skippedEdge * (positive_[m] - positive_[k + 1]);
     }
     decided.edges += Ends(chain.back());
@@ -280,8 +299,9 @@ class Decision {
   double longestItem_;
   Coverage coverage_;
   std::vector<Boundary> boundaries_;
-  std::vector<double> positive_;  // running sums of the boundaries' positive scores
-  std::vector<double> content_;   // running sums of the seconds' scores
+  std::vector<double> positive_;    // running sums of the boundaries' positive scores
+  std::vector<double> content_;     // running sums of the seconds' scores
+  std::vector<double> repetition_;  // and of their repetition's, when there is an archive
 };
 
 }  // namespace

@@ -125,6 +125,7 @@ struct DecidedBreak {
   double edges = 0.0;
   double rhythm = 0.0;
   double content = 0.0;
+  double repetition = 0.0;
 };
 
 struct DecisionInputs {
@@ -132,6 +133,9 @@ struct DecisionInputs {
   std::vector<TimeSpan> commercial;  // the filter's, sorted
   std::vector<double> secondScores;  // log-odds of a break per second (SecondScores)
   double durationSeconds = 0.0;
+  // Log-odds per second from stretches that air again elsewhere
+  // (RepetitionScores); empty without an archive.
+  std::vector<double> repetitionScores;
 };
 
 // The log-odds that each second belongs to a break, from its sound.

@@ -8,7 +8,17 @@
 
 namespace tessaly::verification {
 
-enum class Cue { kGaps, kCuts, kRhythm, kFilter, kLoudness, kStereo, kSpectrum, kRecurrence };
+enum class Cue {
+  kGaps,
+  kCuts,
+  kRhythm,
+  kFilter,
+  kLoudness,
+  kStereo,
+  kSpectrum,
+  kRecurrence,
+  kRepetition
+};
 
 struct CueRow {
   Cue cue;
@@ -16,7 +26,7 @@ struct CueRow {
   std::string_view help;
 };
 
-inline constexpr std::array<CueRow, 8> kCues = {{
+inline constexpr std::array<CueRow, 9> kCues = {{
     {Cue::kGaps, "gaps", "short near-silences between items"},
     {Cue::kCuts, "cuts", "hard cuts: the sound changes without a gap"},
     {Cue::kRhythm, "rhythm", "items as long as spots are sold"},
@@ -25,6 +35,7 @@ inline constexpr std::array<CueRow, 8> kCues = {{
     {Cue::kStereo, "stereo", "stereo width against the usual"},
     {Cue::kSpectrum, "spectrum", "brightness against the usual"},
     {Cue::kRecurrence, "recurrence", "how much of the recording sounds alike"},
+    {Cue::kRepetition, "repetition", "stretches that air again in other recordings (--archive)"},
 }};
 
 class CueSet {

@@ -25,6 +25,19 @@ std::vector<TimeSpan> Complement(const std::vector<TimeSpan>& commercial, double
   return programme;
 }
 
+// The airings elsewhere of the stretches placed as spots inside `span`.
+std::vector<std::string> AiringsInside(const std::vector<RecurringStretch>& recurring,
+                                       const TimeSpan& span, const RepetitionRules& rules) {
+  std::vector<std::string> matches;
+  for (const RecurringStretch& stretch : recurring) {
+    if (stretch.span.start < span.end && span.start < stretch.span.end &&
+        PlacementOf(stretch, rules) == Placement::kSpot) {
+      matches.insert(matches.end(), stretch.partners.begin(), stretch.partners.end());
+    }
+  }
+  return matches;
+}
+
 // The quiet line below which a tenth counts as silent: well under any
 // programme's speech, above a fade's noise.
 constexpr double kQuietBelowLoudnessDb = 30.0;
@@ -59,6 +72,10 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
       SecondScores(RecordingContrast(evidence, sound, settings), settings.weights, settings.cues);
   inputs.commercial = commercial;
   inputs.durationSeconds = evidence.durationSeconds;
+  if (!evidence.recurring.empty()) {
+    inputs.repetitionScores = RepetitionScores(evidence.recurring, evidence.durationSeconds,
+                                               evidence.otherRecordings, settings.repetition);
+  }
   const std::vector<DecidedBreak> breaks = DecideBreaks(inputs, settings.weights, settings.cues);
 
   VerifiedSegments result;
@@ -85,14 +102,21 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
     if (decided.content > 0.0) {
       support.push_back(kReasonSoundOfSpots);
     }
+    std::vector<std::string> matches;
+    if (decided.repetition > 0.0) {
+      support.push_back(kReasonAirsAgain);
+      matches = AiringsInside(evidence.recurring, decided.span, settings.repetition);
+    }
     if (!any) {
       if (support.empty()) {
         support.push_back(kReasonItemEdges);
       }
-      result.changes.push_back({ChangeKind::kAdded, {}, decided.span, std::move(support)});
+      result.changes.push_back(
+          {ChangeKind::kAdded, {}, decided.span, std::move(support), std::move(matches)});
     } else if (!(before == decided.span)) {
       support.insert(support.begin(), kReasonMovedToEdges);
-      result.changes.push_back({ChangeKind::kMoved, before, decided.span, std::move(support)});
+      result.changes.push_back(
+          {ChangeKind::kMoved, before, decided.span, std::move(support), std::move(matches)});
     }
   }
   for (const TimeSpan& segment : commercial) {
@@ -115,7 +139,7 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
     longest = std::max(longest, segment.end - last);
     const char* reason =
         longest > settings.weights.longestItem ? kReasonLongItem : kReasonWeakEdges;
-    result.changes.push_back({ChangeKind::kDropped, segment, {}, {reason}});
+    result.changes.push_back({ChangeKind::kDropped, segment, {}, {reason}, {}});
   }
   std::sort(result.changes.begin(), result.changes.end(),
             [](const SegmentChange& a, const SegmentChange& b) {

@@ -13,6 +13,7 @@
 #include "tools/verification/item_edges.h"
 #include "tools/verification/item_gaps.h"
 #include "tools/verification/programme_contrast.h"
+#include "tools/verification/repetition_evidence.h"
 #include "tools/verification/sound_summary.h"
 
 namespace tessaly::verification {
@@ -24,6 +25,7 @@ struct SegmentChange {
   TimeSpan before;  // the filter's segment (empty for an added one)
   TimeSpan after;   // the verified segment (empty for a dropped one)
   std::vector<std::string> reasons;
+  std::vector<std::string> matches;  // airings elsewhere of the spots that spoke for it
 };
 
 struct VerifiedSegments {
@@ -39,11 +41,15 @@ inline constexpr const char* kReasonSoundOfSpots = "sound-unlike-programme";
 inline constexpr const char* kReasonLongItem = "longer-than-any-item";
 inline constexpr const char* kReasonWeakEdges = "weak-item-edges";
 inline constexpr const char* kReasonMovedToEdges = "moved-to-item-edges";
+inline constexpr const char* kReasonAirsAgain = "airs-again";
 
 struct RecordingEvidence {
   std::vector<BlockEvidence> blocks;
   double loudnessDb = -200.0;
   double durationSeconds = 0.0;
+  // Stretches that air again in other recordings; empty without an archive.
+  std::vector<RecurringStretch> recurring;
+  std::size_t otherRecordings = 0;  // that the recurring stretches air in
 };
 
 struct VerificationSettings {
@@ -51,6 +57,7 @@ struct VerificationSettings {
   EdgeRules edges;
   DecisionWeights weights;
   CueSet cues;
+  RepetitionRules repetition;
   double contrastWindowSeconds = 10.0;  // a spot's length or so: one production at a time
 };
 

@@ -393,11 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCommandLine{
             {"--verify-without", "gaps,", "a.ts"},
             "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
-            "spectrum, recurrence, not 'gaps,'"},
+            "spectrum, recurrence, repetition, not 'gaps,'"},
         BadCommandLine{
             {"--verify-without", "loud", "a.ts"},
             "--verify-without takes cues from gaps, cuts, rhythm, filter, loudness, stereo, "
-            "spectrum, recurrence, not 'loud'"},
+            "spectrum, recurrence, repetition, not 'loud'"},
         BadCommandLine{{"-o", "x", "--output-dir", "d", "a.ts"},
                        "-o and --output-dir cannot be used together"},
         BadCommandLine{

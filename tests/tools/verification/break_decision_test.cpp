@@ -62,7 +62,7 @@ TEST(BreakDecision, ARunOfClearGapsIsABreakWithOrWithoutTheFilter) {
   for (const std::vector<TimeSpan>& filter :
        {std::vector<TimeSpan>{}, std::vector<TimeSpan>{{598.2, 737.5}},
         std::vector<TimeSpan>{{620.0, 700.0}}}) {
-    DecisionInputs inputs{kTalkWithABreak, filter, {}, 1200};
+    DecisionInputs inputs{kTalkWithABreak, filter, {}, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
               (std::vector<TimeSpan>{{600, 735}}))
         << filter.size();
@@ -74,20 +74,21 @@ TEST(BreakDecision, TheRhythmRaisesConfidenceButNeverGates) {
   // the sound of compressed productions.
   std::vector<double> sound(900, 0.0);
   std::fill(sound.begin() + 300, sound.begin() + 411, 0.05);
-  DecisionInputs inputs{Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, sound, 900};
+  DecisionInputs inputs{
+      Edges({300, 327.3, 340.1, 377.7, 384.9, 411.2}, 4.1, 900), {}, sound, 900, {}};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{300, 411.2}}));
   CueSet withoutRhythm;
   withoutRhythm.SwitchOff(Cue::kRhythm);
   std::vector<double> spots(1200, 0.0);
   std::fill(spots.begin() + 600, spots.begin() + 735, 0.05);
-  inputs = {kTalkWithABreak, {}, spots, 1200};
+  inputs = {kTalkWithABreak, {}, spots, 1200, {}};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, withoutRhythm)),
             (std::vector<TimeSpan>{{600, 735}}));
 }
 
 TEST(BreakDecision, PausesAloneMakeNoBreak) {
-  DecisionInputs inputs{Edges({}, 3.7, 1200), {}, {}, 1200};
+  DecisionInputs inputs{Edges({}, 3.7, 1200), {}, {}, 1200, {}};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
 }
 
@@ -125,7 +126,7 @@ TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
     std::fill(sound.begin() + 400, sound.begin() + 520, c.perSecond);
     const std::vector<TimeSpan> filter =
         c.withFilter ? std::vector<TimeSpan>{{400, 520}} : std::vector<TimeSpan>{};
-    const DecisionInputs inputs{edges, filter, sound, 1200};
+    const DecisionInputs inputs{edges, filter, sound, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.sound;
   }
 }
@@ -151,7 +152,7 @@ TEST(BreakDecision, OnlyAFilterSegmentReachingIntoTheFirstItemIsItsPrior) {
       {"covers the stretch", {{401, 518}}, {{400, 520}}},
   };
   for (const Case& c : cases) {
-    const DecisionInputs inputs{edges, c.segments, sound, 1200};
+    const DecisionInputs inputs{edges, c.segments, sound, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.filter;
   }
 }
@@ -161,17 +162,17 @@ TEST(BreakDecision, OnlyAFilterSegmentReachingIntoTheFirstItemIsItsPrior) {
 TEST(BreakDecision, AStretchLongerThanAnyItemIsProgrammeWhateverTheFilterFound) {
   std::vector<double> sound(1200, 0.0);
   std::fill(sound.begin() + 400, sound.begin() + 560, 0.05);
-  const DecisionInputs inputs{Edges({}, 0.0, 1200), {{400, 560}}, sound, 1200};
+  const DecisionInputs inputs{Edges({}, 0.0, 1200), {{400, 560}}, sound, 1200, {}};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
   // Split by clear edges into items, the same stretch is a break.
-  const DecisionInputs items{Edges({400, 450, 500, 560}, 0.0, 1200), {{400, 560}}, sound, 1200};
+  const DecisionInputs items{Edges({400, 450, 500, 560}, 0.0, 1200), {{400, 560}}, sound, 1200, {}};
   EXPECT_EQ(Spans(DecideBreaks(items, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{400, 560}}));
 }
 
 TEST(BreakDecision, ABreakCutByTheRecordingsStartOrEndRunsToIt) {
   // The recording starts 12 s into a spot and ends 8 s into one.
-  DecisionInputs inputs{Edges({12, 42, 57, 77, 430, 460, 475, 505}, 3.7, 513), {}, {}, 513};
+  DecisionInputs inputs{Edges({12, 42, 57, 77, 430, 460, 475, 505}, 3.7, 513), {}, {}, 513, {}};
   EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{0, 77}, {430, 513}}));
 }
