@@ -40,6 +40,7 @@ struct VerificationReport {
 
 struct AnalysisReport {
   std::string input;
+  int audioStream = -1;          // the index of the stream analysed
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
   double durationSeconds = 0.0;  // audio delivered to the filter
   std::int32_t mode = 10;

@@ -14,6 +14,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
+#include "tools/tessaly-cut/remuxed_recordings.h"
 
 namespace tessaly::cut {
 namespace {
@@ -43,6 +44,31 @@ InputOutcome AnalyseCaught(std::size_t job, const CutOptions& options,
   } catch (...) {
     outcome = InputOutcome{};
     outcome.error = "internal error: an unknown failure";
+  }
+  return outcome;
+}
+
+// The recordings of --cut and --chapters-into, made once the breaks are
+// known: an input whose recording cannot be written fails, with the same
+// job boundary as its analysis.
+InputOutcome WithRemuxedRecordings(std::size_t job, const CutOptions& options, InputOutcome outcome,
+                                   OrderedReporter& reporter) {
+  if (!outcome.ok || !(options.cut || options.chaptersInto)) {
+    return outcome;
+  }
+  Result<std::vector<std::string>> written = Result<std::vector<std::string>>::Failure("");
+  try {
+    written = WriteRemuxedRecordings(options, outcome.report);
+  } catch (const std::exception& failure) {
+    written.error = std::string("internal error: ") + failure.what();
+  }
+  if (!written) {
+    return InputOutcome{.ok = false, .report = {}, .error = std::move(written.error)};
+  }
+  if (options.verbosity != Verbosity::kQuiet) {
+    for (const std::string& line : *written.value) {
+      reporter.Note(job, line);
+    }
   }
   return outcome;
 }
@@ -96,7 +122,9 @@ int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::os
       outcome.error = collision->second;
       reporter.Finish(job, std::move(outcome));
     } else {
-      reporter.Finish(job, AnalyseCaught(job, options, backend, reporter, console));
+      reporter.Finish(job, WithRemuxedRecordings(
+                               job, options,
+                               AnalyseCaught(job, options, backend, reporter, console), reporter));
     }
   });
   return reporter.Close();

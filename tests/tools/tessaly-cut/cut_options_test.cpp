@@ -35,6 +35,9 @@ bool LeftUnset(const OptionRow& row, const CutOptions& options) {
     }
     bool operator()(const StartOffsetSeconds& kind) const { return !(options.*kind.field); }
     bool operator()(const PathName& kind) const { return !(options.*kind.field); }
+    bool operator()(const RemuxedRecording& kind) const {
+      return !(options.*kind.wanted) && !(options.*kind.file);
+    }
     bool operator()(const AnalyzerSettingList& kind) const { return (options.*kind.field).empty(); }
     bool operator()(const FormatList&) const { return false; }
     bool operator()(const CueList& kind) const { return (options.*kind.field).empty(); }

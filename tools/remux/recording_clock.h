@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Where the times of a report lie on the recording's own timeline, which
+// the remuxer cuts on: seconds from the container's first timestamp.
+//
+// The analysis counts seconds from the first sample of the audio stream it
+// decoded, and the report adds the start offset (--start-offset) to them.
+// The audio stream need not start where the container does (a transport
+// stream's video often starts a little earlier), so the audio's own start
+// is added back here. Every time the remuxer takes from a report passes
+// through TimelineSeconds, and nowhere else.
+#pragma once
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace tessaly::cut::remux {
+
+struct RecordingClock {
+  double audioStartSeconds = 0.0;    // the analysed audio's start on the timeline
+  double reportOffsetSeconds = 0.0;  // what the report added to every time
+};
+
+// The clock of an opened recording for the report of its audio stream
+// `audioStream`.
+RecordingClock ClockOf(const AVFormatContext& format, int audioStream, double reportOffsetSeconds);
+
+double TimelineSeconds(double reportedSeconds, const RecordingClock& clock);
+
+}  // namespace tessaly::cut::remux

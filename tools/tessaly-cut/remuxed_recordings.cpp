@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+#include "tools/tessaly-cut/remuxed_recordings.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "tools/decode/demuxer_opening.h"
+#include "tools/formats/fixed_decimal.h"
+#include "tools/formats/segment_timeline.h"
+#include "tools/output/remuxed_paths.h"
+#include "tools/output/staged_recording.h"
+#include "tools/remux/cut_plan.h"
+#include "tools/remux/keyframe_index.h"
+#include "tools/remux/output_container.h"
+#include "tools/remux/recording_clock.h"
+#include "tools/remux/stream_copy_writer.h"
+
+namespace tessaly::cut {
+namespace {
+
+using Notes = std::vector<std::string>;
+
+std::string Seconds(double seconds) {
+  return FormatFixed(seconds, 2);
+}
+
+// What the recording is, as far as its remuxing needs to know.
+struct Recording {
+  std::string input;
+  std::string demuxer;
+  remux::RecordingClock clock;
+};
+
+Result<Recording> RecordingOf(const AnalysisReport& report) {
+  Result<OpenedDemuxer> opened = OpenDemuxer(LocalInputSource(report.input));
+  if (!opened) {
+    return Result<Recording>::Failure(opened.error);
+  }
+  const AVFormatContext& format = *opened.value->format;
+  return Result<Recording>::Success(
+      {report.input, format.iformat->name,
+       remux::ClockOf(format, report.audioStream, report.startOffsetSeconds)});
+}
+
+// Writes `request` under a temporary name and puts it at `path`.
+Result<remux::StreamCopySummary> WriteStaged(remux::StreamCopyRequest request,
+                                             const std::filesystem::path& path, bool mayReplace) {
+  using Written = Result<remux::StreamCopySummary>;
+  Result<StagedRecording> staged = StagedRecording::Begin(path, mayReplace);
+  if (!staged) {
+    return Written::Failure(staged.error);
+  }
+  request.output = staged.value->TemporaryPath();
+  Written copied = remux::CopyStreams(request);
+  if (!copied) {
+    return Written::Failure(path.string() + ": " + copied.error);
+  }
+  if (const Outcome finished = staged.value->Finish(); !finished) {
+    return Written::Failure(finished.error);
+  }
+  return copied;
+}
+
+void NoteLeftOut(const std::filesystem::path& path, const remux::StreamCopySummary& summary,
+                 const std::string& muxer, Notes& notes) {
+  for (const std::string& stream : summary.leftOut) {
+    notes.push_back(path.string() + ": stream " + stream + " left out: a " + muxer +
+                    " file cannot hold it");
+  }
+}
+
+Result<remux::OutputContainer> ContainerOf(const std::filesystem::path& path,
+                                           const Recording& recording) {
+  Result<remux::OutputContainer> container = remux::ContainerFor(path, recording.demuxer);
+  if (!container) {
+    container.error = path.string() + ": " + container.error;
+  }
+  return container;
+}
+
+Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
+                 const Recording& recording, const std::filesystem::path& path, Notes& notes) {
+  const Result<remux::OutputContainer> container = ContainerOf(path, recording);
+  if (!container) {
+    return Outcome::Failure(container.error);
+  }
+  const Result<remux::KeyframeIndex> index = remux::IndexKeyframes(recording.input);
+  if (!index) {
+    return Outcome::Failure(index.error);
+  }
+  std::vector<remux::TimeSpan> breaks;
+  for (const Segment& segment : report.commercial) {
+    breaks.push_back({remux::TimelineSeconds(segment.start, recording.clock),
+                      remux::TimelineSeconds(segment.end, recording.clock)});
+  }
+  const remux::CutPlan plan = remux::PlanCuts(std::move(breaks), *index.value);
+  if (plan.kept.empty()) {
+    return Outcome::Failure("nothing to keep: the whole recording is a commercial break");
+  }
+  remux::StreamCopyRequest request;
+  request.input = recording.input;
+  request.muxer = container.value->muxer;
+  request.kept = plan.kept;
+  request.keptRunsToTheEnd = plan.keptRunsToTheEnd;
+  const auto copied = WriteStaged(request, path, !options.sidecar || options.force);
+  if (!copied) {
+    return Outcome::Failure(copied.error);
+  }
+  double kept = 0.0;
+  for (const remux::TimeSpan& part : plan.kept) {
+    kept += part.end - part.start;
+  }
+  notes.push_back(path.string() + ": " + std::to_string(copied.value->streamsCopied) +
+                  " streams copied, " + Seconds(kept) + " s of " +
+                  Seconds(index.value->endSeconds) + " s kept" +
+                  (plan.cuts.empty() ? " (no break found: a copy)" : ""));
+  for (const remux::BreakCut& cut : plan.cuts) {
+    notes.push_back(path.string() + ": break " + Seconds(cut.found.start) + " to " +
+                    Seconds(cut.found.end) + " s cut from " + Seconds(cut.cut.start) + " to " +
+                    Seconds(cut.cut.end) + " s (keyframes; " +
+                    Seconds(cut.found.start - cut.cut.start) + " s and " +
+                    Seconds(cut.cut.end - cut.found.end) + " s of programme lost)");
+  }
+  NoteLeftOut(path, *copied.value, request.muxer, notes);
+  return Succeeded();
+}
+
+Outcome WriteChaptered(const CutOptions& options, const AnalysisReport& report,
+                       const Recording& recording, const std::filesystem::path& path,
+                       Notes& notes) {
+  const Result<remux::OutputContainer> container = ContainerOf(path, recording);
+  if (!container) {
+    return Outcome::Failure(container.error);
+  }
+  if (!container.value->holdsChapters) {
+    return Outcome::Failure(path.string() + ": a " + container.value->muxer +
+                            " file cannot hold chapters; name it .mkv or .mp4");
+  }
+  remux::StreamCopyRequest request;
+  request.input = recording.input;
+  request.muxer = container.value->muxer;
+  request.kept = {{0.0, 0.0}};
+  request.keptRunsToTheEnd = true;
+  for (const TimedSegment& entry : Timeline(report)) {
+    request.chapters.push_back(
+        {std::max(0.0, remux::TimelineSeconds(entry.segment.start, recording.clock)),
+         std::max(0.0, remux::TimelineSeconds(entry.segment.end, recording.clock)),
+         entry.commercial ? "Commercial" : "Programme"});
+  }
+  const auto copied = WriteStaged(request, path, !options.sidecar || options.force);
+  if (!copied) {
+    return Outcome::Failure(copied.error);
+  }
+  notes.push_back(path.string() + ": " + std::to_string(copied.value->streamsCopied) +
+                  " streams copied, " + std::to_string(request.chapters.size()) + " chapters");
+  NoteLeftOut(path, *copied.value, request.muxer, notes);
+  return Succeeded();
+}
+
+}  // namespace
+
+Result<std::vector<std::string>> WriteRemuxedRecordings(const CutOptions& options,
+                                                        const AnalysisReport& report) {
+  using Written = Result<Notes>;
+  Notes notes;
+  const auto cutPath = CutRecordingPath(options, report.input);
+  const auto chapteredPath = ChapteredRecordingPath(options, report.input);
+  if (!cutPath && !chapteredPath) {
+    return Written::Success(std::move(notes));
+  }
+  const Result<Recording> recording = RecordingOf(report);
+  if (!recording) {
+    return Written::Failure(recording.error);
+  }
+  if (cutPath) {
+    if (const Outcome cut = WriteCut(options, report, *recording.value, *cutPath, notes); !cut) {
+      return Written::Failure(cut.error);
+    }
+  }
+  if (chapteredPath) {
+    if (const Outcome chaptered =
+            WriteChaptered(options, report, *recording.value, *chapteredPath, notes);
+        !chaptered) {
+      return Written::Failure(chaptered.error);
+    }
+  }
+  return Written::Success(std::move(notes));
+}
+
+}  // namespace tessaly::cut
