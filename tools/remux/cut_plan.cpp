@@ -6,59 +6,55 @@
 namespace tessaly::cut::remux {
 namespace {
 
-// The last keyframe at or before `seconds`; the start of the file when
-// there is none.
-double KeyframeAtOrBefore(const std::vector<double>& keyframes, double seconds) {
-  const auto after = std::upper_bound(keyframes.begin(), keyframes.end(), seconds);
-  return after == keyframes.begin() ? 0.0 : *(after - 1);
-}
-
-// The first keyframe at or after `seconds`; the end of the file when there
-// is none.
-double KeyframeAtOrAfter(const std::vector<double>& keyframes, double seconds, double end) {
+// The first keyframe at or after `seconds`, or `none`.
+double KeyframeAtOrAfter(const std::vector<double>& keyframes, double seconds, double none) {
   const auto found = std::lower_bound(keyframes.begin(), keyframes.end(), seconds);
-  return found == keyframes.end() ? end : *found;
+  return found == keyframes.end() ? none : *found;
 }
 
-TimeSpan CutOf(const TimeSpan& found, const KeyframeIndex& index) {
-  const TimeSpan within{std::clamp(found.start, 0.0, index.endSeconds),
-                        std::clamp(found.end, 0.0, index.endSeconds)};
+// The last keyframe at or before `seconds`, or `none`.
+double KeyframeAtOrBefore(const std::vector<double>& keyframes, double seconds, double none) {
+  const auto after = std::upper_bound(keyframes.begin(), keyframes.end(), seconds);
+  return after == keyframes.begin() ? none : *(after - 1);
+}
+
+TimeSpan KeptOf(const TimeSpan& found, bool toTheEnd, const KeyframeIndex& index) {
+  const double end = index.endSeconds;
+  TimeSpan kept{std::clamp(found.start, 0.0, end),
+                toTheEnd ? end : std::clamp(found.end, 0.0, end)};
   if (!index.hasVideo) {
-    return within;
+    return kept;
   }
-  return {KeyframeAtOrBefore(index.keyframes, within.start),
-          KeyframeAtOrAfter(index.keyframes, within.end, index.endSeconds)};
+  if (kept.start > 0.0) {
+    kept.start = KeyframeAtOrAfter(index.keyframes, kept.start, end);
+  }
+  if (!toTheEnd) {
+    kept.end = KeyframeAtOrBefore(index.keyframes, kept.end, 0.0);
+  }
+  return kept;
 }
 
 }  // namespace
 
-CutPlan PlanCuts(std::vector<TimeSpan> breaks, const KeyframeIndex& index) {
-  std::sort(breaks.begin(), breaks.end(),
+CutPlan PlanCuts(std::vector<TimeSpan> programme, bool lastRunsToTheEnd,
+                 const KeyframeIndex& index) {
+  std::sort(programme.begin(), programme.end(),
             [](const TimeSpan& a, const TimeSpan& b) { return a.start < b.start; });
   CutPlan plan;
-  for (const TimeSpan& found : breaks) {
-    if (found.end <= found.start || found.end <= 0.0 || found.start >= index.endSeconds) {
-      continue;
+  for (std::size_t i = 0; i < programme.size(); ++i) {
+    const bool toTheEnd = lastRunsToTheEnd && i + 1 == programme.size();
+    const TimeSpan kept = KeptOf(programme[i], toTheEnd, index);
+    if (kept.end <= kept.start) {
+      continue;  // shorter than the keyframes around it allow
     }
-    const TimeSpan cut = CutOf(found, index);
-    if (!plan.cuts.empty() && cut.start <= plan.cuts.back().cut.end) {
-      BreakCut& joined = plan.cuts.back();
-      joined.found.end = std::max(joined.found.end, found.end);
-      joined.cut.end = std::max(joined.cut.end, cut.end);
+    if (!plan.parts.empty() && kept.start <= plan.parts.back().kept.end) {
+      KeptPart& joined = plan.parts.back();
+      joined.found.end = std::max(joined.found.end, programme[i].end);
+      joined.kept.end = std::max(joined.kept.end, kept.end);
     } else {
-      plan.cuts.push_back({found, cut});
+      plan.parts.push_back({programme[i], kept});
     }
-  }
-  double from = 0.0;
-  for (const BreakCut& cut : plan.cuts) {
-    if (cut.cut.start > from) {
-      plan.kept.push_back({from, cut.cut.start});
-    }
-    from = cut.cut.end;
-  }
-  if (from < index.endSeconds) {
-    plan.kept.push_back({from, index.endSeconds});
-    plan.keptRunsToTheEnd = true;
+    plan.lastRunsToTheEnd = toTheEnd;
   }
   return plan;
 }

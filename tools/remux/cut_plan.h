@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Which parts of a recording a cut keeps. Video copied without re-encoding
-// can only begin at a keyframe, so every cut moves to the nearest keyframe
-// on the programme's side of it: a break begins at the last keyframe at or
-// before its start and ends at the first keyframe at or after its end.
-// No second of a break is kept; up to a keyframe interval of programme is
-// lost at each cut, and the plan says how much.
+// Which parts of a recording a cut keeps: its programme segments, each
+// moved onto keyframes on the programme's side, because video copied
+// without re-encoding can only begin at a keyframe and only ends cleanly
+// just before one. A part begins at the first keyframe at or after the
+// segment's start and ends at the last keyframe at or before its end, so no
+// frame of a break is kept; up to a keyframe interval of programme is lost
+// at each cut, and the plan says how much.
 //
-// A recording without video is cut at the breaks' own times. Breaks that
-// overlap once moved are cut as one.
+// A part that starts the recording keeps its beginning, and one that no
+// break follows runs to the end of the file (the analysis stops short of
+// the last second). A recording without video is cut at the segments' own
+// times. Parts that touch once moved are kept as one.
 #pragma once
 
 #include <vector>
@@ -24,23 +27,24 @@ struct TimeSpan {
   bool operator==(const TimeSpan&) const = default;
 };
 
-// One break as found and as it is cut.
-struct BreakCut {
+// One programme segment as found and as it is kept.
+struct KeptPart {
   TimeSpan found;
-  TimeSpan cut;
+  TimeSpan kept;
 
-  bool operator==(const BreakCut&) const = default;
+  bool operator==(const KeptPart&) const = default;
 };
 
 struct CutPlan {
-  std::vector<TimeSpan> kept;  // in order; the last may run to the end of the file
-  std::vector<BreakCut> cuts;  // in order
-  bool keptRunsToTheEnd = false;
+  std::vector<KeptPart> parts;  // in order
+  bool lastRunsToTheEnd = false;
 
   bool operator==(const CutPlan&) const = default;
 };
 
-// `breaks` in seconds on the recording's timeline, in any order.
-CutPlan PlanCuts(std::vector<TimeSpan> breaks, const KeyframeIndex& index);
+// `programme` in seconds on the recording's timeline, in any order; the
+// last runs to the end of the file when `lastRunsToTheEnd`.
+CutPlan PlanCuts(std::vector<TimeSpan> programme, bool lastRunsToTheEnd,
+                 const KeyframeIndex& index);
 
 }  // namespace tessaly::cut::remux

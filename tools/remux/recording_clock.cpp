@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tools/remux/recording_clock.h"
 
+#include <cstdint>
+
 namespace tessaly::cut::remux {
 
 RecordingClock ClockOf(const AVFormatContext& format, int audioStream, double reportOffsetSeconds) {
@@ -10,8 +12,10 @@ RecordingClock ClockOf(const AVFormatContext& format, int audioStream, double re
       format.start_time != AV_NOPTS_VALUE) {
     const AVStream& stream = *format.streams[audioStream];
     if (stream.start_time != AV_NOPTS_VALUE) {
-      clock.audioStartSeconds = static_cast<double>(stream.start_time) * av_q2d(stream.time_base) -
-                                static_cast<double>(format.start_time) / AV_TIME_BASE;
+      // In whole microseconds, so that an audio stream that starts the file
+      // starts at exactly zero.
+      const std::int64_t start = av_rescale_q(stream.start_time, stream.time_base, AV_TIME_BASE_Q);
+      clock.audioStartSeconds = static_cast<double>(start - format.start_time) / AV_TIME_BASE;
     }
   }
   return clock;

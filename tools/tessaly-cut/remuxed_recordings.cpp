@@ -2,6 +2,7 @@
 #include "tools/tessaly-cut/remuxed_recordings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "tools/decode/demuxer_opening.h"
@@ -24,6 +25,12 @@ std::string Seconds(double seconds) {
   return FormatFixed(seconds, 2);
 }
 
+// How far a cut moved onto a keyframe: "+0.51 s", "-0.29 s".
+std::string Moved(double seconds) {
+  std::string text(1, seconds < 0.0 ? '-' : '+');
+  return text.append(Seconds(std::abs(seconds))).append(" s");
+}
+
 // What the recording is, as far as its remuxing needs to know.
 struct Recording {
   std::string input;
@@ -40,6 +47,17 @@ Result<Recording> RecordingOf(const AnalysisReport& report) {
   return Result<Recording>::Success(
       {report.input, format.iformat->name,
        remux::ClockOf(format, report.audioStream, report.startOffsetSeconds)});
+}
+
+// Whether the last programme segment ends the report: then it runs on to
+// the end of the file, which the analysis stops short of.
+bool NoBreakFollows(const AnalysisReport& report) {
+  double lastEnd = 0.0;
+  for (const Segment& segment : report.programme) {
+    lastEnd = std::max(lastEnd, segment.end);
+  }
+  return std::none_of(report.commercial.begin(), report.commercial.end(),
+                      [&](const Segment& segment) { return segment.end > lastEnd; });
 }
 
 // Writes `request` under a temporary name and puts it at `path`.
@@ -88,38 +106,52 @@ Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
   if (!index) {
     return Outcome::Failure(index.error);
   }
-  std::vector<remux::TimeSpan> breaks;
-  for (const Segment& segment : report.commercial) {
-    breaks.push_back({remux::TimelineSeconds(segment.start, recording.clock),
-                      remux::TimelineSeconds(segment.end, recording.clock)});
+  // No break found: the whole recording is programme.
+  const bool noBreak = report.programme.empty() && report.commercial.empty();
+  std::vector<remux::TimeSpan> programme;
+  for (const Segment& segment : report.programme) {
+    programme.push_back({remux::TimelineSeconds(segment.start, recording.clock),
+                         remux::TimelineSeconds(segment.end, recording.clock)});
   }
-  const remux::CutPlan plan = remux::PlanCuts(std::move(breaks), *index.value);
-  if (plan.kept.empty()) {
-    return Outcome::Failure("nothing to keep: the whole recording is a commercial break");
+  if (noBreak) {
+    programme.push_back({0.0, index.value->endSeconds});
+  }
+  const remux::CutPlan plan =
+      remux::PlanCuts(programme, noBreak || NoBreakFollows(report), *index.value);
+  if (plan.parts.empty()) {
+    return Outcome::Failure(path.string() +
+                            ": nothing to keep: no programme segment spans a keyframe interval");
   }
   remux::StreamCopyRequest request;
   request.input = recording.input;
   request.muxer = container.value->muxer;
-  request.kept = plan.kept;
-  request.keptRunsToTheEnd = plan.keptRunsToTheEnd;
+  for (const remux::KeptPart& part : plan.parts) {
+    request.kept.push_back(part.kept);
+  }
+  request.keptRunsToTheEnd = plan.lastRunsToTheEnd;
   const auto copied = WriteStaged(request, path, !options.sidecar || options.force);
   if (!copied) {
     return Outcome::Failure(copied.error);
   }
   double kept = 0.0;
-  for (const remux::TimeSpan& part : plan.kept) {
+  for (const remux::TimeSpan& part : request.kept) {
     kept += part.end - part.start;
   }
   notes.push_back(path.string() + ": " + std::to_string(copied.value->streamsCopied) +
                   " streams copied, " + Seconds(kept) + " s of " +
                   Seconds(index.value->endSeconds) + " s kept" +
-                  (plan.cuts.empty() ? " (no break found: a copy)" : ""));
-  for (const remux::BreakCut& cut : plan.cuts) {
-    notes.push_back(path.string() + ": break " + Seconds(cut.found.start) + " to " +
-                    Seconds(cut.found.end) + " s cut from " + Seconds(cut.cut.start) + " to " +
-                    Seconds(cut.cut.end) + " s (keyframes; " +
-                    Seconds(cut.found.start - cut.cut.start) + " s and " +
-                    Seconds(cut.cut.end - cut.found.end) + " s of programme lost)");
+                  (noBreak ? " (no break found: a copy)" : ""));
+  if (!noBreak) {
+    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+      const remux::KeptPart& part = plan.parts[i];
+      const bool toTheEnd = plan.lastRunsToTheEnd && i + 1 == plan.parts.size();
+      notes.push_back(path.string() + ": programme " + Seconds(part.found.start) + " to " +
+                      Seconds(part.found.end) + " s kept from " + Seconds(part.kept.start) +
+                      " s (" + Moved(part.kept.start - part.found.start) + ") to " +
+                      (toTheEnd ? "the end (" + Seconds(part.kept.end) + " s)"
+                                : Seconds(part.kept.end) + " s (" +
+                                      Moved(part.kept.end - part.found.end) + ")"));
+    }
   }
   NoteLeftOut(path, *copied.value, request.muxer, notes);
   return Succeeded();
