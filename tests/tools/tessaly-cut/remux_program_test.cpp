@@ -1,0 +1,364 @@
+// SPDX-License-Identifier: MIT
+// tessaly-cut --cut and --chapters-into on generated recordings in each
+// container: a black picture with a white flash frame every ten seconds, a
+// second sound track that beeps at the same moments, the demo recording's
+// sound (with its one break) as the track that is analysed, subtitles
+// where the container holds them, and a title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/temporary_directory.h"
+#include "tests/tools/media_events.h"
+#include "tests/tools/media_files.h"
+#include "tests/tools/tessaly-cut/cut_program.h"
+
+namespace tessaly::cut {
+namespace {
+
+using test::ProgramRun;
+using test::TemporaryDirectory;
+
+constexpr const char* kTitle = "Tessaly Test Show";
+// The generated video's keyframe interval, in seconds.
+constexpr double kKeyframeInterval = 2.0;
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+struct Container {
+  std::string extension;
+  std::vector<std::string> codecs;  // ffmpeg's output options for the streams
+  test::MediaStreamKinds streams;
+};
+
+void PrintTo(const Container& container, std::ostream* out) {
+  *out << container.extension;
+}
+
+const std::vector<Container>& Containers() {
+  static const std::vector<Container> containers = {
+      // A DVB recording: MP2 sound, the programme's title as service name.
+      {".ts",
+       {"-c:a", "mp2", "-metadata", std::string("service_name=") + kTitle, "-f", "mpegts"},
+       {1, 2, 0, 0}},
+      {".mkv",
+       {"-c:a", "aac", "-c:s", "srt", "-metadata", std::string("title=") + kTitle},
+       {1, 2, 1, 0}},
+      {".mp4",
+       {"-c:a", "aac", "-c:s", "mov_text", "-metadata", std::string("title=") + kTitle},
+       {1, 2, 1, 0}},
+  };
+  return containers;
+}
+
+std::string TitleOf(const std::filesystem::path& path) {
+  const std::string title = test::TagOf(path, "title");
+  return title.empty() ? test::TagOf(path, "service_name") : title;
+}
+
+// The subtitles: one line every ten seconds.
+std::filesystem::path WriteSubtitles(const std::filesystem::path& folder, int seconds) {
+  const std::filesystem::path path = folder / "lines.srt";
+  std::ofstream out(path);
+  for (int at = 5, n = 1; at + 2 < seconds; at += 10, ++n) {
+    const auto stamp = [](int s) {
+      std::ostringstream text;
+      text << "00:" << (s / 60 < 10 ? "0" : "") << s / 60 << ':' << (s % 60 < 10 ? "0" : "")
+           << s % 60 << ",000";
+      return text.str();
+    };
+    out << n << '\n' << stamp(at) << " --> " << stamp(at + 2) << "\nline " << n << "\n\n";
+  }
+  return path;
+}
+
+// The demo recording's sound from `from` seconds on, with the flashes and
+// beeps, in `container`.
+bool MakeRecording(const std::filesystem::path& path, const Container& container,
+                   double from = 0.0) {
+  const std::filesystem::path folder = path.parent_path();
+  std::vector<std::string> command = {
+      test::FfmpegProgram(),
+      "-nostdin",
+      "-v",
+      "error",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      "color=black:s=64x36:r=25,format=yuv420p,"
+      "drawbox=c=white:t=fill:enable='eq(mod(n\\,250)\\,0)'",
+      "-ss",
+      std::to_string(from),
+      "-i",
+      DemoRecording().string(),
+      "-f",
+      "lavfi",
+      "-i",
+      "aevalsrc='if(lt(mod(t\\,10)\\,0.04)\\,0.8*sin(2*PI*1000*t)\\,0)':s=48000"};
+  const bool subtitles = container.streams.subtitle > 0;
+  if (subtitles) {
+    command.insert(command.end(),
+                   {"-i", WriteSubtitles(folder, static_cast<int>(480.0 - from)).string()});
+  }
+  command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-map", "2:a"});
+  if (subtitles) {
+    command.insert(command.end(), {"-map", "3:s"});
+  }
+  command.insert(command.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt",
+                                 "yuv420p", "-shortest"});
+  command.insert(command.end(), container.codecs.begin(), container.codecs.end());
+  command.push_back(path.string());
+  const ProgramRun made = test::RunProgram(command);
+  EXPECT_EQ(made.exitCode, 0) << made.err;
+  return made.exitCode == 0;
+}
+
+// How far the beep nearest each flash is from it, in seconds, for flashes
+// that have a beep within half a second.
+std::vector<double> FlashToBeep(const std::filesystem::path& path) {
+  const std::vector<double> flashes = test::FlashTimes(path);
+  const std::vector<double> beeps = test::BeepTimes(path, 1, 1.0);
+  std::vector<double> offsets;
+  for (const double flash : flashes) {
+    const auto nearest = std::min_element(beeps.begin(), beeps.end(), [&](double a, double b) {
+      return std::abs(a - flash) < std::abs(b - flash);
+    });
+    if (nearest != beeps.end() && std::abs(*nearest - flash) < 0.5) {
+      offsets.push_back(*nearest - flash);
+    }
+  }
+  return offsets;
+}
+
+// One part the cut kept, as tessaly-cut reports it.
+struct ReportedPart {
+  double foundStart = 0.0;
+  double foundEnd = 0.0;
+  double keptStart = 0.0;
+  double keptEnd = 0.0;
+  bool toTheEnd = false;
+};
+
+std::vector<ReportedPart> ReportedParts(const std::string& messages) {
+  static const std::regex line(
+      R"(programme ([0-9.]+) to ([0-9.]+) s kept from ([0-9.]+) s \([-+][0-9.]+ s\) to )"
+      R"((the end \(([0-9.]+) s\)|([0-9.]+) s))");
+  std::vector<ReportedPart> parts;
+  for (auto it = std::sregex_iterator(messages.begin(), messages.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    ReportedPart part;
+    part.foundStart = std::stod(m[1]);
+    part.foundEnd = std::stod(m[2]);
+    part.keptStart = std::stod(m[3]);
+    part.toTheEnd = m[5].matched;
+    part.keptEnd = std::stod(part.toTheEnd ? m[5] : m[6]);
+    parts.push_back(part);
+  }
+  return parts;
+}
+
+class CutProgramTest : public testing::TestWithParam<Container> {
+ protected:
+  void SetUp() override {
+    if (test::FfmpegProgram().empty()) {
+      GTEST_SKIP() << "the ffmpeg program is not installed";
+    }
+  }
+  TemporaryDirectory directory_;
+};
+
+// The new file is the programme: as long as the parts tessaly-cut says it
+// kept, each moved by less than a keyframe interval and only into the
+// programme; with every stream, the title, and sound in step with picture.
+TEST_P(CutProgramTest, KeepsTheProgrammeWithEveryStreamInStep) {
+  const Container& container = GetParam();
+  const auto recording = directory_.Path() / ("show" + container.extension);
+  const auto cut = directory_.Path() / ("cut" + container.extension);
+  ASSERT_TRUE(MakeRecording(recording, container));
+  const ProgramRun run = Cut({"--cut", cut.string(), recording.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const AnalysisReport report = OnlyReport(run);
+  ExpectTheDemoBreak(report, 1.0);
+
+  const std::vector<ReportedPart> parts = ReportedParts(run.err);
+  ASSERT_EQ(parts.size(), report.programme.size()) << run.err;
+  double kept = 0.0;
+  for (const ReportedPart& part : parts) {
+    EXPECT_GE(part.keptStart, part.foundStart - 0.01) << run.err;
+    EXPECT_LT(part.keptStart - part.foundStart, kKeyframeInterval + 0.05) << run.err;
+    if (!part.toTheEnd) {
+      EXPECT_LE(part.keptEnd, part.foundEnd + 0.01) << run.err;
+      EXPECT_LT(part.foundEnd - part.keptEnd, kKeyframeInterval + 0.05) << run.err;
+    }
+    kept += part.keptEnd - part.keptStart;
+  }
+  EXPECT_TRUE(parts.back().toTheEnd) << run.err;
+  EXPECT_NEAR(test::DurationOf(cut), kept, 0.1);
+  // The programme's length, give or take a keyframe interval per cut.
+  double programme = 0.0;
+  for (const Segment& segment : report.programme) {
+    programme += segment.length;
+  }
+  EXPECT_NEAR(test::DurationOf(cut), programme, 3 * kKeyframeInterval);
+
+  EXPECT_EQ(test::StreamKindsOf(cut), container.streams);
+  EXPECT_EQ(TitleOf(cut), kTitle);
+
+  // Sound in step with picture: each flash keeps its beep at the distance
+  // the recording had them (what the encoders put between them).
+  const std::vector<double> before = FlashToBeep(recording);
+  const std::vector<double> after = FlashToBeep(cut);
+  ASSERT_GE(before.size(), 45u);
+  ASSERT_GE(after.size(), 30u);
+  EXPECT_LT(after.size(), before.size() - 10);  // the break's flashes are gone
+  for (const double offset : after) {
+    EXPECT_NEAR(offset, before.front(), 0.002);
+  }
+  // No flash of the break is left: the first part ends before the break and
+  // the second begins after it, so the flashes jump by one break.
+  const std::vector<double> flashes = test::FlashTimes(cut);
+  ASSERT_FALSE(flashes.empty());
+  for (std::size_t i = 1; i < flashes.size(); ++i) {
+    EXPECT_LE(flashes[i] - flashes[i - 1], 10.05) << "at " << flashes[i];
+  }
+}
+
+TEST_P(CutProgramTest, ARecordingThatStartsInABreakKeepsOnlyWhatFollowsIt) {
+  const Container& container = GetParam();
+  const auto recording = directory_.Path() / ("late" + container.extension);
+  const auto cut = directory_.Path() / ("cut" + container.extension);
+  // From 200 s on: the last 110 s of the break, then the programme.
+  ASSERT_TRUE(MakeRecording(recording, container, 200.0));
+  const ProgramRun run = Cut({"--cut", cut.string(), recording.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const AnalysisReport report = OnlyReport(run);
+  ASSERT_EQ(report.programme.size(), 1u) << run.out;
+  EXPECT_NEAR(report.programme[0].start, DemoBreak().endSeconds - 200.0, 1.0);
+  const std::vector<ReportedPart> parts = ReportedParts(run.err);
+  ASSERT_EQ(parts.size(), 1u) << run.err;
+  EXPECT_NEAR(test::DurationOf(cut), parts[0].keptEnd - parts[0].keptStart, 0.1);
+  EXPECT_NEAR(test::DurationOf(cut), test::DurationOf(recording) - report.programme[0].start,
+              kKeyframeInterval);
+  EXPECT_EQ(test::StreamKindsOf(cut), container.streams);
+}
+
+TEST_P(CutProgramTest, ARecordingWithoutABreakIsCopiedWhole) {
+  const Container& container = GetParam();
+  const auto full = directory_.Path() / ("full" + container.extension);
+  const auto recording = directory_.Path() / ("programme" + container.extension);
+  const auto cut = directory_.Path() / ("cut" + container.extension);
+  ASSERT_TRUE(MakeRecording(full, container));
+  // The first 150 s: programme only.
+  ASSERT_TRUE(test::Transcode(full, {"-t", "150", "-map", "0", "-c", "copy"}, recording));
+  const ProgramRun run = Cut({"--cut", cut.string(), recording.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const AnalysisReport report = OnlyReport(run);
+  EXPECT_TRUE(report.commercial.empty()) << run.out;
+  EXPECT_TRUE(Contains(run.err, "(no break found: a copy)")) << run.err;
+  EXPECT_NEAR(test::DurationOf(cut), test::DurationOf(recording), 0.05);
+  EXPECT_EQ(test::StreamKindsOf(cut), container.streams);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachContainer, CutProgramTest, testing::ValuesIn(Containers()),
+                         [](const testing::TestParamInfo<Container>& info) {
+                           return info.param.extension.substr(1);
+                         });
+
+class RemuxProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::FfmpegProgram().empty()) {
+      GTEST_SKIP() << "the ffmpeg program is not installed";
+    }
+    recording_ = directory_.Path() / "show.ts";
+    ASSERT_TRUE(MakeRecording(recording_, Containers().front()));
+  }
+  TemporaryDirectory directory_;
+  std::filesystem::path recording_;
+};
+
+TEST_F(RemuxProgramTest, ChaptersIntoKeepsEveryStreamAndTheRecordingsMetadata) {
+  const auto chaptered = directory_.Path() / "show.mkv";
+  const ProgramRun run = Cut({"--chapters-into", chaptered.string(), recording_.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const AnalysisReport report = OnlyReport(run);
+  EXPECT_EQ(test::StreamKindsOf(chaptered), Containers().front().streams);
+  EXPECT_EQ(TitleOf(chaptered), kTitle);
+  EXPECT_NEAR(test::DurationOf(chaptered), test::DurationOf(recording_), 0.1);
+  const std::vector<test::ChapterMark> chapters = test::ChaptersOf(chaptered);
+  ASSERT_EQ(chapters.size(), 3u);
+  EXPECT_EQ(chapters[0].title, "Programme");
+  EXPECT_EQ(chapters[1].title, "Commercial");
+  EXPECT_EQ(chapters[2].title, "Programme");
+  EXPECT_NEAR(chapters[0].start, 0.0, 0.001);
+  EXPECT_NEAR(chapters[1].start, report.commercial[0].start, 0.001);
+  EXPECT_NEAR(chapters[2].start, report.commercial[0].end, 0.001);
+  // Sound and picture as they were, to Matroska's millisecond.
+  const std::vector<double> before = FlashToBeep(recording_);
+  const std::vector<double> after = FlashToBeep(chaptered);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_NEAR(after[i], before[i], 0.001);
+  }
+}
+
+TEST_F(RemuxProgramTest, ChaptersIntoATransportStreamIsRefused) {
+  const auto chaptered = directory_.Path() / "chaptered.ts";
+  const ProgramRun run = Cut({"--chapters-into", chaptered.string(), recording_.string()});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.err, "cannot hold chapters; name it .mkv or .mp4")) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(chaptered));
+}
+
+TEST_F(RemuxProgramTest, SidecarCutGoesBesideTheRecordingAndReplacesOnlyWithForce) {
+  const std::string original = ReadFile(recording_);
+  const auto beside = directory_.Path() / "show.cut.ts";
+  const ProgramRun first = Cut({"-q", "--sidecar", "--cut", recording_.string()});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(std::filesystem::exists(directory_.Path() / "show.edl"));
+  ASSERT_TRUE(std::filesystem::exists(beside));
+  const auto written = std::filesystem::last_write_time(beside);
+
+  const ProgramRun again = Cut({"-q", "--sidecar", "--cut", recording_.string()});
+  EXPECT_NE(again.exitCode, 0);
+  EXPECT_TRUE(Contains(again.err, "it exists (--force replaces it)")) << again.err;
+  EXPECT_EQ(std::filesystem::last_write_time(beside), written);
+
+  const ProgramRun forced = Cut({"-q", "--sidecar", "--force", "--cut", recording_.string()});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(ReadFile(recording_), original);
+  // No temporary file is left beside them.
+  for (const auto& entry : std::filesystem::directory_iterator(directory_.Path())) {
+    EXPECT_FALSE(Contains(entry.path().filename().string(), ".part-")) << entry.path();
+  }
+}
+
+TEST_F(RemuxProgramTest, TheCutIsNeverWrittenOverTheRecording) {
+  const std::string original = ReadFile(recording_);
+  const auto link = directory_.Path() / "same.ts";
+  std::filesystem::create_hard_link(recording_, link);
+  const ProgramRun run = Cut({"--cut", link.string(), recording_.string()});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_EQ(ReadFile(recording_), original);
+}
+
+TEST_F(RemuxProgramTest, AFailedCutLeavesNothingBehind) {
+  // A folder that does not exist: the temporary file cannot be made.
+  const auto nowhere = directory_.Path() / "missing" / "cut.ts";
+  const ProgramRun run = Cut({"--cut", nowhere.string(), recording_.string()});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_TRUE(Contains(run.err, "cannot write " + nowhere.string())) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out;
+}
+
+}  // namespace
+}  // namespace tessaly::cut
