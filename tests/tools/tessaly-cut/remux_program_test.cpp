@@ -17,6 +17,7 @@
 #include "tests/tools/media_events.h"
 #include "tests/tools/media_files.h"
 #include "tests/tools/tessaly-cut/cut_program.h"
+#include "tests/tools/tessaly-cut/generated_recording.h"
 
 namespace tessaly::cut {
 namespace {
@@ -24,101 +25,11 @@ namespace {
 using test::ProgramRun;
 using test::TemporaryDirectory;
 
-constexpr const char* kTitle = "Tessaly Test Show";
 // The generated video's keyframe interval, in seconds.
 constexpr double kKeyframeInterval = 2.0;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-struct Container {
-  std::string extension;
-  std::vector<std::string> codecs;  // ffmpeg's output options for the streams
-  test::MediaStreamKinds streams;
-};
-
-void PrintTo(const Container& container, std::ostream* out) {
-  *out << container.extension;
-}
-
-const std::vector<Container>& Containers() {
-  static const std::vector<Container> containers = {
-      // A DVB recording: MP2 sound, the programme's title as service name.
-      {".ts",
-       {"-c:a", "mp2", "-metadata", std::string("service_name=") + kTitle, "-f", "mpegts"},
-       {1, 2, 0, 0}},
-      {".mkv",
-       {"-c:a", "aac", "-c:s", "srt", "-metadata", std::string("title=") + kTitle},
-       {1, 2, 1, 0}},
-      {".mp4",
-       {"-c:a", "aac", "-c:s", "mov_text", "-metadata", std::string("title=") + kTitle},
-       {1, 2, 1, 0}},
-  };
-  return containers;
-}
-
-std::string TitleOf(const std::filesystem::path& path) {
-  const std::string title = test::TagOf(path, "title");
-  return title.empty() ? test::TagOf(path, "service_name") : title;
-}
-
-// The subtitles: one line every ten seconds.
-std::filesystem::path WriteSubtitles(const std::filesystem::path& folder, int seconds) {
-  const std::filesystem::path path = folder / "lines.srt";
-  std::ofstream out(path);
-  for (int at = 5, n = 1; at + 2 < seconds; at += 10, ++n) {
-    const auto stamp = [](int s) {
-      std::ostringstream text;
-      text << "00:" << (s / 60 < 10 ? "0" : "") << s / 60 << ':' << (s % 60 < 10 ? "0" : "")
-           << s % 60 << ",000";
-      return text.str();
-    };
-    out << n << '\n' << stamp(at) << " --> " << stamp(at + 2) << "\nline " << n << "\n\n";
-  }
-  return path;
-}
-
-// The demo recording's sound from `from` seconds on, with the flashes and
-// beeps, in `container`.
-bool MakeRecording(const std::filesystem::path& path, const Container& container,
-                   double from = 0.0) {
-  const std::filesystem::path folder = path.parent_path();
-  std::vector<std::string> command = {
-      test::FfmpegProgram(),
-      "-nostdin",
-      "-v",
-      "error",
-      "-y",
-      "-f",
-      "lavfi",
-      "-i",
-      "color=black:s=64x36:r=25,format=yuv420p,"
-      "drawbox=c=white:t=fill:enable='eq(mod(n\\,250)\\,0)'",
-      "-ss",
-      std::to_string(from),
-      "-i",
-      DemoRecording().string(),
-      "-f",
-      "lavfi",
-      "-i",
-      "aevalsrc='if(lt(mod(t\\,10)\\,0.04)\\,0.8*sin(2*PI*1000*t)\\,0)':s=48000"};
-  const bool subtitles = container.streams.subtitle > 0;
-  if (subtitles) {
-    command.insert(command.end(),
-                   {"-i", WriteSubtitles(folder, static_cast<int>(480.0 - from)).string()});
-  }
-  command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-map", "2:a"});
-  if (subtitles) {
-    command.insert(command.end(), {"-map", "3:s"});
-  }
-  command.insert(command.end(), {"-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-pix_fmt",
-                                 "yuv420p", "-shortest"});
-  command.insert(command.end(), container.codecs.begin(), container.codecs.end());
-  command.push_back(path.string());
-  const ProgramRun made = test::RunProgram(command);
-  EXPECT_EQ(made.exitCode, 0) << made.err;
-  return made.exitCode == 0;
 }
 
 // How far the beep nearest each flash is from it, in seconds, for flashes
@@ -166,7 +77,7 @@ std::vector<ReportedPart> ReportedParts(const std::string& messages) {
   return parts;
 }
 
-class CutProgramTest : public testing::TestWithParam<Container> {
+class CutProgramTest : public testing::TestWithParam<RecordingLayout> {
  protected:
   void SetUp() override {
     if (test::FfmpegProgram().empty()) {
@@ -180,7 +91,7 @@ class CutProgramTest : public testing::TestWithParam<Container> {
 // kept, each moved by less than a keyframe interval and only into the
 // programme; with every stream, the title, and sound in step with picture.
 TEST_P(CutProgramTest, KeepsTheProgrammeWithEveryStreamInStep) {
-  const Container& container = GetParam();
+  const RecordingLayout& container = GetParam();
   const auto recording = directory_.Path() / ("show" + container.extension);
   const auto cut = directory_.Path() / ("cut" + container.extension);
   ASSERT_TRUE(MakeRecording(recording, container));
@@ -211,7 +122,7 @@ TEST_P(CutProgramTest, KeepsTheProgrammeWithEveryStreamInStep) {
   EXPECT_NEAR(test::DurationOf(cut), programme, 3 * kKeyframeInterval);
 
   EXPECT_EQ(test::StreamKindsOf(cut), container.streams);
-  EXPECT_EQ(TitleOf(cut), kTitle);
+  EXPECT_EQ(TitleOf(cut), kRecordingTitle);
 
   // Sound in step with picture: each flash keeps its beep at the distance
   // the recording had them (what the encoders put between them).
@@ -233,7 +144,7 @@ TEST_P(CutProgramTest, KeepsTheProgrammeWithEveryStreamInStep) {
 }
 
 TEST_P(CutProgramTest, ARecordingThatStartsInABreakKeepsOnlyWhatFollowsIt) {
-  const Container& container = GetParam();
+  const RecordingLayout& container = GetParam();
   const auto recording = directory_.Path() / ("late" + container.extension);
   const auto cut = directory_.Path() / ("cut" + container.extension);
   // From 200 s on: the last 110 s of the break, then the programme.
@@ -252,7 +163,7 @@ TEST_P(CutProgramTest, ARecordingThatStartsInABreakKeepsOnlyWhatFollowsIt) {
 }
 
 TEST_P(CutProgramTest, ARecordingWithoutABreakIsCopiedWhole) {
-  const Container& container = GetParam();
+  const RecordingLayout& container = GetParam();
   const auto full = directory_.Path() / ("full" + container.extension);
   const auto recording = directory_.Path() / ("programme" + container.extension);
   const auto cut = directory_.Path() / ("cut" + container.extension);
@@ -268,8 +179,8 @@ TEST_P(CutProgramTest, ARecordingWithoutABreakIsCopiedWhole) {
   EXPECT_EQ(test::StreamKindsOf(cut), container.streams);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachContainer, CutProgramTest, testing::ValuesIn(Containers()),
-                         [](const testing::TestParamInfo<Container>& info) {
+INSTANTIATE_TEST_SUITE_P(EachContainer, CutProgramTest, testing::ValuesIn(RecordingLayouts()),
+                         [](const testing::TestParamInfo<RecordingLayout>& info) {
                            return info.param.extension.substr(1);
                          });
 
@@ -280,7 +191,7 @@ class RemuxProgramTest : public testing::Test {
       GTEST_SKIP() << "the ffmpeg program is not installed";
     }
     recording_ = directory_.Path() / "show.ts";
-    ASSERT_TRUE(MakeRecording(recording_, Containers().front()));
+    ASSERT_TRUE(MakeRecording(recording_, RecordingLayouts().front()));
   }
   TemporaryDirectory directory_;
   std::filesystem::path recording_;
@@ -291,8 +202,8 @@ TEST_F(RemuxProgramTest, ChaptersIntoKeepsEveryStreamAndTheRecordingsMetadata) {
   const ProgramRun run = Cut({"--chapters-into", chaptered.string(), recording_.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const AnalysisReport report = OnlyReport(run);
-  EXPECT_EQ(test::StreamKindsOf(chaptered), Containers().front().streams);
-  EXPECT_EQ(TitleOf(chaptered), kTitle);
+  EXPECT_EQ(test::StreamKindsOf(chaptered), RecordingLayouts().front().streams);
+  EXPECT_EQ(TitleOf(chaptered), kRecordingTitle);
   EXPECT_NEAR(test::DurationOf(chaptered), test::DurationOf(recording_), 0.1);
   const std::vector<test::ChapterMark> chapters = test::ChaptersOf(chaptered);
   ASSERT_EQ(chapters.size(), 3u);
