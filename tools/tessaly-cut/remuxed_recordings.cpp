@@ -60,23 +60,31 @@ bool NoBreakFollows(const AnalysisReport& report) {
                       [&](const Segment& segment) { return segment.end > lastEnd; });
 }
 
-// Writes `request` under a temporary name and puts it at `path`.
-Result<remux::StreamCopySummary> WriteStaged(remux::StreamCopyRequest request,
-                                             const std::filesystem::path& path, bool mayReplace) {
-  using Written = Result<remux::StreamCopySummary>;
+// A recording written under its temporary name, waiting to be put in
+// place with the others of its input.
+struct Written {
+  StagedRecording staged;
+  remux::StreamCopySummary summary;
+};
+
+// Writes `request` under a temporary name beside `path`.
+Result<Written> WriteStaged(remux::StreamCopyRequest request, const std::filesystem::path& path,
+                            bool mayReplace) {
   Result<StagedRecording> staged = StagedRecording::Begin(path, mayReplace);
   if (!staged) {
-    return Written::Failure(staged.error);
+    return Result<Written>::Failure(staged.error);
   }
   request.output = staged.value->TemporaryPath();
-  Written copied = remux::CopyStreams(request);
+  Result<remux::StreamCopySummary> copied = remux::CopyStreams(request);
   if (!copied) {
-    return Written::Failure(path.string() + ": " + copied.error);
+    return Result<Written>::Failure(path.string() + ": " + copied.error);
   }
-  if (const Outcome finished = staged.value->Finish(); !finished) {
-    return Written::Failure(finished.error);
-  }
-  return copied;
+  return Result<Written>::Success({std::move(*staged.value), std::move(*copied.value)});
+}
+
+// "1 stream copied", "3 streams copied".
+std::string StreamsCopied(std::size_t streams) {
+  return std::to_string(streams) + (streams == 1 ? " stream copied" : " streams copied");
 }
 
 void NoteLeftOut(const std::filesystem::path& path, const remux::StreamCopySummary& summary,
@@ -96,15 +104,16 @@ Result<remux::OutputContainer> ContainerOf(const std::filesystem::path& path,
   return container;
 }
 
-Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
-                 const Recording& recording, const std::filesystem::path& path, Notes& notes) {
+Result<Written> WriteCut(const CutOptions& options, const AnalysisReport& report,
+                         const Recording& recording, const std::filesystem::path& path,
+                         Notes& notes) {
   const Result<remux::OutputContainer> container = ContainerOf(path, recording);
   if (!container) {
-    return Outcome::Failure(container.error);
+    return Result<Written>::Failure(container.error);
   }
   const Result<remux::KeyframeIndex> index = remux::IndexKeyframes(recording.input);
   if (!index) {
-    return Outcome::Failure(index.error);
+    return Result<Written>::Failure(index.error);
   }
   // No break found: the whole recording is programme.
   const bool noBreak = report.programme.empty() && report.commercial.empty();
@@ -119,8 +128,8 @@ Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
   const remux::CutPlan plan =
       remux::PlanCuts(programme, noBreak || NoBreakFollows(report), *index.value);
   if (plan.parts.empty()) {
-    return Outcome::Failure(path.string() +
-                            ": nothing to keep: no programme segment spans a keyframe interval");
+    return Result<Written>::Failure(
+        path.string() + ": nothing to keep: no programme segment spans a keyframe interval");
   }
   remux::StreamCopyRequest request;
   request.input = recording.input;
@@ -129,17 +138,17 @@ Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
     request.kept.push_back(part.kept);
   }
   request.keptRunsToTheEnd = plan.lastRunsToTheEnd;
-  const auto copied = WriteStaged(request, path, !options.sidecar || options.force);
-  if (!copied) {
-    return Outcome::Failure(copied.error);
+  Result<Written> written = WriteStaged(request, path, !options.sidecar || options.force);
+  if (!written) {
+    return written;
   }
+  const remux::StreamCopySummary& copied = written.value->summary;
   double kept = 0.0;
   for (const remux::TimeSpan& part : request.kept) {
     kept += part.end - part.start;
   }
-  notes.push_back(path.string() + ": " + std::to_string(copied.value->streamsCopied) +
-                  " streams copied, " + Seconds(kept) + " s of " +
-                  Seconds(index.value->endSeconds) + " s kept" +
+  notes.push_back(path.string() + ": " + StreamsCopied(copied.streamsCopied) + ", " +
+                  Seconds(kept) + " s of " + Seconds(index.value->endSeconds) + " s kept" +
                   (noBreak ? " (no break found: a copy)" : ""));
   if (!noBreak) {
     for (std::size_t i = 0; i < plan.parts.size(); ++i) {
@@ -153,20 +162,20 @@ Outcome WriteCut(const CutOptions& options, const AnalysisReport& report,
                                       Moved(part.kept.end - part.found.end) + ")"));
     }
   }
-  NoteLeftOut(path, *copied.value, request.muxer, notes);
-  return Succeeded();
+  NoteLeftOut(path, copied, request.muxer, notes);
+  return written;
 }
 
-Outcome WriteChaptered(const CutOptions& options, const AnalysisReport& report,
-                       const Recording& recording, const std::filesystem::path& path,
-                       Notes& notes) {
+Result<Written> WriteChaptered(const CutOptions& options, const AnalysisReport& report,
+                               const Recording& recording, const std::filesystem::path& path,
+                               Notes& notes) {
   const Result<remux::OutputContainer> container = ContainerOf(path, recording);
   if (!container) {
-    return Outcome::Failure(container.error);
+    return Result<Written>::Failure(container.error);
   }
   if (!container.value->holdsChapters) {
-    return Outcome::Failure(path.string() + ": a " + container.value->muxer +
-                            " file cannot hold chapters; name it .mkv or .mp4");
+    return Result<Written>::Failure(path.string() + ": a " + container.value->muxer +
+                                    " file cannot hold chapters; name it .mkv or .mp4");
   }
   remux::StreamCopyRequest request;
   request.input = recording.input;
@@ -179,44 +188,56 @@ Outcome WriteChaptered(const CutOptions& options, const AnalysisReport& report,
          std::max(0.0, remux::TimelineSeconds(entry.segment.end, recording.clock)),
          entry.commercial ? "Commercial" : "Programme"});
   }
-  const auto copied = WriteStaged(request, path, !options.sidecar || options.force);
-  if (!copied) {
-    return Outcome::Failure(copied.error);
+  Result<Written> written = WriteStaged(request, path, !options.sidecar || options.force);
+  if (!written) {
+    return written;
   }
-  notes.push_back(path.string() + ": " + std::to_string(copied.value->streamsCopied) +
-                  " streams copied, " + std::to_string(request.chapters.size()) + " chapters");
-  NoteLeftOut(path, *copied.value, request.muxer, notes);
-  return Succeeded();
+  const remux::StreamCopySummary& copied = written.value->summary;
+  notes.push_back(path.string() + ": " + StreamsCopied(copied.streamsCopied) + ", " +
+                  std::to_string(request.chapters.size()) + " chapters");
+  NoteLeftOut(path, copied, request.muxer, notes);
+  return written;
 }
 
 }  // namespace
 
 Result<std::vector<std::string>> WriteRemuxedRecordings(const CutOptions& options,
                                                         const AnalysisReport& report) {
-  using Written = Result<Notes>;
+  using Noted = Result<Notes>;
   Notes notes;
   const auto cutPath = CutRecordingPath(options, report.input);
   const auto chapteredPath = ChapteredRecordingPath(options, report.input);
   if (!cutPath && !chapteredPath) {
-    return Written::Success(std::move(notes));
+    return Noted::Success(std::move(notes));
   }
   const Result<Recording> recording = RecordingOf(report);
   if (!recording) {
-    return Written::Failure(recording.error);
+    return Noted::Failure(recording.error);
   }
+  // Both are written before either is put in place, so a failure while
+  // writing either leaves neither.
+  std::vector<StagedRecording> staged;
   if (cutPath) {
-    if (const Outcome cut = WriteCut(options, report, *recording.value, *cutPath, notes); !cut) {
-      return Written::Failure(cut.error);
+    Result<Written> cut = WriteCut(options, report, *recording.value, *cutPath, notes);
+    if (!cut) {
+      return Noted::Failure(cut.error);
     }
+    staged.push_back(std::move(cut.value->staged));
   }
   if (chapteredPath) {
-    if (const Outcome chaptered =
-            WriteChaptered(options, report, *recording.value, *chapteredPath, notes);
-        !chaptered) {
-      return Written::Failure(chaptered.error);
+    Result<Written> chaptered =
+        WriteChaptered(options, report, *recording.value, *chapteredPath, notes);
+    if (!chaptered) {
+      return Noted::Failure(chaptered.error);
+    }
+    staged.push_back(std::move(chaptered.value->staged));
+  }
+  for (StagedRecording& file : staged) {
+    if (const Outcome finished = file.Finish(); !finished) {
+      return Noted::Failure(finished.error);
     }
   }
-  return Written::Success(std::move(notes));
+  return Noted::Success(std::move(notes));
 }
 
 }  // namespace tessaly::cut
