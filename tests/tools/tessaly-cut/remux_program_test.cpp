@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string>
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_events.h"
@@ -220,6 +221,51 @@ TEST_F(RemuxProgramTest, ChaptersIntoKeepsEveryStreamAndTheRecordingsMetadata) {
   for (std::size_t i = 0; i < after.size(); ++i) {
     EXPECT_NEAR(after[i], before[i], 0.001);
   }
+}
+
+// The media-centre guide's ffmpeg command, as the guide prints it, with
+// the demo's names replaced by those of a recording with two sound tracks
+// and a title.
+std::vector<std::string> GuidesChapterCommand(const std::filesystem::path& recording,
+                                              const std::filesystem::path& chapters,
+                                              const std::filesystem::path& output) {
+  std::istringstream guide(ReadFile(TESSALY_MEDIA_CENTRE_GUIDE));
+  std::string line;
+  while (std::getline(guide, line) &&
+         !(line.starts_with("ffmpeg ") && Contains(line, "-map_chapters"))) {
+  }
+  std::vector<std::string> words;
+  std::istringstream split(line);
+  for (std::string word; split >> word;) {
+    words.push_back(word == "demo.wav"            ? recording.string()
+                    : word == "demo.chapters.txt" ? chapters.string()
+                    : word == "demo.mkv"          ? output.string()
+                                                  : word);
+  }
+  return words;
+}
+
+TEST(GuideCommandTest, TheGuidesFfmpegCommandKeepsEveryStreamAndTheRecordingsMetadata) {
+  if (test::FfmpegProgram().empty()) {
+    GTEST_SKIP() << "the ffmpeg program is not installed";
+  }
+  const TemporaryDirectory directory;
+  const RecordingLayout& matroska = RecordingLayouts()[1];
+  const auto recording = directory.Path() / "show.mkv";
+  ASSERT_TRUE(MakeRecording(recording, matroska));
+  const ProgramRun sidecar = Cut({"-q", "--sidecar", "--format", "ffmetadata", recording.string()});
+  ASSERT_EQ(sidecar.exitCode, 0) << sidecar.err;
+  const auto output = directory.Path() / "chaptered.mkv";
+  const std::vector<std::string> command =
+      GuidesChapterCommand(recording, directory.Path() / "show.chapters.txt", output);
+  ASSERT_FALSE(command.empty()) << "no ffmpeg command with -map_chapters in the guide";
+  std::vector<std::string> run = command;
+  run.front() = test::FfmpegProgram();
+  const ProgramRun made = test::RunProgram(run);
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  EXPECT_EQ(test::StreamKindsOf(output), matroska.streams);
+  EXPECT_EQ(TitleOf(output), kRecordingTitle);
+  EXPECT_EQ(test::ChaptersOf(output).size(), 3u);
 }
 
 TEST_F(RemuxProgramTest, ChaptersIntoATransportStreamIsRefused) {
