@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
-#include <regex>
 
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_events.h"
@@ -133,27 +133,35 @@ TEST_F(PlayerProgramTest, MpvSkipsTheCommercialChapterFromTheFileOrAChapterFile)
        {"--chapters-file=" + (directory_.Path() / "show.chapters.txt").string(),
         recording_.string()}},
   };
-  static const std::regex skipped(
-      R"(skipped the commercial from ([0-9.]+) to ([0-9.]+) s \(playing from ([0-9.]+) s\))");
   for (const Case& c : cases) {
     std::vector<std::string> command = {"/usr/bin/mpv",
                                         "--no-config",
                                         "--no-video",
                                         "--ao=null",
-                                        "--ao-null-untimed",
+                                        "--speed=100",
                                         "--msg-level=all=warn,tessaly_skip_commercials=info",
                                         "--script=" + std::string(TESSALY_MPV_SCRIPT)};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun run = test::RunProgram(command);
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
     const std::string said = run.out + run.err;
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(said, found, skipped)) << c.name << ": " << said;
-    EXPECT_NEAR(std::stod(found[1]), break_.start, 0.001) << c.name;
-    EXPECT_NEAR(std::stod(found[2]), break_.end, 0.001) << c.name;
-    // Played on untimed, it may be a little further on when it says so.
-    EXPECT_GE(std::stod(found[3]), break_.end - 0.05) << c.name;
-    EXPECT_LT(std::stod(found[3]), break_.end + 1.0) << c.name;
+    const std::size_t at = said.find("skipped the commercial from ");
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << said;
+    double from = 0.0;
+    double to = 0.0;
+    double playing = 0.0;
+    ASSERT_EQ(std::sscanf(said.c_str() + at,
+                          "skipped the commercial from %lf to %lf s (playing from %lf s)", &from,
+                          &to, &playing),
+              3)
+        << said;
+    EXPECT_NEAR(from, break_.start, 0.001) << c.name;
+    EXPECT_NEAR(to, break_.end, 0.001) << c.name;
+    // Played at a hundred times real time (untimed, the script could miss
+    // a chapter between two looks), it may be a little further on when it
+    // says so.
+    EXPECT_GE(playing, break_.end - 0.05) << c.name;
+    EXPECT_LT(playing, break_.end + 0.5) << c.name;
   }
 }
 

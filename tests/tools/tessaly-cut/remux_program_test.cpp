@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -59,21 +59,26 @@ struct ReportedPart {
   bool toTheEnd = false;
 };
 
+// The lines "programme A to B s kept from C s (+D s) to E s (-F s)" or
+// "... to the end (E s)".
 std::vector<ReportedPart> ReportedParts(const std::string& messages) {
-  static const std::regex line(
-      R"(programme ([0-9.]+) to ([0-9.]+) s kept from ([0-9.]+) s \([-+][0-9.]+ s\) to )"
-      R"((the end \(([0-9.]+) s\)|([0-9.]+) s))");
   std::vector<ReportedPart> parts;
-  for (auto it = std::sregex_iterator(messages.begin(), messages.end(), line);
-       it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
+  std::istringstream lines(messages);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(": programme ");
     ReportedPart part;
-    part.foundStart = std::stod(m[1]);
-    part.foundEnd = std::stod(m[2]);
-    part.keptStart = std::stod(m[3]);
-    part.toTheEnd = m[5].matched;
-    part.keptEnd = std::stod(part.toTheEnd ? m[5] : m[6]);
-    parts.push_back(part);
+    int rest = 0;
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str() + at, ": programme %lf to %lf s kept from %lf s (%*[^)]) to %n",
+                    &part.foundStart, &part.foundEnd, &part.keptStart, &rest) != 3 ||
+        rest == 0) {
+      continue;
+    }
+    const char* end = line.c_str() + at + rest;
+    part.toTheEnd = std::sscanf(end, "the end (%lf s)", &part.keptEnd) == 1;
+    if (part.toTheEnd || std::sscanf(end, "%lf s", &part.keptEnd) == 1) {
+      parts.push_back(part);
+    }
   }
   return parts;
 }
