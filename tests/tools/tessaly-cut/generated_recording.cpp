@@ -41,10 +41,12 @@ const std::vector<RecordingLayout>& RecordingLayouts() {
        {"-c:a", "mp2", "-metadata", std::string("service_name=") + kRecordingTitle, "-f", "mpegts"},
        {1, 2, 0, 0}},
       {".mkv",
-       {"-c:a", "aac", "-c:s", "srt", "-metadata", std::string("title=") + kRecordingTitle},
+       {"-bf", "2", "-c:a", "aac", "-c:s", "srt", "-metadata",
+        std::string("title=") + kRecordingTitle},
        {1, 2, 1, 0}},
       {".mp4",
-       {"-c:a", "aac", "-c:s", "mov_text", "-metadata", std::string("title=") + kRecordingTitle},
+       {"-bf", "2", "-c:a", "aac", "-c:s", "mov_text", "-metadata",
+        std::string("title=") + kRecordingTitle},
        {1, 2, 1, 0}},
   };
   return layouts;

@@ -24,8 +24,9 @@ struct RecordingLayout {
 
 void PrintTo(const RecordingLayout& layout, std::ostream* out);
 
-// A DVB transport stream (MP2 sound, the title as service name), Matroska
-// and MP4 (AAC sound, subtitles).
+// A DVB transport stream (MP2 sound, the title as service name, video
+// without reordered frames), Matroska and MP4 (AAC sound, subtitles, video
+// with two B-frames between references, shown before they are decoded).
 const std::vector<RecordingLayout>& RecordingLayouts();
 
 enum class FirstSound { kDemo, kBeeps };
