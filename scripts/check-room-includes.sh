@@ -5,7 +5,8 @@
 # platform/ stands apart and analyzer/ may use it. The tools' (each tools/X a
 # room): level-profile/ and timeline-picture/ -> report/ (the record of one
 # analysed input) -> decode/ and formats/ -> output/ -> tessaly-cut/ (the
-# command line and its orchestration); result/ (a value or the reason for
+# command line and its orchestration), with remux/ (new recordings by
+# stream copy) on decode/; result/ (a value or the reason for
 # none) sits under them all. formats/ and output/ read their
 # settings from the command line's record, tools/tessaly-cut/cut_options.h,
 # which builds as a library of its own below them; no other file of
@@ -31,6 +32,7 @@ declare -A allowed=(
   [tools/archive]="tools/archive tools/result tools/fingerprint"
   [tools/tessaly-archive]="tools/tessaly-archive tools/archive tools/result tools/fingerprint"
   [tools/output]="tools/output tools/result tools/formats tools/report tools/level-profile tools/tessaly-cut/cut_options.h"
+  [tools/remux]="tools/remux tools/decode tools/result tools/report"
 )
 status=0
 for room in "${!allowed[@]}"; do

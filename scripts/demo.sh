@@ -8,7 +8,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/demo"
+# Paths are said relative to the checkout, the same on every machine.
+cd "$root"
+build=build/demo
 # shellcheck source=scripts/packages.sh
 source "$root/scripts/packages.sh"
 

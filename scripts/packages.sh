@@ -27,6 +27,7 @@ TESSALY_PACKAGES=(
   locales  # a comma-decimal locale for the configuration reader test
   clang libclang-rt-14-dev  # the libFuzzer targets (fuzz preset)
   librsvg2-bin libxml2-utils  # pictures: rendering and validation in the tests
+  mplayer mpv  # the players that read the edit lists and chapters, run by the tests
 )
 
 # The packages named (all of TESSALY_PACKAGES without any) that are not

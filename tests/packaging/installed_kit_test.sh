@@ -88,7 +88,7 @@ for file in share/doc/tessaly/README.md share/doc/tessaly/CHANGELOG.md share/doc
 done
 # Man pages: each says what the installed tool's --help says, and man reads
 # it without a warning.
-for tool in tessaly-cut tessaly-regsvr make-demo-recording; do
+for tool in tessaly-cut tessaly-archive tessaly-regsvr make-demo-recording; do
   page=$prefix/share/man/man1/$tool.1.gz
   [[ -s $page ]] || fail "no man page $page"
   "$prefix/bin/$tool" --help | "$help_to_man" "$tool" 1 "tessaly $version" >"$work/$tool.1"

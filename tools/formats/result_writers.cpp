@@ -10,6 +10,7 @@
 #include "tools/formats/file_name_text.h"
 #include "tools/formats/fixed_decimal.h"
 #include "tools/formats/frame_list_writer.h"
+#include "tools/formats/segment_timeline.h"
 #include "tools/formats/timeline_svg_writer.h"
 #include "tools/formats/vdr_marks_writer.h"
 
@@ -64,33 +65,6 @@ void WriteJsonSegments(std::ostream& out, const std::vector<Segment>& segments) 
         << ", \"length\": " << FormatDouble(segment.length) << '}';
   }
   out << ']';
-}
-
-struct TimedSegment {
-  Segment segment;
-  bool commercial;
-};
-
-// Both lists merged by start time; at equal starts programme comes first.
-std::vector<TimedSegment> Timeline(const AnalysisReport& report) {
-  std::vector<TimedSegment> timeline;
-  for (const Segment& segment : report.programme) {
-    timeline.push_back({segment, false});
-  }
-  for (const Segment& segment : report.commercial) {
-    timeline.push_back({segment, true});
-  }
-  if (timeline.empty()) {
-    // No break found: the whole recording is programme, so that players and
-    // scripts reading chapters or rows see "no commercials", not nothing.
-    const double start = report.startOffsetSeconds;
-    timeline.push_back({{start, start + report.durationSeconds, report.durationSeconds}, false});
-  }
-  std::stable_sort(timeline.begin(), timeline.end(),
-                   [](const TimedSegment& a, const TimedSegment& b) {
-                     return a.segment.start < b.segment.start;
-                   });
-  return timeline;
 }
 
 void WriteCsvField(std::ostream& out, const std::string& text) {

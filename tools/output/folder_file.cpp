@@ -12,6 +12,14 @@
 
 namespace tessaly::cut {
 
+// umask can only be read by setting it; nothing else in this program
+// creates files meanwhile.
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
 Result<FileDescriptor> OpenFolder(const std::filesystem::path& folder) {
   const std::string name = folder.empty() ? std::string(".") : folder.string();
   // O_PATH needs only search permission, as writing a file in the folder

@@ -38,6 +38,10 @@ struct FolderFileRead {
   std::string reason;
 };
 
+// The permission bits a newly created file gets, as open(O_CREAT, 0666)
+// would give it.
+mode_t NewFileMode();
+
 // The whole of the regular file `name` in `folder`, read only when it is at
 // most `maxBytes` long.
 FolderFileRead ReadRegularFileIn(int folder, const std::string& name, std::size_t maxBytes);

@@ -175,15 +175,6 @@ bool WriteAll(int descriptor, const std::string& contents, int& failure) {
   return true;
 }
 
-// The permission bits a newly created file gets, as open(O_CREAT, 0666)
-// would give it. umask can only be read by setting it; nothing else in this
-// program creates files meanwhile.
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 // A regular file written under a temporary name, waiting to be renamed.
 struct Staged {
   std::string name;

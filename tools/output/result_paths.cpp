@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tools/output/result_paths.h"
 
+#include "tools/output/remuxed_paths.h"
 #include "tools/output/sidecar_paths.h"
 
 namespace tessaly::cut {
@@ -30,6 +31,9 @@ std::vector<std::string> PlannedOutputFiles(const CutOptions& options) {
         files.push_back(SidecarPath(input, format).string());
       }
     }
+  }
+  for (std::string& file : PlannedRemuxedFiles(options)) {
+    files.push_back(std::move(file));
   }
   return files;
 }

@@ -2,7 +2,10 @@
 #include "tools/output/sidecar_paths.h"
 
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "tools/output/remuxed_paths.h"
 
 namespace tessaly::cut {
 namespace {
@@ -81,16 +84,26 @@ std::map<std::size_t, std::string> CollidingSidecars(const CutOptions& options) 
   std::map<std::string, std::size_t> ownerBySidecar;
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
     const std::string input = Key(options.inputs[i]);
-    std::vector<std::string> keys;
+    // Each sidecar with what it is called in a message.
+    std::vector<std::pair<std::string, std::filesystem::path>> sidecars;
     for (const OutputFormat format : options.formats) {
-      const std::filesystem::path sidecar = SidecarPath(options.inputs[i], format);
+      sidecars.emplace_back(std::string(FormatName(format)) + " sidecar",
+                            SidecarPath(options.inputs[i], format));
+    }
+    if (const auto cut = CutRecordingPath(options, options.inputs[i])) {
+      sidecars.emplace_back("cut recording", *cut);
+    }
+    if (const auto chaptered = ChapteredRecordingPath(options, options.inputs[i])) {
+      sidecars.emplace_back("chaptered recording", *chaptered);
+    }
+    std::vector<std::string> keys;
+    for (const auto& [label, sidecar] : sidecars) {
       const std::string key = Key(sidecar);
       const auto owner = ownerBySidecar.find(key);
       if (key == input) {
-        collisions[i] = "its " + std::string(FormatName(format)) + " sidecar " + sidecar.string() +
-                        " would be the recording itself";
+        collisions[i] = "its " + label + " " + sidecar.string() + " would be the recording itself";
       } else if (owner != ownerBySidecar.end()) {
-        collisions[i] = "its sidecar " + sidecar.string() + " would overwrite that of " +
+        collisions[i] = "its " + label + " " + sidecar.string() + " would overwrite that of " +
                         options.inputs[owner->second];
       }
       if (collisions.contains(i)) {

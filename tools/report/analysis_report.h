@@ -54,6 +54,7 @@ struct FilterSeconds {
 
 struct AnalysisReport {
   std::string input;
+  int audioStream = -1;          // the index of the stream analysed
   std::uint32_t sampleRate = 0;  // Hz, as delivered to the filter
   double durationSeconds = 0.0;  // where the audio delivered to the filter ends
   std::int32_t mode = 10;

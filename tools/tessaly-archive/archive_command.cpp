@@ -20,6 +20,40 @@ constexpr const char* kUsage =
     "  vacuum            give the space of forgotten recordings back\n"
     "  check             SQLite's integrity check of the whole file\n";
 
+// --help, laid out as the man page is made from it.
+constexpr const char* kHelp =
+    "NAME\n"
+    "    tessaly-archive - list and look after the archive of tessaly-cut --archive\n"
+    "\n"
+    "SYNOPSIS\n"
+    "    tessaly-archive FILE list\n"
+    "    tessaly-archive FILE show SPOT\n"
+    "    tessaly-archive FILE forget RECORDING\n"
+    "    tessaly-archive FILE vacuum\n"
+    "    tessaly-archive FILE check\n"
+    "\n"
+    "DESCRIPTION\n"
+    "    FILE is the SQLite archive that tessaly-cut --archive FILE keeps of the\n"
+    "    recordings it analysed, their audio fingerprints and the stretches that\n"
+    "    aired more than once. A FILE that is not such an archive, or one of a\n"
+    "    newer version, is refused and left as it is.\n"
+    "\n"
+    "COMMANDS\n"
+    "    list\n"
+    "        The recordings, their hours and the spots found in each.\n"
+    "    show SPOT\n"
+    "        Where the spot of that number aired.\n"
+    "    forget RECORDING\n"
+    "        Remove a recording (by the name list shows) and its airings.\n"
+    "    vacuum\n"
+    "        Give the space of forgotten recordings back.\n"
+    "    check\n"
+    "        SQLite's integrity check of the whole file.\n"
+    "\n"
+    "EXIT STATUS\n"
+    "    0  done\n"
+    "    1  the command failed; the message says why\n";
+
 int Fail(std::ostream& err, const std::string& message) {
   err << "tessaly-archive: " << message << '\n';
   return 1;
@@ -68,7 +102,7 @@ int Show(const ArchiveFile& file, std::string_view spot, std::ostream& out, std:
 int RunArchiveCommand(const std::vector<std::string_view>& arguments, std::ostream& out,
                       std::ostream& err) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    out << kUsage;
+    out << kHelp;
     return 0;
   }
   if (arguments.size() < 2) {

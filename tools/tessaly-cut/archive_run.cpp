@@ -18,6 +18,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/recurring_stretches.h"
+#include "tools/tessaly-cut/remuxed_recordings.h"
 #include "tools/tessaly-cut/run_recurrences.h"
 
 namespace tessaly::cut {
@@ -174,7 +175,8 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
       entries[i].identity = identities[i];
       entries[i].durationSeconds = analysed[i].outcome.report.durationSeconds;
     }
-    reporter.Finish(i, std::move(analysed[i].outcome));
+    reporter.Finish(i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome),
+                                             reporter));
   }
   std::vector<std::optional<fingerprint::RecordingKey>> added = archived;
   bool addedAll = true;

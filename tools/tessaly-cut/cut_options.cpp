@@ -38,7 +38,7 @@ bool IsInput(std::string_view argument) {
 class CommandLineReading {
  public:
   explicit CommandLineReading(std::span<const std::string_view> arguments)
-      : arguments_(arguments) {}
+      : arguments_(arguments), sidecar_(SidecarGiven(arguments)) {}
 
   Outcome ReadAll() {
     for (next_ = 0; next_ < arguments_.size();) {
@@ -79,6 +79,33 @@ class CommandLineReading {
   CutOptions& Options() { return options_; }
 
  private:
+  // --cut and --chapters-into take no file with --sidecar, wherever on the
+  // line --sidecar stands, so the options are looked through for it first.
+  static bool SidecarGiven(std::span<const std::string_view> arguments) {
+    for (const std::string_view argument : arguments) {
+      if (argument == "--") {
+        return false;
+      }
+      if (const OptionRow* row = FindOption(argument); row != nullptr) {
+        if (const auto* flag = std::get_if<Switch>(&row->value);
+            flag != nullptr && flag->field == &CutOptions::sidecar) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  Outcome ReadBeside(const RemuxedRecording& kind, const SpelledOption& spelled) {
+    if (spelled.value) {
+      return Outcome::Failure(std::string(spelled.name) +
+                              " takes no file with --sidecar, which writes it beside the "
+                              "recording");
+    }
+    options_.*kind.wanted = true;
+    return Succeeded();
+  }
+
   Outcome ReadOption(std::string_view argument) {
     const SpelledOption spelled = Spelling(argument);
     const OptionRow* row = FindOption(spelled.name);
@@ -94,6 +121,9 @@ class CommandLineReading {
     if (!TakesValue(*row)) {
       return Succeeded();
     }
+    if (const auto* remuxed = std::get_if<RemuxedRecording>(&row->value); remuxed && sidecar_) {
+      return ReadBeside(*remuxed, spelled);
+    }
     std::optional<std::string_view> value = spelled.value;
     if (!value) {
       if (next_ == arguments_.size()) {
@@ -106,6 +136,7 @@ class CommandLineReading {
 
   std::span<const std::string_view> arguments_;
   std::size_t next_ = 0;
+  bool sidecar_ = false;
   bool onlyInputs_ = false;
   std::vector<const OptionRow*> given_;
   CutOptions options_;
@@ -134,6 +165,16 @@ Outcome CheckCombination(const CutOptions& options) {
   }
   if (options.recursive && !options.sidecar) {
     return Outcome::Failure("--recursive only applies to folders given with --sidecar");
+  }
+  if ((options.cut || options.chaptersInto) && standardInputs > 0) {
+    return Outcome::Failure(
+        "--cut and --chapters-into read the recording twice, so it must be a file, not standard "
+        "input");
+  }
+  if (!options.sidecar && (options.cut || options.chaptersInto) && options.inputs.size() > 1) {
+    return Outcome::Failure(
+        "--cut and --chapters-into write one file for one input; --sidecar writes one beside each "
+        "recording");
   }
   if (options.sidecar) {
     if (standardInputs > 0) {

@@ -49,6 +49,13 @@ struct CutOptions {
   bool sidecar = false;    // results beside each recording (sidecar_paths.h)
   bool recursive = false;  // folders of --sidecar with their subfolders
   bool force = false;      // --sidecar may replace files tessaly-cut did not write
+  // --cut and --chapters-into: a new recording, stream-copied, without the
+  // breaks or with chapters. The file is unset with --sidecar, which puts
+  // it beside the recording (sidecar_paths.h).
+  bool cut = false;
+  std::optional<std::string> cutFile;
+  bool chaptersInto = false;
+  std::optional<std::string> chaptersFile;
   int edlAction = 3;
   int jobs = 1;
   // Threads that decode one input; unset: the cores available, divided

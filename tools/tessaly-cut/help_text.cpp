@@ -32,9 +32,9 @@ DESCRIPTION
     commercial segments it found, in seconds from the start of the audio.
 
     The audio stream that needs the least conversion is used: 2 channels at
-    44100 or 48000 Hz first (they reach the filter bit-exact), then 2
-    channels at other rates, then the rest; among equals FFmpeg's best
-    stream. So a DVB recording's stereo track is preferred to its 5.1 track.
+    44100 or 48000 Hz first (16-bit PCM reaches the filter bit-exact,
+    decoded sound is converted to 16 bits), then 2 channels at other
+    rates, then the rest; among equals FFmpeg's best stream. So a DVB recording's stereo track is preferred to its 5.1 track.
     Video is ignored. Other rates are resampled to 48000 Hz, mono is played
     on both channels, and more channels are downmixed keeping the level of
     the programme (front left and right at full level, centre and surrounds

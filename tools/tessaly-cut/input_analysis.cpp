@@ -227,6 +227,7 @@ AnalysisReport ReportOf(const std::string& input, const CutOptions& options,
   const AudioStreamInfo& info = decoder.Info();
   AnalysisReport report;
   report.input = input;
+  report.audioStream = info.streamIndex;
   report.sampleRate = info.deliveredRate;
   report.durationSeconds =
       static_cast<double>(decoder.FramesDelivered()) / static_cast<double>(info.deliveredRate);

@@ -19,6 +19,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
+#include "tools/tessaly-cut/remuxed_recordings.h"
 
 namespace tessaly::cut {
 namespace {
@@ -91,10 +92,12 @@ SidecarPlan PlanSidecars(const CutOptions& options, const std::vector<CutOptions
   }
   for (std::size_t i = 0; i < options.inputs.size(); ++i) {
     plan.stamps[i] = StampOf(options.inputs[i], perInput[i]);
-    if (!plan.stamps[i] || options.force) {
+    // The ledger knows nothing of the recordings --cut and --chapters-into
+    // make, so a run asking for them always analyses.
+    if (!plan.stamps[i] || options.force || options.cut || options.chaptersInto) {
       continue;
     }
-    const std::string recording = std::filesystem::path(options.inputs[i]).filename().string();
+    const std::string recording = SidecarRecordingName(options.inputs[i]);
     const SidecarLedger ledger =
         SidecarLedger::Read(SidecarPath(options.inputs[i], options.formats.front()).parent_path());
     plan.current[i] =
@@ -145,7 +148,9 @@ int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput
     } else if (plan.current[job]) {
       outcome.skipped = true;
     } else {
-      outcome = AnalyseCaught(job, perInput[job], backend, reporter, console);
+      outcome = WithRemuxedRecordings(job, perInput[job],
+                                      AnalyseCaught(job, perInput[job], backend, reporter, console),
+                                      reporter);
       outcome.stamp = plan.stamps[job];
     }
     reporter.Finish(job, std::move(outcome));

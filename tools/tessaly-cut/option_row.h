@@ -53,6 +53,14 @@ struct PathName {
   bool dashIsStandardOutput = false;
 };
 
+// A new recording made from the input (--cut, --chapters-into): OUT names
+// it, except with --sidecar, where the option takes no value and the file
+// goes beside the recording.
+struct RemuxedRecording {
+  bool CutOptions::*wanted;
+  std::optional<std::string> CutOptions::*file;
+};
+
 // --set ID=VALUE, repeatable, kept in command-line order.
 struct AnalyzerSettingList {
   std::vector<AnalyzerSetting> CutOptions::*field;
@@ -72,7 +80,7 @@ struct CueList {
 
 using OptionValue =
     std::variant<Switch, VerbosityLevel, NumberChoice, WholeNumber, StartOffsetSeconds, PathName,
-                 AnalyzerSettingList, FormatList, CueList>;
+                 RemuxedRecording, AnalyzerSettingList, FormatList, CueList>;
 
 struct OptionRow {
   std::string_view name = {};       // "--jobs"

@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 26> kOptionRows = {{
+const std::array<OptionRow, 28> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -82,6 +82,28 @@ const std::array<OptionRow, 26> kOptionRows = {{
      .help = "With --sidecar: replace such files too, and a symbolic link by a\n"
              "regular file. A FIFO, device or directory is never replaced. Also\n"
              "analyses recordings whose sidecars are current again."},
+    {.name = "--cut",
+     .valueName = "OUT",
+     .value = RemuxedRecording{.wanted = &CutOptions::cut, .file = &CutOptions::cutFile},
+     .expects = "needs a file name",
+     .help = "Also write OUT: the recording without its commercial breaks, every\n"
+             "stream copied as it is (no re-encoding) with the recording's\n"
+             "metadata. Video is cut only at keyframes, so each cut moves to the\n"
+             "nearest keyframe on the programme's side; how far is reported. OUT\n"
+             "keeps the recording's container unless its extension names another\n"
+             "(.mkv, .ts, .mp4). With --sidecar, --cut takes no OUT and writes\n"
+             "NAME.cut.EXT beside each recording (replaced only with --force).\n"
+             "A recording without a break is copied whole."},
+    {.name = "--chapters-into",
+     .valueName = "OUT",
+     .value =
+         RemuxedRecording{.wanted = &CutOptions::chaptersInto, .file = &CutOptions::chaptersFile},
+     .expects = "needs a file name",
+     .help = "Also write OUT: the whole recording, every stream copied, with\n"
+             "chapters titled \"Programme\" and \"Commercial\" and the recording's\n"
+             "own metadata. OUT must be a container that holds chapters (.mkv,\n"
+             ".mp4); with --sidecar it takes no OUT and writes NAME.chapters.mkv\n"
+             "beside each recording (replaced only with --force)."},
     {.name = "--edl-action",
      .valueName = "N",
      .value = WholeNumber{.low = 0, .high = 3, .field = &CutOptions::edlAction},

@@ -124,6 +124,15 @@ class ValueReader {
     return Succeeded();
   }
 
+  Outcome operator()(const RemuxedRecording& kind) const {
+    if (value_.empty()) {
+      return Outcome::Failure(std::string(spelled_) + " " + ExpectedValue(row_));
+    }
+    options_.*kind.wanted = true;
+    options_.*kind.file = std::string(value_);
+    return Succeeded();
+  }
+
   Outcome operator()(const AnalyzerSettingList& kind) const {
     const std::size_t equals = value_.find('=');
     AnalyzerSetting setting{};

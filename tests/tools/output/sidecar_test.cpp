@@ -121,10 +121,26 @@ TEST(SidecarPathTest, InputsWhoseSidecarsCollideOrAreThemselvesFail) {
   options.inputs = {"a.ts", "a.mkv", "b.ts", "c.edl"};
   const auto collisions = CollidingSidecars(options);
   ASSERT_EQ(collisions.size(), 2u);
-  EXPECT_EQ(collisions.at(1), "its sidecar a.edl would overwrite that of a.ts");
+  EXPECT_EQ(collisions.at(1), "its edl sidecar a.edl would overwrite that of a.ts");
   EXPECT_EQ(collisions.at(3), "its edl sidecar c.edl would be the recording itself");
   options.sidecar = false;
   EXPECT_TRUE(CollidingSidecars(options).empty());
+}
+
+// rec.ts and rec.mkv keep their own extension in NAME.cut.EXT, but would
+// share NAME.chapters.mkv.
+TEST(SidecarPathTest, RecordingsBesideTheInputCollideLikeTheOtherSidecars) {
+  CutOptions options;
+  options.sidecar = true;
+  options.formats = {};
+  options.inputs = {"a.ts", "a.mkv"};
+  options.cut = true;
+  EXPECT_TRUE(CollidingSidecars(options).empty());
+  options.chaptersInto = true;
+  const auto collisions = CollidingSidecars(options);
+  ASSERT_EQ(collisions.size(), 1u);
+  EXPECT_EQ(collisions.at(1),
+            "its chaptered recording a.chapters.mkv would overwrite that of a.ts");
 }
 
 // The ledger as a run finds it, checked once.

@@ -36,6 +36,9 @@ bool LeftUnset(const OptionRow& row, const CutOptions& options) {
     }
     bool operator()(const StartOffsetSeconds& kind) const { return !(options.*kind.field); }
     bool operator()(const PathName& kind) const { return !(options.*kind.field); }
+    bool operator()(const RemuxedRecording& kind) const {
+      return !(options.*kind.wanted) && !(options.*kind.file);
+    }
     bool operator()(const AnalyzerSettingList& kind) const { return (options.*kind.field).empty(); }
     bool operator()(const FormatList&) const { return false; }
     bool operator()(const CueList& kind) const { return (options.*kind.field).empty(); }
@@ -414,7 +417,50 @@ INSTANTIATE_TEST_SUITE_P(
                        "--format edl with several inputs needs --output-dir (one file per input)"},
         BadCommandLine{
             {"--format", "ffmetadata", "-o", "c.txt", "a.ts", "b.ts"},
-            "--format ffmetadata with several inputs needs --output-dir (one file per input)"}));
+            "--format ffmetadata with several inputs needs --output-dir (one file per input)"},
+        BadCommandLine{{"--cut", "out.ts", "a.ts", "b.ts"},
+                       "--cut and --chapters-into write one file for one input; --sidecar writes "
+                       "one beside each recording"},
+        BadCommandLine{{"--chapters-into", "out.mkv", "-"},
+                       "--cut and --chapters-into read the recording twice, so it must be a "
+                       "file, not standard input"},
+        BadCommandLine{{"--cut=out.ts", "--sidecar", "a.ts"},
+                       "--cut takes no file with --sidecar, which writes it beside the recording"},
+        BadCommandLine{{"--cut", "", "a.ts"}, "--cut needs a file name"},
+        BadCommandLine{{"a.ts", "--cut"}, "option --cut needs a value"}));
+
+// --cut and --chapters-into name their file, except with --sidecar
+// (wherever it stands), which puts the files beside each recording.
+TEST(CutOptionsTest, RemuxedRecordingsTakeAFileUnlessBesideTheRecording) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    std::vector<std::string> inputs;
+    std::optional<std::string> cutFile;
+    bool chaptersInto;
+    std::optional<std::string> chaptersFile;
+  };
+  const std::vector<Case> cases = {
+      {{"--cut", "out.ts", "a.ts"}, {"a.ts"}, "out.ts", false, std::nullopt},
+      {{"--cut=out.mkv", "--chapters-into", "c.mkv", "a.ts"}, {"a.ts"}, "out.mkv", true, "c.mkv"},
+      {{"--cut", "--sidecar", "a.ts", "b.ts"}, {"a.ts", "b.ts"}, std::nullopt, false, std::nullopt},
+      {{"--sidecar", "--chapters-into", "--cut", "a.ts"},
+       {"a.ts"},
+       std::nullopt,
+       true,
+       std::nullopt},
+      // After "--" a name that looks like --sidecar is an input.
+      {{"--cut", "out.ts", "--", "--sidecar"}, {"--sidecar"}, "out.ts", false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_TRUE(parsed.value->cut);
+    EXPECT_EQ(parsed.value->inputs, c.inputs);
+    EXPECT_EQ(parsed.value->cutFile, c.cutFile);
+    EXPECT_EQ(parsed.value->chaptersInto, c.chaptersInto);
+    EXPECT_EQ(parsed.value->chaptersFile, c.chaptersFile);
+  }
+}
 
 TEST(CutOptionsTest, SidecarWritesEditListsUnlessToldOtherwise) {
   const std::vector<std::string_view> plain = {"--sidecar", "a.ts", "b.mkv"};
