@@ -16,9 +16,13 @@ TESSALY_PACKAGES=(
   "${TESSALY_TOOL_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg
-  # The Windows filter module, and Wine's DirectShow graph to test it in
-  # (64-bit Wine only; Wine's WAVE Parser needs GStreamer's wavparse).
-  mingw-w64 g++-mingw-w64-x86-64 wine wine64 gstreamer1.0-plugins-good
+  # The Windows filter modules for 64-bit and 32-bit hosts, their setup
+  # program, and Wine's DirectShow graph to test them in: a WoW64 prefix
+  # with 64-bit and 32-bit Wine (the i386 architecture, see
+  # TESSALY_FOREIGN_ARCHITECTURES); Wine's WAVE Parser needs GStreamer's
+  # wavparse in each bitness.
+  mingw-w64 g++-mingw-w64-x86-64 g++-mingw-w64-i686 nsis
+  wine wine64 wine32:i386 gstreamer1.0-plugins-good gstreamer1.0-plugins-good:i386
   clang-format
   man-db lintian dpkg-dev file
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-tools
@@ -29,6 +33,9 @@ TESSALY_PACKAGES=(
   librsvg2-bin libxml2-utils  # pictures: rendering and validation in the tests
   mplayer mpv  # the players that read the edit lists and chapters, run by the tests
 )
+
+# The foreign dpkg architectures some of TESSALY_PACKAGES come from.
+TESSALY_FOREIGN_ARCHITECTURES=(i386)
 
 # The packages named (all of TESSALY_PACKAGES without any) that are not
 # installed, one a line.
@@ -49,6 +56,13 @@ install_missing_packages() {
     echo "Installing: ${missing[*]}"
     local sudo=()
     ((EUID == 0)) || sudo=(sudo)
+    # A package of a foreign architecture (name:arch) is only known to apt
+    # once dpkg has that architecture, before the package lists are fetched.
+    local architecture
+    for architecture in "${TESSALY_FOREIGN_ARCHITECTURES[@]}"; do
+      dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+        "${sudo[@]}" dpkg --add-architecture "$architecture"
+    done
     "${sudo[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
   fi

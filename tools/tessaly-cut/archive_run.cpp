@@ -175,8 +175,8 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
       entries[i].identity = identities[i];
       entries[i].durationSeconds = analysed[i].outcome.report.durationSeconds;
     }
-    reporter.Finish(i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome),
-                                             reporter));
+    reporter.Finish(
+        i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome), reporter));
   }
   std::vector<std::optional<fingerprint::RecordingKey>> added = archived;
   bool addedAll = true;
