@@ -27,7 +27,7 @@ std::unique_ptr<MonoResampler> MonoResampler::Create(std::uint32_t sampleRate) {
     swr_free(&context);
     return nullptr;
   }
-  return std::unique_ptr<MonoResampler>(new MonoResampler(context, sampleRate));
+  return std::unique_ptr<MonoResampler>(new MonoResampler(context));
 }
 
 MonoResampler::~MonoResampler() {

@@ -26,12 +26,10 @@ class MonoResampler {
   void Finish(std::vector<float>& out);
 
  private:
-  explicit MonoResampler(SwrContext* context, std::uint32_t sampleRate)
-      : context_(context), sampleRate_(sampleRate) {}
+  explicit MonoResampler(SwrContext* context) : context_(context) {}
   void Convert(const std::uint8_t** in, int frames, std::vector<float>& out);
 
   SwrContext* context_;
-  std::uint32_t sampleRate_;
 };
 
 }  // namespace tessaly::fingerprint

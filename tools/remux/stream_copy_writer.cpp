@@ -255,7 +255,7 @@ class StreamCopy {
       // The new recording starts at zero and its parts follow each other.
       const std::int64_t shift =
           av_rescale_q(std::llround((fileStart + routing.ShiftOf(part)) * AV_TIME_BASE),
-                       AV_TIME_BASE_Q, from.time_base);
+                       AVRational{1, AV_TIME_BASE}, from.time_base);
       if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift;
       if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift;
       // A sound packet that straddles a cut can reach back over the start
