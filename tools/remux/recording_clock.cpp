@@ -16,7 +16,8 @@ RecordingClock ClockOf(const AVFormatContext& format, int audioStream, double re
     if (stream.start_time != AV_NOPTS_VALUE) {
       // In whole microseconds, so that an audio stream that starts the file
       // starts at exactly zero.
-      const std::int64_t start = av_rescale_q(stream.start_time, stream.time_base, AVRational{1, AV_TIME_BASE});
+      const std::int64_t start =
+          av_rescale_q(stream.start_time, stream.time_base, AVRational{1, AV_TIME_BASE});
       clock.audioStartSeconds = static_cast<double>(start - format.start_time) / AV_TIME_BASE;
     }
   }
