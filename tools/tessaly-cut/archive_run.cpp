@@ -14,6 +14,7 @@
 #include "tools/archive/archive_file.h"
 #include "tools/archive/archive_reader.h"
 #include "tools/archive/recording_store.h"
+#include "tools/tessaly-cut/channel_options.h"
 #include "tools/tessaly-cut/exit_codes.h"
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
@@ -174,6 +175,11 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
       analysed[i].verification->Apply(analysed[i].outcome.report, stretches[i], others.size());
       entries[i].identity = identities[i];
       entries[i].durationSeconds = analysed[i].outcome.report.durationSeconds;
+      if (perInput[i].channel) {
+        entries[i].service = perInput[i].channel;
+      } else if (const std::optional<RecordingChannel> channel = ChannelOf(options.inputs[i])) {
+        entries[i].service = channel->name;
+      }
     }
     reporter.Finish(
         i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome), reporter));

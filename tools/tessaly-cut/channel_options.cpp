@@ -2,6 +2,7 @@
 #include "tools/tessaly-cut/channel_options.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "tools/decode/service_name_probe.h"
 #include "tools/formats/vdr_info_channel.h"
@@ -23,7 +24,11 @@ void TakeAnalysisOptions(const CutOptions& from, CutOptions& to) {
 }  // namespace
 
 std::optional<RecordingChannel> ChannelOf(const std::string& recording) {
-  const std::filesystem::path folder = std::filesystem::path(recording).parent_path();
+  // A VDR recording is named by its folder or by one of its pieces.
+  const std::filesystem::path named(recording);
+  std::error_code notFolder;
+  const std::filesystem::path folder =
+      std::filesystem::is_directory(named, notFolder) ? named : named.parent_path();
   if (folder.extension() == ".rec") {
     if (auto name = ReadVdrChannelName(folder)) {
       return RecordingChannel{*name, "the VDR info file"};

@@ -56,6 +56,29 @@ TEST(ArchiveProgramTest, ARunMatchesItsInputsAlikeWhateverTheJobsAndAddsEachOnce
   EXPECT_EQ(test::RunProgram({TESSALY_ARCHIVE_PROGRAM, one, "check"}).out, "ok\n");
 }
 
+// The archive keeps the channel a recording came from: the transport
+// stream's service name, or --channel where it is given.
+TEST(ArchiveProgramTest, EachRecordingIsArchivedWithItsChannel) {
+  if (test::FfmpegProgram().empty()) {
+    GTEST_SKIP() << "the recordings are made with the ffmpeg program";
+  }
+  TemporaryDirectory directory;
+  const auto named = directory.Path() / "news.ts";
+  const auto plain = directory.Path() / "film.wav";
+  ASSERT_TRUE(test::Transcode(
+      DemoRecording(),
+      {"-t", "60", "-c:a", "mp2", "-metadata", "service_name=Channel Nine", "-f", "mpegts"},
+      named));
+  ASSERT_TRUE(test::Transcode(DemoRecording(), {"-t", "60"}, plain));
+  const std::string archive = (directory.Path() / "a.sqlite").string();
+  ASSERT_EQ(Cut({"-q", "--archive", archive, named.string()}).exitCode, 0);
+  ASSERT_EQ(Cut({"-q", "--archive", archive, "--channel", "Told", plain.string()}).exitCode, 0);
+  const ProgramRun listed = test::RunProgram({TESSALY_ARCHIVE_PROGRAM, archive, "list"});
+  EXPECT_NE(listed.out.find("news.ts\t0.02 h\t0 spots\tChannel Nine\n"), std::string::npos)
+      << listed.out;
+  EXPECT_NE(listed.out.find("film.wav\t0.02 h\t0 spots\tTold\n"), std::string::npos) << listed.out;
+}
+
 TEST(ArchiveProgramTest, AFileThatIsNotAnArchiveIsRefusedBeforeAnyWork) {
   TemporaryDirectory directory;
   const auto notes = directory.Path() / "notes.txt";
