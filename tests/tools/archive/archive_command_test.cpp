@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_directory.h"
 #include "tools/archive/archive_file.h"
 #include "tools/archive/recording_store.h"
 
@@ -26,12 +27,9 @@ Ran Command(const std::vector<std::string_view>& arguments) {
 }
 
 // Two recordings sharing one spot, aired at 100 s in the first and 40 s in
-// the second.
-std::string TwoRecordings() {
-  const std::string path = testing::TempDir() + "/archive_command.sqlite";
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::remove(path + suffix);
-  }
+// the second, in an archive of the test's own (tests run side by side).
+std::string TwoRecordings(const test::TemporaryDirectory& directory) {
+  const std::string path = (directory.Path() / "archive_command.sqlite").string();
   auto file = ArchiveFile::Open(path, {});
   EXPECT_TRUE(file) << file.error;
   const std::vector<std::uint32_t> words(1000, 0x1234u);
@@ -46,7 +44,8 @@ std::string TwoRecordings() {
 }
 
 TEST(ArchiveCommand, ListsShowsForgetsVacuumsAndChecks) {
-  const std::string path = TwoRecordings();
+  const test::TemporaryDirectory directory;
+  const std::string path = TwoRecordings(directory);
   const Ran listed = Command({path, "list"});
   EXPECT_EQ(listed.code, 0) << listed.err;
   EXPECT_NE(listed.out.find("monday.ts\t0.50 h\t1 spots\tChannel"), std::string::npos)
@@ -71,7 +70,8 @@ struct Misuse {
 };
 
 TEST(ArchiveCommand, MisuseSaysWhatIsWrongAndChangesNothing) {
-  const std::string path = TwoRecordings();
+  const test::TemporaryDirectory directory;
+  const std::string path = TwoRecordings(directory);
   const std::string missing = path + ".none";
   const std::vector<Misuse> cases = {
       {{path}, "usage:"},
