@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 using test::ProgramRun;
 using test::TemporaryDirectory;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A minute of the demo as a DVB transport stream of the service `service`.
 fs::path TransportStreamOf(const TemporaryDirectory& directory, const std::string& name,
                            const std::string& service) {

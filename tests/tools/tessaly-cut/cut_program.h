@@ -30,4 +30,9 @@ const tools::DemoBreak& DemoBreak();
 // The commercial list is the generator's break, give or take the silences.
 void ExpectTheDemoBreak(const AnalysisReport& report, double tolerance);
 
+// Whether `part` is somewhere in a program's output.
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 }  // namespace tessaly::cut

@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 using test::ProgramRun;
 using test::TemporaryDirectory;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(LibraryProgramTest, SkipsRecordingsWhoseSidecarsAreCurrent) {
   const TemporaryDirectory library;
   fs::create_directories(library.Path() / "Series");

@@ -21,10 +21,6 @@ namespace {
 using test::ProgramRun;
 using test::TemporaryDirectory;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The demo recording as 5.1: its stereo in the front channels, the centre,
 // LFE and surrounds silent.
 void WriteFiveOneDemo(const std::filesystem::path& path) {

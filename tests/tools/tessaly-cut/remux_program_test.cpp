@@ -29,10 +29,6 @@ using test::TemporaryDirectory;
 // The generated video's keyframe interval, in seconds.
 constexpr double kKeyframeInterval = 2.0;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // How far the beep nearest each flash is from it, in seconds, for flashes
 // that have a beep within half a second.
 std::vector<double> FlashToBeep(const std::filesystem::path& path) {

@@ -33,10 +33,6 @@ using test::TemporaryDirectory;
 constexpr double kFrame = 1.0 / 25;  // the generated video's frame
 constexpr std::size_t kTsPacket = 188;
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // ffmpeg with `arguments` after its quiet, overwriting options.
 bool Ffmpeg(const std::vector<std::string>& arguments) {
   std::vector<std::string> command = {test::FfmpegProgram(), "-v", "error", "-y"};
