@@ -15,6 +15,7 @@
 //   --breaks-only         prints only the breaks
 // Prints one JSON object: the loudness, every edge with what the decision
 // weighs, and the breaks.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -249,8 +250,17 @@ int main(int argc, char** argv) {
   }
   const SoundSummary sound = RecordingSound(evidence);
   const std::vector<ItemEdge> edges = RecordingEdges(evidence, sound, settings);
+  std::size_t kept = 0;
+  for (const QuietStretch& stretch : evidence.blocks.quiet.stretches) {
+    kept += stretch.levels.size();
+  }
   std::cout << "{\"loudnessDb\": " << evidence.blocks.loudnessDb
-            << ", \"durationSeconds\": " << evidence.durationSeconds << ", \"edges\": [";
+            << ", \"durationSeconds\": " << evidence.durationSeconds
+            << ", \"blocks\": " << evidence.blocks.quiet.count << ", \"keptBlocks\": " << kept
+            << ", \"quietStretches\": " << evidence.blocks.quiet.stretches.size()
+            << ", \"completeBelowDb\": "
+            << BlockEvidence::PowerDb(std::min(evidence.blocks.quiet.completeBelow, 1e300))
+            << ", \"edges\": [";
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const ItemEdge& e = edges[i];
     std::cout << (i ? ", " : "") << "{\"t\": " << e.time << ", \"cut\": " << (e.cut ? 1 : 0)

@@ -38,6 +38,7 @@ BlockSummary BlockDigest::Finish() {
   summary.tenths = std::move(tenths_);
   summary.quiet = quiet_.Finish(loudestWindow_);
   summary.loudnessDb = GatedLoudnessDb(windows_);
+  windows_ = {};  // read once: not held through the decision
   return summary;
 }
 
