@@ -38,8 +38,9 @@ class BlockDigest {
   std::vector<TenthSound> tenths_;
   TenthSound tenth_;  // the sums of the tenth under way
   std::size_t blocks_ = 0;
-  std::array<float, kWindowBlocks> recent_{};  // the last window's levels, by index modulo its length
-  std::vector<double> windows_;                // mean powers of the loudness windows
+  std::array<float, kWindowBlocks>
+      recent_{};                 // the last window's levels, by index modulo its length
+  std::vector<double> windows_;  // mean powers of the loudness windows
   double loudestWindow_ = 0.0;
   QuietBlockKeeper quiet_;
 };

@@ -30,8 +30,8 @@ struct QuietStretch {
 };
 
 struct QuietBlocks {
-  std::size_t count = 0;                 // the recording's blocks, kept or not
-  std::vector<QuietStretch> stretches;   // in order, none touching the next
+  std::size_t count = 0;                // the recording's blocks, kept or not
+  std::vector<QuietStretch> stretches;  // in order, none touching the next
   // Every block quieter than this lies in a stretch, with the surroundings
   // it is judged against.
   double completeBelow = std::numeric_limits<double>::infinity();
@@ -57,8 +57,8 @@ class QuietBlockKeeper {
   double quietFactor_;
   std::size_t around_;
   std::size_t lookahead_;
-  std::deque<float> pending_;      // the latest blocks, not yet kept or let go
-  std::size_t pendingFirst_ = 0;   // the index of pending_.front()
+  std::deque<float> pending_;     // the latest blocks, not yet kept or let go
+  std::size_t pendingFirst_ = 0;  // the index of pending_.front()
   double levelBeforePending_ = 0.0;
   std::size_t judged_ = 0;   // blocks before this index are judged
   std::size_t keepEnd_ = 0;  // blocks before this index near a quiet one are kept

@@ -66,17 +66,21 @@ TEST(BlockDigest, KeepsEveryBlockTheGapSearchReads) {
     const char* name;
     std::vector<BlockEvidence> blocks;
   } cases[] = {
-      {"gaps of every floor",
-       Recording(300.0, -20.0f,
-                 {{40.0, 40.3, -200.0f}, {80.0, 80.05, -97.0f}, {120.0, 120.5, -89.0f},
-                  {160.0, 160.2, -60.0f}, {200.0, 200.04, -50.0f}, {250.0, 251.5, -70.0f}})},
-      {"a quiet scene with dips of its own",
-       Recording(300.0, -18.0f,
-                 {{100.0, 160.0, -48.0f}, {120.0, 120.3, -75.0f}, {140.0, 140.2, -200.0f},
-                  {200.0, 200.3, -90.0f}})},
-      {"gaps at both ends", Recording(240.0, -22.0f,
-                                      {{0.0, 0.4, -200.0f}, {60.0, 60.3, -200.0f},
-                                       {239.7, 240.0, -200.0f}})},
+      {"gaps of every floor", Recording(300.0, -20.0f,
+                                        {{40.0, 40.3, -200.0f},
+                                         {80.0, 80.05, -97.0f},
+                                         {120.0, 120.5, -89.0f},
+                                         {160.0, 160.2, -60.0f},
+                                         {200.0, 200.04, -50.0f},
+                                         {250.0, 251.5, -70.0f}})},
+      {"a quiet scene with dips of its own", Recording(300.0, -18.0f,
+                                                       {{100.0, 160.0, -48.0f},
+                                                        {120.0, 120.3, -75.0f},
+                                                        {140.0, 140.2, -200.0f},
+                                                        {200.0, 200.3, -90.0f}})},
+      {"gaps at both ends",
+       Recording(240.0, -22.0f,
+                 {{0.0, 0.4, -200.0f}, {60.0, 60.3, -200.0f}, {239.7, 240.0, -200.0f}})},
       {"shorter than the look ahead",
        Recording(12.0, -23.0f, {{5.0, 5.3, -200.0f}, {8.0, 8.1, -80.0f}})},
   };
@@ -94,8 +98,10 @@ TEST(BlockDigest, KeepsEveryBlockTheGapSearchReads) {
 // minutes keep about 2,000 of 120,000 blocks.
 TEST(BlockDigest, KeepsOnlyTheSurroundingsOfQuietBlocks) {
   const auto blocks = Recording(1200.0, -20.0f,
-                                {{100.0, 100.3, -200.0f}, {300.0, 300.3, -200.0f},
-                                 {500.0, 500.2, -90.0f}, {700.0, 700.3, -200.0f},
+                                {{100.0, 100.3, -200.0f},
+                                 {300.0, 300.3, -200.0f},
+                                 {500.0, 500.2, -90.0f},
+                                 {700.0, 700.3, -200.0f},
                                  {900.0, 900.3, -70.0f}});
   const BlockSummary summary = Summarise(blocks);
   EXPECT_LE(KeptBlocks(summary.quiet), 5u * (401u + 30u));
@@ -109,9 +115,9 @@ TEST(BlockDigest, KeepsOnlyTheSurroundingsOfQuietBlocks) {
 // the quietest of them, the same as with every block at that line; the
 // digital silences in the quiet start are still found.
 TEST(BlockDigest, AQuietStartIsJudgedBelowWhatWasLetGo) {
-  const auto blocks = Recording(300.0, -14.0f,
-                                {{0.0, 60.0, -45.0f}, {20.0, 20.3, -200.0f}, {40.0, 40.3, -200.0f},
-                                 {150.0, 150.3, -200.0f}});
+  const auto blocks = Recording(
+      300.0, -14.0f,
+      {{0.0, 60.0, -45.0f}, {20.0, 20.3, -200.0f}, {40.0, 40.3, -200.0f}, {150.0, 150.3, -200.0f}});
   const BlockSummary summary = Summarise(blocks);
   ASSERT_LT(summary.quiet.completeBelow, 1e-3);
   QuietBlocks all = QuietBlocks::AllOf(blocks);
