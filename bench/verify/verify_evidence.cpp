@@ -15,6 +15,7 @@
 //   --breaks-only         prints only the breaks
 // Prints one JSON object: the loudness, every edge with what the decision
 // weighs, and the breaks.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -177,13 +178,27 @@ int main(int argc, char** argv) {
     }
   }
   RecordingEvidence evidence;
+  BlockDigest digest(settings.gaps);
+  std::ofstream saved;
+  if (blocksOut != nullptr) {
+    saved.open(blocksOut, std::ios::binary);
+  }
+  const auto take = [&](const BlockEvidence& block) {
+    digest.Add(block);
+    if (saved.is_open()) {
+      saved.write(reinterpret_cast<const char*>(&block), sizeof block);
+    }
+  };
   if (blocksIn != nullptr) {
     std::ifstream file(blocksIn, std::ios::binary);
     double duration = 0.0;
     file.read(reinterpret_cast<char*>(&duration), sizeof duration);
+    if (saved.is_open()) {
+      saved.write(reinterpret_cast<const char*>(&duration), sizeof duration);
+    }
     BlockEvidence block;
     while (file.read(reinterpret_cast<char*>(&block), sizeof block)) {
-      evidence.blocks.push_back(block);
+      take(block);
     }
     evidence.durationSeconds = duration;
   } else {
@@ -194,26 +209,35 @@ int main(int argc, char** argv) {
     EvidenceCollector collector(rate);
     std::vector<std::int16_t> buffer(2 * 4800);
     std::uint64_t frames = 0;
+    // The length goes first in a saved file: room for it now, written at the end.
+    if (saved.is_open()) {
+      const double unknown = 0.0;
+      saved.write(reinterpret_cast<const char*>(&unknown), sizeof unknown);
+    }
     while (true) {
       const std::size_t got = std::fread(buffer.data(), 4, buffer.size() / 2, stdin);
       if (got == 0) {
         break;
       }
       collector.Add(std::span<const std::int16_t>(buffer.data(), 2 * got));
+      for (const BlockEvidence& block : collector.TakeBlocks()) {
+        take(block);
+      }
       frames += got;
     }
     collector.Finish();
-    evidence.blocks = collector.Blocks();
+    for (const BlockEvidence& block : collector.TakeBlocks()) {
+      take(block);
+    }
     evidence.durationSeconds = static_cast<double>(frames) / rate;
+    if (saved.is_open()) {
+      saved.seekp(0);
+      saved.write(reinterpret_cast<const char*>(&evidence.durationSeconds),
+                  sizeof evidence.durationSeconds);
+    }
   }
-  if (blocksOut != nullptr) {
-    std::ofstream file(blocksOut, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(&evidence.durationSeconds),
-               sizeof evidence.durationSeconds);
-    file.write(reinterpret_cast<const char*>(evidence.blocks.data()),
-               static_cast<std::streamsize>(evidence.blocks.size() * sizeof(BlockEvidence)));
-  }
-  evidence.loudnessDb = GatedLoudnessDb(evidence.blocks);
+  saved.close();
+  evidence.blocks = digest.Finish();
   if (breaksOnly) {
     const VerifiedSegments verified = VerifyRecording(commercial, evidence, settings);
     std::cout << "[";
@@ -226,8 +250,17 @@ int main(int argc, char** argv) {
   }
   const SoundSummary sound = RecordingSound(evidence);
   const std::vector<ItemEdge> edges = RecordingEdges(evidence, sound, settings);
-  std::cout << "{\"loudnessDb\": " << evidence.loudnessDb
-            << ", \"durationSeconds\": " << evidence.durationSeconds << ", \"edges\": [";
+  std::size_t kept = 0;
+  for (const QuietStretch& stretch : evidence.blocks.quiet.stretches) {
+    kept += stretch.levels.size();
+  }
+  std::cout << "{\"loudnessDb\": " << evidence.blocks.loudnessDb
+            << ", \"durationSeconds\": " << evidence.durationSeconds
+            << ", \"blocks\": " << evidence.blocks.quiet.count << ", \"keptBlocks\": " << kept
+            << ", \"quietStretches\": " << evidence.blocks.quiet.stretches.size()
+            << ", \"completeBelowDb\": "
+            << BlockEvidence::PowerDb(std::min(evidence.blocks.quiet.completeBelow, 1e300))
+            << ", \"edges\": [";
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const ItemEdge& e = edges[i];
     std::cout << (i ? ", " : "") << "{\"t\": " << e.time << ", \"cut\": " << (e.cut ? 1 : 0)

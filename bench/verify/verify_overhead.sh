@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # What --verify adds to tessaly-cut's wall time on a one-hour WAV and on the
-# same hour as an MP2 transport stream, and how its peak memory grows from
-# one hour to two.
+# same hour as an MP2 transport stream, and its peak memory on one, two and
+# four hours (which should not grow with the length).
 #
 #   bench/verify/verify_overhead.sh BUILD_DIR [WORK_DIR] [RUNS]
 #
@@ -34,6 +34,14 @@ if [[ ! -f $two ]]; then
   printf "file '%s'\nfile '%s'\n" "$hour" "$hour" >"$list"
   ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -c:a pcm_s16le "$two.tmp.wav"
   mv "$two.tmp.wav" "$two"
+  rm "$list"
+fi
+four=$work/four-hours.wav
+if [[ ! -f $four ]]; then
+  list=$work/four-hours.txt
+  printf "file '%s'\nfile '%s'\n" "$two" "$two" >"$list"
+  ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -c:a pcm_s16le "$four.tmp.wav"
+  mv "$four.tmp.wav" "$four"
   rm "$list"
 fi
 
@@ -68,7 +76,7 @@ for file in "$hour" "$mp2"; do
 done
 
 if [[ -x /usr/bin/time ]]; then
-  for file in "$hour" "$two"; do
+  for file in "$hour" "$two" "$four"; do
     for option in "" "--verify"; do
       kb=$( { /usr/bin/time -f %M "$bin/tessaly-cut" -q $option "$file" >/dev/null; } 2>&1 | tail -1)
       echo "peak memory $(basename "$file") ${option:-plain}: $kb kB"

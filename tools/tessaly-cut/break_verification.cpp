@@ -26,7 +26,7 @@ const char* ChangeName(verification::ChangeKind kind) {
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without, bool fingerprinted)
-    : evidence_(sampleRate) {
+    : evidence_(sampleRate), digest_(settings_.gaps) {
   if (fingerprinted) {
     if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
       fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
@@ -47,11 +47,11 @@ void BreakVerification::Apply(AnalysisReport& report,
                               std::vector<verification::RecurringStretch> recurring,
                               std::size_t otherRecordings) {
   evidence_.Finish();
+  Digest();
   verification::RecordingEvidence evidence;
   evidence.recurring = std::move(recurring);
   evidence.otherRecordings = otherRecordings;
-  evidence.blocks = evidence_.TakeBlocks();
-  evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
+  evidence.blocks = digest_.Finish();
   evidence.durationSeconds = report.durationSeconds;
   std::vector<verification::TimeSpan> commercial;
   for (const Segment& segment : report.commercial) {
@@ -63,7 +63,7 @@ void BreakVerification::Apply(AnalysisReport& report,
       verification::VerifyRecording(commercial, evidence, settings_);
 
   VerificationReport summary;
-  summary.loudnessDb = evidence.loudnessDb;
+  summary.loudnessDb = evidence.blocks.loudnessDb;
   for (const verification::SegmentChange& change : verified.changes) {
     VerificationChange out;
     out.change = ChangeName(change.kind);

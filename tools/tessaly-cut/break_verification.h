@@ -29,6 +29,7 @@ class BreakVerification {
   // Interleaved 16-bit stereo, as delivered to the filter.
   void Add(std::span<const std::int16_t> interleaved) {
     evidence_.Add(interleaved);
+    Digest();
     if (fingerprint_) {
       fingerprint_->Add(interleaved);
     }
@@ -37,6 +38,7 @@ class BreakVerification {
   // measures it on the same pass.
   void Copy(std::span<const std::int16_t> interleaved, std::int16_t* to) {
     evidence_.Copy(interleaved, to);
+    Digest();
     if (fingerprint_) {
       fingerprint_->Add(interleaved);
     }
@@ -52,8 +54,16 @@ class BreakVerification {
              std::size_t otherRecordings = 0);
 
  private:
+  // Hands the blocks measured so far on to the digest, so none pile up.
+  void Digest() {
+    for (const verification::BlockEvidence& block : evidence_.TakeBlocks()) {
+      digest_.Add(block);
+    }
+  }
+
   verification::EvidenceCollector evidence_;
   verification::VerificationSettings settings_;
+  verification::BlockDigest digest_;
   std::unique_ptr<FingerprintThread> fingerprint_;
 };
 

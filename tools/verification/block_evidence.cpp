@@ -79,37 +79,4 @@ void EvidenceCollector::Finish() {
   finished_ = true;
 }
 
-double GatedLoudnessDb(const std::vector<BlockEvidence>& blocks) {
-  constexpr std::size_t kWindow = 40;  // 400 ms
-  constexpr std::size_t kHop = 10;     // 100 ms
-  std::vector<double> powers(blocks.size());
-  std::transform(blocks.begin(), blocks.end(), powers.begin(),
-                 [](const BlockEvidence& block) { return static_cast<double>(block.level); });
-  std::vector<double> windows;
-  for (std::size_t i = 0; i + kWindow <= blocks.size(); i += kHop) {
-    double power = 0.0;
-    for (std::size_t k = 0; k < kWindow; ++k) {
-      power += powers[i + k];
-    }
-    windows.push_back(power / kWindow);
-  }
-  const auto gatedMean = [&](double gate) {
-    double sum = 0.0;
-    std::size_t count = 0;
-    for (const double power : windows) {
-      if (power > gate) {
-        sum += power;
-        ++count;
-      }
-    }
-    return count == 0 ? 0.0 : sum / static_cast<double>(count);
-  };
-  const double absolute = gatedMean(std::pow(10.0, -70.0 / 10.0));
-  if (absolute <= 0.0) {
-    return -200.0;
-  }
-  const double relative = gatedMean(absolute * std::pow(10.0, -10.0 / 10.0));
-  return 10.0 * std::log10(relative);
-}
-
 }  // namespace tessaly::verification

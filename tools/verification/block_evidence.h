@@ -47,8 +47,9 @@ class EvidenceCollector {
   void Finish();
 
   const std::vector<BlockEvidence>& Blocks() const { return blocks_; }
-  // The blocks, leaving none behind (after Finish).
-  std::vector<BlockEvidence> TakeBlocks() { return std::move(blocks_); }
+  // The blocks closed so far, leaving none behind: taken as they come, they
+  // cost the collector nothing in the recording's length.
+  std::vector<BlockEvidence> TakeBlocks() { return std::exchange(blocks_, {}); }
 
  private:
   void Measure(std::span<const std::int16_t> interleaved, std::int16_t* to);
@@ -62,11 +63,5 @@ class EvidenceCollector {
   std::vector<BlockEvidence> blocks_;
   bool finished_ = false;
 };
-
-// The recording's loudness in the manner of ITU-R BS.1770 (400 ms windows
-// every 100 ms, an absolute gate at -70 and a relative gate 10 dB below the
-// mean of what passed), over the plain channel powers without K-weighting.
-// -200 when nothing passes the gates.
-double GatedLoudnessDb(const std::vector<BlockEvidence>& blocks);
 
 }  // namespace tessaly::verification

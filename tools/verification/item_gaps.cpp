@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace tessaly::verification {
 namespace {
@@ -18,16 +19,17 @@ double Db(double power) {
 // Calls `run(first, last)` for each longest run of blocks in [from, to)
 // whose power is at most `ceiling`.
 template <typename Run>
-void ForEachRunAtMost(const std::vector<BlockEvidence>& blocks, std::size_t from, std::size_t to,
-                      double ceiling, Run run) {
+void ForEachRunAtMost(const QuietStretch& stretch, std::size_t from, std::size_t to, double ceiling,
+                      Run run) {
+  const auto level = [&](std::size_t k) { return stretch.levels[k - stretch.first]; };
   std::size_t first = from;
   while (first < to) {
-    if (blocks[first].level > ceiling) {
+    if (level(first) > ceiling) {
       ++first;
       continue;
     }
     std::size_t last = first;
-    while (last < to && blocks[last].level <= ceiling) {
+    while (last < to && level(last) <= ceiling) {
       ++last;
     }
     run(first, last);
@@ -35,33 +37,32 @@ void ForEachRunAtMost(const std::vector<BlockEvidence>& blocks, std::size_t from
   }
 }
 
-}  // namespace
-
-std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, double loudnessDb,
-                                  const GapRules& rules) {
-  std::vector<ItemGap> gaps;
-  const std::size_t count = blocks.size();
-  if (count == 0 || loudnessDb <= -200.0) {
-    return gaps;
-  }
-  const double line = std::pow(10.0, (loudnessDb - rules.belowLoudnessDb) / 10.0);
+// The gaps in one stretch of kept blocks, which holds every block under the
+// line there together with the surroundings of each.
+void FindGapsIn(const QuietStretch& stretch, std::size_t count, double line, const GapRules& rules,
+                std::vector<ItemGap>& gaps) {
   const auto longest = static_cast<std::size_t>(std::lround(rules.longestSeconds / kBlockSeconds));
   const auto around =
       static_cast<std::ptrdiff_t>(std::lround(rules.surroundingSeconds / kBlockSeconds));
-  // Running sums of the blocks' powers, in index order; the stretches around
-  // a gap are read from them.
-  std::vector<double> sums(count + 1, 0.0);
-  for (std::size_t i = 0; i < count; ++i) {
-    sums[i + 1] = sums[i] + blocks[i].level;
+  const std::size_t size = stretch.levels.size();
+  // Running sums of the blocks' powers, in index order from the recording's
+  // start; the stretches around a gap are read from them.
+  std::vector<double> sums(size + 1, stretch.levelBefore);
+  for (std::size_t i = 0; i < size; ++i) {
+    sums[i + 1] = sums[i] + stretch.levels[i];
   }
+  const auto sumAt = [&](std::ptrdiff_t k) {
+    const auto first = static_cast<std::ptrdiff_t>(stretch.first);
+    return sums[static_cast<std::size_t>(
+        std::clamp<std::ptrdiff_t>(k - first, 0, static_cast<std::ptrdiff_t>(size)))];
+  };
   const auto meanDb = [&](std::ptrdiff_t first, std::ptrdiff_t last) {
     first = std::clamp<std::ptrdiff_t>(first, 0, static_cast<std::ptrdiff_t>(count));
     last = std::clamp<std::ptrdiff_t>(last, first, static_cast<std::ptrdiff_t>(count));
     if (last - first < around / 4) {
       return -200.0;  // too little sound on that side to judge against
     }
-    return Db((sums[static_cast<std::size_t>(last)] - sums[static_cast<std::size_t>(first)]) /
-              static_cast<double>(last - first));
+    return Db((sumAt(last) - sumAt(first)) / static_cast<double>(last - first));
   };
   // The quietest 30 ms in a row (one block for a stretch shorter than
   // that), so one lucky block does not make a gap deep.
@@ -71,7 +72,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
     for (std::size_t k = from; k + span <= to; ++k) {
       double power = 0.0;
       for (std::size_t j = k; j < k + span; ++j) {
-        power += blocks[j].level;
+        power += stretch.levels[j - stretch.first];
       }
       quietest = std::min(quietest, power / static_cast<double>(span));
     }
@@ -82,7 +83,7 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
   const auto FindCores = [&](std::size_t from, std::size_t to) {
     const double coreDb = std::max(floorOf(from, to), kDeepestDb) + rules.coreAboveFloorDb;
     const double core = std::pow(10.0, coreDb / 10.0);
-    ForEachRunAtMost(blocks, from, to, core, [&](std::size_t a, std::size_t b) {
+    ForEachRunAtMost(stretch, from, to, core, [&](std::size_t a, std::size_t b) {
       if (b - a <= longest) {
         const double floorDb = floorOf(a, b);
         const auto first = static_cast<std::ptrdiff_t>(a);
@@ -100,12 +101,35 @@ std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, doub
       }
     });
   };
-  ForEachRunAtMost(blocks, 0, count, line, [&](std::size_t first, std::size_t last) {
-    if (first > 0 && last < count) {
-      FindCores(first, last);
-    }
-  });
+  ForEachRunAtMost(stretch, stretch.first, stretch.End(), line,
+                   [&](std::size_t first, std::size_t last) {
+                     if (first > 0 && last < count) {
+                       FindCores(first, last);
+                     }
+                   });
+}
+
+}  // namespace
+
+std::vector<ItemGap> FindItemGaps(const QuietBlocks& quiet, double loudnessDb,
+                                  const GapRules& rules) {
+  std::vector<ItemGap> gaps;
+  if (quiet.count == 0 || loudnessDb <= -200.0) {
+    return gaps;
+  }
+  // Judged below the quietest block let go, where the recording's start
+  // was too quiet to tell its loudness from.
+  const double line = std::min(std::pow(10.0, (loudnessDb - rules.belowLoudnessDb) / 10.0),
+                               std::nextafter(quiet.completeBelow, 0.0));
+  for (const QuietStretch& stretch : quiet.stretches) {
+    FindGapsIn(stretch, quiet.count, line, rules, gaps);
+  }
   return gaps;
+}
+
+std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, double loudnessDb,
+                                  const GapRules& rules) {
+  return FindItemGaps(QuietBlocks::AllOf(blocks), loudnessDb, rules);
 }
 
 }  // namespace tessaly::verification

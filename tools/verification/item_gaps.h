@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tools/verification/block_evidence.h"
+#include "tools/verification/quiet_blocks.h"
 
 namespace tessaly::verification {
 
@@ -35,6 +36,9 @@ struct GapRules {
 };
 
 // The gaps in time order. `loudnessDb` is the recording's gated loudness.
+std::vector<ItemGap> FindItemGaps(const QuietBlocks& quiet, double loudnessDb,
+                                  const GapRules& rules);
+// The same with every block at hand.
 std::vector<ItemGap> FindItemGaps(const std::vector<BlockEvidence>& blocks, double loudnessDb,
                                   const GapRules& rules);
 

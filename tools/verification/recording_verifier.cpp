@@ -45,21 +45,21 @@ constexpr double kQuietBelowLoudnessDb = 30.0;
 }  // namespace
 
 SoundSummary RecordingSound(const RecordingEvidence& evidence) {
-  return SoundSummary(evidence.blocks, evidence.loudnessDb - kQuietBelowLoudnessDb);
+  return SoundSummary(evidence.blocks.tenths, evidence.blocks.loudnessDb - kQuietBelowLoudnessDb);
 }
 
 std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence, const SoundSummary& sound,
                                      const VerificationSettings& settings) {
   const std::vector<ItemGap> gaps =
-      FindItemGaps(evidence.blocks, evidence.loudnessDb, settings.gaps);
-  return FindItemEdges(gaps, sound, evidence.loudnessDb, settings.edges,
+      FindItemGaps(evidence.blocks.quiet, evidence.blocks.loudnessDb, settings.gaps);
+  return FindItemEdges(gaps, sound, evidence.blocks.loudnessDb, settings.edges,
                        settings.cues.On(Cue::kCuts));
 }
 
 std::vector<SecondContrast> RecordingContrast(const RecordingEvidence& evidence,
                                               const SoundSummary& sound,
                                               const VerificationSettings& settings) {
-  return ProgrammeContrast(sound, evidence.loudnessDb, settings.contrastWindowSeconds);
+  return ProgrammeContrast(sound, evidence.blocks.loudnessDb, settings.contrastWindowSeconds);
 }
 
 VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,

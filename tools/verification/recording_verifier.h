@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/verification/block_evidence.h"
+#include "tools/verification/block_digest.h"
 #include "tools/verification/break_decision.h"
 #include "tools/verification/cue_table.h"
 #include "tools/verification/item_edges.h"
@@ -44,8 +44,9 @@ inline constexpr const char* kReasonMovedToEdges = "moved-to-item-edges";
 inline constexpr const char* kReasonAirsAgain = "airs-again";
 
 struct RecordingEvidence {
-  std::vector<BlockEvidence> blocks;
-  double loudnessDb = -200.0;
+  // Its blocks' digest: the sound by tenths, the blocks near quiet ones, the
+  // gated loudness.
+  BlockSummary blocks;
   double durationSeconds = 0.0;
   // Stretches that air again in other recordings; empty without an archive.
   std::vector<RecurringStretch> recurring;

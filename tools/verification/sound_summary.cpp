@@ -13,25 +13,16 @@ double Db(double power) {
 
 }  // namespace
 
-SoundSummary::SoundSummary(const std::vector<BlockEvidence>& blocks, double quietLineDb) {
-  const std::size_t tenths = blocks.size() / kBlocksPerTenth;
+SoundSummary::SoundSummary(const std::vector<TenthSound>& tenthSounds, double quietLineDb) {
+  const std::size_t tenths = tenthSounds.size();
   for (std::vector<double>* sums :
        {&power_, &slope_, &side_, &soundingLevel_, &soundingLevelSquared_, &sounding_}) {
     sums->assign(tenths + 1, 0.0);
   }
-  std::vector<double> powers(tenths, 0.0);
   for (std::size_t t = 0; t < tenths; ++t) {
-    double power = 0.0, slope = 0.0, side = 0.0;
-    for (std::size_t k = 0; k < kBlocksPerTenth; ++k) {
-      const BlockEvidence& block = blocks[t * kBlocksPerTenth + k];
-      power += block.level;
-      slope += block.slope;
-      side += block.side;
-    }
-    powers[t] = power / kBlocksPerTenth;
-    power_[t + 1] = power_[t] + powers[t];
-    slope_[t + 1] = slope_[t] + slope / kBlocksPerTenth;
-    side_[t + 1] = side_[t] + side / kBlocksPerTenth;
+    power_[t + 1] = power_[t] + tenthSounds[t].level;
+    slope_[t + 1] = slope_[t] + tenthSounds[t].slope;
+    side_[t + 1] = side_[t] + tenthSounds[t].side;
   }
   // The level that moves, as loudness meters show it: 400 ms around each
   // tenth, so the syllables of speech do not count as a changing level.
@@ -40,7 +31,7 @@ SoundSummary::SoundSummary(const std::vector<BlockEvidence>& blocks, double quie
     const std::size_t last = std::min(tenths, t + 2);
     const double momentary = (power_[last] - power_[first]) / static_cast<double>(last - first);
     const double level = Db(std::max(momentary, 0.0));
-    const bool sounding = Db(powers[t]) > quietLineDb;
+    const bool sounding = Db(tenthSounds[t].level) > quietLineDb;
     sounding_[t + 1] = sounding_[t] + (sounding ? 1.0 : 0.0);
     soundingLevel_[t + 1] = soundingLevel_[t] + (sounding ? level : 0.0);
     soundingLevelSquared_[t + 1] = soundingLevelSquared_[t] + (sounding ? level * level : 0.0);

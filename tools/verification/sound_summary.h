@@ -15,6 +15,13 @@ namespace tessaly::verification {
 inline constexpr double kTenthSeconds = 0.1;
 inline constexpr std::size_t kBlocksPerTenth = 10;
 
+// The mean powers of one tenth's ten blocks.
+struct TenthSound {
+  double level = 0.0;
+  double slope = 0.0;
+  double side = 0.0;
+};
+
 // The sound of one stretch, in dB.
 struct StretchSound {
   double loudnessDb = -200.0;   // mean power
@@ -27,7 +34,7 @@ struct StretchSound {
 class SoundSummary {
  public:
   // `quietLineDb`: tenths below it count as silent for the spread and share.
-  SoundSummary(const std::vector<BlockEvidence>& blocks, double quietLineDb);
+  SoundSummary(const std::vector<TenthSound>& tenths, double quietLineDb);
 
   std::size_t Tenths() const { return power_.size() - 1; }
   // The tenths [first, last), clamped to the recording.

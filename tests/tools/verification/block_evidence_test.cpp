@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "tools/verification/block_digest.h"
+
 namespace tessaly::verification {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "tools/verification/block_digest.h"
 #include "tools/verification/item_edges.h"
 #include "tools/verification/sound_summary.h"
 
@@ -82,7 +83,7 @@ TEST(ItemEdges, AGapBetweenTwoSoundsMeasuresTheChangeAndACutIsFoundWithoutAGap) 
   }
   const std::vector<ItemGap> gaps = FindItemGaps(blocks, -22.0, GapRules{});
   ASSERT_EQ(gaps.size(), 1u);
-  const SoundSummary sound(blocks, -52.0);
+  const SoundSummary sound(Summarise(blocks).tenths, -52.0);
   const std::vector<ItemEdge> edges = FindItemEdges(gaps, sound, -22.0, EdgeRules{}, true);
   ASSERT_EQ(edges.size(), 2u);
   EXPECT_FALSE(edges[0].cut);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tools/verification/block_digest.h"
+
 namespace tessaly::verification {
 namespace {
 
@@ -25,7 +27,7 @@ std::vector<BlockEvidence> ProgrammeWithSpots() {
 
 TEST(ProgrammeContrast, SpotsStandOutAndTheProgrammeRecurs) {
   const std::vector<BlockEvidence> blocks = ProgrammeWithSpots();
-  const SoundSummary sound(blocks, -52.0);
+  const SoundSummary sound(Summarise(blocks).tenths, -52.0);
   const std::vector<SecondContrast> contrast = ProgrammeContrast(sound, -22.0, 10.0);
   ASSERT_EQ(contrast.size(), 1200u);
   const SecondContrast& programme = contrast[600];
@@ -47,7 +49,7 @@ TEST(ProgrammeContrast, SpotsStandOutAndTheProgrammeRecurs) {
 
 TEST(ProgrammeContrast, NothingToCompareWithIsNoRecurrence) {
   const std::vector<BlockEvidence> blocks(100 * 50, BlockEvidence::FromDb(-20.0, -30.0, -35.0));
-  const SoundSummary sound(blocks, -50.0);
+  const SoundSummary sound(Summarise(blocks).tenths, -50.0);
   const std::vector<SecondContrast> contrast = ProgrammeContrast(sound, -20.0, 10.0);
   ASSERT_EQ(contrast.size(), 50u);  // all within a minute of each other
   for (const SecondContrast& c : contrast) {

@@ -15,8 +15,7 @@ RecordingEvidence Evidence(const std::vector<std::int16_t>& pcm, std::uint32_t r
   collector.Add(pcm);
   collector.Finish();
   RecordingEvidence evidence;
-  evidence.blocks = collector.TakeBlocks();
-  evidence.loudnessDb = GatedLoudnessDb(evidence.blocks);
+  evidence.blocks = Summarise(collector.TakeBlocks());
   evidence.durationSeconds = static_cast<double>(pcm.size() / 2) / rate;
   return evidence;
 }
