@@ -35,8 +35,7 @@ const MediaLibrary* MediaModule::Library() const {
       error_ = "cannot find the media module " + std::string(kMediaModuleName) +
                ", which decodes everything but a WAV file of 16-bit stereo at 44100 or "
                "48000 Hz (looked next to tessaly-cut in " +
-               executableDirectory_.string() + " and in " + installed.parent_path().string() +
-               ")";
+               executableDirectory_.string() + " and in " + installed.parent_path().string() + ")";
       return;
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
