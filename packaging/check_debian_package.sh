@@ -43,6 +43,10 @@ if [[ -x $release_build/bin/tessaly-cut ]]; then
   "$release_build/bin/tessaly-cut" -q "$scratch/demo.wav" | cmp - "$scratch/package.json" ||
     { echo "the packaged tessaly-cut gives other results than $release_build" >&2; exit 1; }
 fi
+# The same recording through FFmpeg's demuxer (a stream asked for by its
+# index goes there): the packaged media module is found and loads.
+"$bin/tessaly-cut" -q --audio-stream 0 "$scratch/demo.wav" | cmp - "$scratch/package.json" ||
+  { echo "the packaged tessaly-cut does not decode through its media module" >&2; exit 1; }
 # GStreamer finds the packaged plugin where the package puts it.
 plugins=$scratch/root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gstreamer-1.0
 GST_PLUGIN_PATH=$plugins GST_REGISTRY=$scratch/registry.bin gst-inspect-1.0 tessalycut |

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
-// The FFmpeg front end: opens a recording, picks its audio stream and
-// delivers it as interleaved 16-bit stereo at 44100 or 48000 Hz.
+// The audio of a recording as interleaved 16-bit stereo at 44100 or 48000
+// Hz, whoever reads it: a WAV file of that format straight from the file
+// (wav_direct_reader.h), anything else through FFmpeg's libraries
+// (ffmpeg_audio_decoder.h).
 //
 // 16-bit stereo PCM at 44100 or 48000 Hz passes bit-exact. Mono is copied to
 // both channels; other layouts are downmixed to stereo and other rates are
 // resampled to 48000 Hz with libswresample (no dither). Packets that do not
-// decode are skipped and counted, as media players do. A WAV of 16-bit
-// stereo at those rates is read straight from the file.
+// decode are skipped and counted, as media players do.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,13 +27,22 @@ namespace tessaly::cut {
 
 class AudioDecoder {
  public:
+  // Stretches of the audio read that fill holes (hole_fill.h), in stereo
+  // frames from the first read.
+  struct FilledStretch {
+    std::int64_t position = 0;
+    std::int64_t frames = 0;
+  };
+
   // Opens the file named `name` on the command line as a local file, "-"
   // being standard input (see InputSource); on failure says why, e.g. "no
-  // audio stream". `audioStream` selects a
-  // stream by its index in the file. With `decodeThreads` above 1, a local
-  // file whose decoder gives the same audio when decoded in pieces (MP2,
-  // AC-3, AAC-LC without noise substitution, without resampling) is decoded in chunks on that many
-  // threads; the audio delivered is the same either way.
+  // audio stream". `audioStream` selects a stream by its index in the file.
+  // With `decodeThreads` above 1, a local file whose decoder gives the same
+  // audio when decoded in pieces (MP2, AC-3, AAC-LC without noise
+  // substitution, without resampling) is decoded in chunks on that many
+  // threads; the audio delivered is the same either way. These two need
+  // FFmpeg's libraries linked in (see OpenAudio for a caller that loads them
+  // only when an input needs them).
   static Result<std::unique_ptr<AudioDecoder>> Open(const std::string& name,
                                                     std::optional<int> audioStream,
                                                     int decodeThreads = 1);
@@ -39,44 +50,41 @@ class AudioDecoder {
                                                     std::optional<int> audioStream,
                                                     int decodeThreads = 1);
 
-  ~AudioDecoder();
-  AudioDecoder(const AudioDecoder&) = delete;
-  AudioDecoder& operator=(const AudioDecoder&) = delete;
+  virtual ~AudioDecoder() = default;
 
-  const AudioStreamInfo& Info() const;
+  virtual const AudioStreamInfo& Info() const = 0;
   // Where the samples read so far lie on the file's presentation timeline;
   // complete once Read has returned 0.
-  const PresentationTimeline& Timeline() const;
-
-  // Stretches of the audio read that fill holes (hole_fill.h), in stereo
-  // frames from the first read.
-  struct FilledStretch {
-    std::int64_t position = 0;
-    std::int64_t frames = 0;
-  };
-  const std::vector<FilledStretch>& Filled() const;
+  virtual const PresentationTimeline& Timeline() const = 0;
+  virtual const std::vector<FilledStretch>& Filled() const = 0;
 
   // Fills `interleaved` with up to interleaved.size() / 2 stereo frames and
   // returns how many it wrote; 0 only at the end of the stream.
-  std::size_t Read(std::span<std::int16_t> interleaved);
+  virtual std::size_t Read(std::span<std::int16_t> interleaved) = 0;
 
   // The samples go from the file into the caller's buffer with nothing in
   // between (a WAV file of the filter's format): reading costs no more than
   // a copy, so there is nothing to gain from reading ahead on another thread.
-  bool ReadsStraightFromFile() const;
+  virtual bool ReadsStraightFromFile() const = 0;
 
-  std::int64_t FramesDelivered() const;
+  virtual std::int64_t FramesDelivered() const = 0;
   // Packets or frames that failed to decode and were skipped.
-  std::int64_t DecodeErrors() const;
+  virtual std::int64_t DecodeErrors() const = 0;
   // Set when reading stopped early on an input error; the audio up to there
   // was delivered.
-  const std::string& ReadError() const;
-
-  class Impl;
-
- private:
-  explicit AudioDecoder(std::unique_ptr<Impl> impl);
-  std::unique_ptr<Impl> impl_;
+  virtual const std::string& ReadError() const = 0;
 };
+
+// Opens an input through FFmpeg's libraries, with the arguments of
+// AudioDecoder::Open.
+using FfmpegDecoderOpening = std::function<Result<std::unique_ptr<AudioDecoder>>(
+    const InputSource& source, std::optional<int> audioStream, int decodeThreads)>;
+
+// A WAV file the direct reader takes (and no other stream asked for) is read
+// straight from the file without FFmpeg; every other input is opened with
+// `throughFfmpeg`.
+Result<std::unique_ptr<AudioDecoder>> OpenAudio(const InputSource& source,
+                                                std::optional<int> audioStream, int decodeThreads,
+                                                const FfmpegDecoderOpening& throughFfmpeg);
 
 }  // namespace tessaly::cut

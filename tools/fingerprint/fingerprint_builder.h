@@ -10,22 +10,23 @@
 #include <span>
 #include <vector>
 
+#include "tools/fingerprint/audio_fingerprinter.h"
 #include "tools/fingerprint/band_energies.h"
 #include "tools/fingerprint/fingerprint_format.h"
 #include "tools/fingerprint/mono_resampler.h"
 
 namespace tessaly::fingerprint {
 
-class FingerprintBuilder {
+class FingerprintBuilder final : public AudioFingerprinter {
  public:
   // Empty when the rate cannot be resampled or the transform is missing.
   static std::optional<FingerprintBuilder> Create(std::uint32_t sampleRate);
 
   // Interleaved 16-bit stereo at the rate given to Create.
-  void Add(std::span<const std::int16_t> interleaved);
+  void Add(std::span<const std::int16_t> interleaved) override;
   // Mono at kRate, for callers that have it already.
   void AddMono(std::span<const float> mono);
-  Fingerprint Finish();
+  Fingerprint Finish() override;
 
  private:
   friend Fingerprint FingerprintOfMono(std::span<const float> mono);

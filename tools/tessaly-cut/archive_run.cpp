@@ -19,7 +19,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/recurring_stretches.h"
-#include "tools/tessaly-cut/remuxed_recordings.h"
+#include "tools/tessaly-cut/remuxed_outcome.h"
 #include "tools/tessaly-cut/run_recurrences.h"
 
 namespace tessaly::cut {
@@ -43,11 +43,11 @@ archive::RecordingIdentity IdentityOf(const std::string& input) {
 }
 
 Analysed AnalyseCaught(std::size_t job, const CutOptions& options, const AnalysisBackend& backend,
-                       OrderedReporter& reporter, Console& console) {
+                       const MediaLibrary& media, OrderedReporter& reporter, Console& console) {
   Analysed analysed;
   try {
     analysed.outcome =
-        AnalyseInput(job, options, backend, reporter, console, &analysed.verification);
+        AnalyseInput(job, options, backend, media, reporter, console, &analysed.verification);
     if (analysed.verification) {
       analysed.fingerprint = analysed.verification->TakeFingerprint();
     }
@@ -65,7 +65,7 @@ Analysed AnalyseCaught(std::size_t job, const CutOptions& options, const Analysi
 
 int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions>& perInput,
                          const std::vector<std::optional<RecordingStamp>>& stamps,
-                         const AnalysisBackend& backend,
+                         const AnalysisBackend& backend, const MediaLibrary& media,
                          const std::map<std::size_t, std::string>& refused,
                          OrderedReporter& reporter, Console& console) {
   auto opened = archive::ArchiveFile::Open(*options.archive, archive::OpenRules{});
@@ -80,7 +80,7 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
     if (const auto reason = refused.find(job); reason != refused.end()) {
       analysed[job].outcome.error = reason->second;
     } else {
-      analysed[job] = AnalyseCaught(job, perInput[job], backend, reporter, console);
+      analysed[job] = AnalyseCaught(job, perInput[job], backend, media, reporter, console);
       analysed[job].outcome.stamp = stamps[job];
     }
     console.InputFinished();
@@ -177,12 +177,13 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
       entries[i].durationSeconds = analysed[i].outcome.report.durationSeconds;
       if (perInput[i].channel) {
         entries[i].service = perInput[i].channel;
-      } else if (const std::optional<RecordingChannel> channel = ChannelOf(options.inputs[i])) {
+      } else if (const std::optional<RecordingChannel> channel =
+                     ChannelOf(options.inputs[i], media)) {
         entries[i].service = channel->name;
       }
     }
     reporter.Finish(
-        i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome), reporter));
+        i, WithRemuxedRecordings(i, perInput[i], std::move(analysed[i].outcome), reporter, media));
   }
   std::vector<std::optional<fingerprint::RecordingKey>> added = archived;
   bool addedAll = true;

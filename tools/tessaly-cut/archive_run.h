@@ -16,6 +16,7 @@
 #include "tools/tessaly-cut/analysis_backend.h"
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
+#include "tools/tessaly-cut/media_library.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
 
 namespace tessaly::cut {
@@ -25,7 +26,7 @@ namespace tessaly::cut {
 // sidecars; `refused`: inputs that fail before analysis, with the reason.
 int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions>& perInput,
                          const std::vector<std::optional<RecordingStamp>>& stamps,
-                         const AnalysisBackend& backend,
+                         const AnalysisBackend& backend, const MediaLibrary& media,
                          const std::map<std::size_t, std::string>& refused,
                          OrderedReporter& reporter, Console& console);
 

@@ -25,12 +25,11 @@ const char* ChangeName(verification::ChangeKind kind) {
 }  // namespace
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
-                                     const std::vector<std::string>& without, bool fingerprinted)
+                                     const std::vector<std::string>& without,
+                                     std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter)
     : evidence_(sampleRate), digest_(settings_.gaps) {
-  if (fingerprinted) {
-    if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
-      fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
-    }
+  if (fingerprinter) {
+    fingerprint_ = std::make_unique<FingerprintThread>(std::move(fingerprinter));
   }
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {

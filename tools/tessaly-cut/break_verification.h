@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/fingerprint/audio_fingerprinter.h"
 #include "tools/fingerprint/fingerprint_format.h"
 #include "tools/report/analysis_report.h"
 #include "tools/tessaly-cut/fingerprint_thread.h"
@@ -21,10 +22,10 @@ namespace tessaly::cut {
 class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
-  // With `fingerprinted`, the audio's fingerprint is made beside the pass,
-  // on a thread of its own.
+  // With a `fingerprinter`, the audio's fingerprint is made beside the
+  // pass, on a thread of its own.
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
-                    bool fingerprinted = false);
+                    std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter = nullptr);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
   void Add(std::span<const std::int16_t> interleaved) {

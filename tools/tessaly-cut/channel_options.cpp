@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/decode/service_name_probe.h"
 #include "tools/formats/vdr_info_channel.h"
 
 namespace tessaly::cut {
@@ -23,7 +22,7 @@ void TakeAnalysisOptions(const CutOptions& from, CutOptions& to) {
 
 }  // namespace
 
-std::optional<RecordingChannel> ChannelOf(const std::string& recording) {
+std::optional<RecordingChannel> ChannelOf(const std::string& recording, const MediaLibrary& media) {
   // A VDR recording is named by its folder or by one of its pieces.
   const std::filesystem::path named(recording);
   std::error_code notFolder;
@@ -34,7 +33,7 @@ std::optional<RecordingChannel> ChannelOf(const std::string& recording) {
       return RecordingChannel{*name, "the VDR info file"};
     }
   }
-  if (auto name = ProbeServiceName(recording)) {
+  if (auto name = media.ServiceName(recording)) {
     return RecordingChannel{*name, "the stream's service name"};
   }
   return std::nullopt;

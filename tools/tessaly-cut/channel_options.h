@@ -14,6 +14,7 @@
 #include "tools/result/result.h"
 #include "tools/tessaly-cut/cut_configuration.h"
 #include "tools/tessaly-cut/cut_options.h"
+#include "tools/tessaly-cut/media_library.h"
 
 namespace tessaly::cut {
 
@@ -23,7 +24,7 @@ struct RecordingChannel {
 };
 
 // The channel of `recording`, or none.
-std::optional<RecordingChannel> ChannelOf(const std::string& recording);
+std::optional<RecordingChannel> ChannelOf(const std::string& recording, const MediaLibrary& media);
 
 using ChannelLookup = std::function<std::optional<RecordingChannel>(const std::string&)>;
 

@@ -5,7 +5,7 @@
 
 namespace tessaly::cut {
 
-FingerprintThread::FingerprintThread(fingerprint::FingerprintBuilder builder)
+FingerprintThread::FingerprintThread(std::unique_ptr<fingerprint::AudioFingerprinter> builder)
     : builder_(std::move(builder)), worker_([this] { Work(); }) {}
 
 FingerprintThread::~FingerprintThread() {
@@ -32,14 +32,14 @@ void FingerprintThread::Work() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return ended_ || !waiting_.empty(); });
     if (waiting_.empty()) {
-      made_ = builder_.Finish();
+      made_ = builder_->Finish();
       return;
     }
     std::vector<std::int16_t> audio = std::move(waiting_.front());
     waiting_.pop_front();
     lock.unlock();
     changed_.notify_all();
-    builder_.Add(audio);
+    builder_->Add(audio);
   }
 }
 

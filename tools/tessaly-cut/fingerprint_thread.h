@@ -7,18 +7,19 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
 
-#include "tools/fingerprint/fingerprint_builder.h"
+#include "tools/fingerprint/audio_fingerprinter.h"
 
 namespace tessaly::cut {
 
 class FingerprintThread {
  public:
-  explicit FingerprintThread(fingerprint::FingerprintBuilder builder);
+  explicit FingerprintThread(std::unique_ptr<fingerprint::AudioFingerprinter> builder);
   ~FingerprintThread();
   FingerprintThread(const FingerprintThread&) = delete;
   FingerprintThread& operator=(const FingerprintThread&) = delete;
@@ -35,7 +36,7 @@ class FingerprintThread {
   std::condition_variable changed_;
   std::deque<std::vector<std::int16_t>> waiting_;
   bool ended_ = false;
-  fingerprint::FingerprintBuilder builder_;
+  std::unique_ptr<fingerprint::AudioFingerprinter> builder_;
   fingerprint::Fingerprint made_;
   std::thread worker_;
 };

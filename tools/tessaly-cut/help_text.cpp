@@ -7,9 +7,10 @@
 #include "tools/tessaly-cut/option_help.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswresample/swresample.h>
+#include <libavcodec/version.h>
+#include <libavformat/version.h>
+#include <libavutil/ffversion.h>
+#include <libswresample/version.h>
 }
 
 #ifndef TESSALY_VERSION
@@ -172,7 +173,9 @@ EXAMPLES
 }
 
 std::string VersionText() {
-  return std::string("tessaly-cut ") + TESSALY_VERSION + "\nFFmpeg " + av_version_info() +
+  // The FFmpeg the tool was built with, from its headers: answering needs
+  // none of its libraries loaded.
+  return std::string("tessaly-cut ") + TESSALY_VERSION + "\nFFmpeg " + FFMPEG_VERSION +
          " (libavformat " + LIBAVFORMAT_IDENT + ", libavcodec " + LIBAVCODEC_IDENT +
          ", libswresample " + LIBSWRESAMPLE_IDENT + ")\n";
 }

@@ -23,7 +23,6 @@
 #include "tools/decode/audio_decoder.h"
 #include "tools/decode/decode_ahead.h"
 #include "tools/decode/input_source.h"
-#include "tools/decode/video_span.h"
 #include "tools/level-profile/level_profile_collector.h"
 #include "tools/tessaly-cut/break_verification.h"
 #include "tools/tessaly-cut/conversion_wording.h"
@@ -259,13 +258,14 @@ InputSource SourceFor(const std::string& input, const CutOptions& options) {
 }  // namespace
 
 InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
-                          const AnalysisBackend& backend, OrderedReporter& reporter,
-                          Console& console, std::unique_ptr<BreakVerification>* deferred) {
+                          const AnalysisBackend& backend, const MediaLibrary& media,
+                          OrderedReporter& reporter, Console& console,
+                          std::unique_ptr<BreakVerification>* deferred) {
   InputOutcome outcome;
   const std::string& input = options.inputs[job];
   const InputSource source = SourceFor(input, options);
-  Result<std::unique_ptr<AudioDecoder>> opened = AudioDecoder::Open(
-      source, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()));
+  Result<std::unique_ptr<AudioDecoder>> opened = OpenAudio(
+      source, options.audioStream, DecodeThreadsPerInput(options, AvailableCores()), media);
   if (!opened) {
     outcome.error = std::move(opened.error);
     return outcome;
@@ -274,8 +274,18 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   NoteConversion(job, options, decoder->Info(), reporter);
   std::unique_ptr<BreakVerification> verification;
   if (options.verify || options.archive) {
+    std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter;
+    if (options.archive) {
+      Result<std::unique_ptr<fingerprint::AudioFingerprinter>> made =
+          media.Fingerprinter(decoder->Info().deliveredRate);
+      if (!made) {
+        outcome.error = std::move(made.error);
+        return outcome;
+      }
+      fingerprinter = std::move(*made.value);
+    }
     verification = std::make_unique<BreakVerification>(
-        decoder->Info().deliveredRate, options.verifyWithout, options.archive.has_value());
+        decoder->Info().deliveredRate, options.verifyWithout, std::move(fingerprinter));
   }
   // The level profile is measured only for the picture.
   std::optional<levels::LevelProfileCollector> levels;
@@ -300,7 +310,7 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   if (options.follow && outcome.report.video.known) {
     // Followed, the stream could not tell the video's length; the finished
     // file can.
-    outcome.report.video = VideoSpanNow(source);
+    outcome.report.video = media.VideoSpanNow(source);
   }
   if (!options.follow && GrewWhileRead(source)) {
     outcome.warning =

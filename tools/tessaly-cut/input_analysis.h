@@ -11,6 +11,7 @@
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
 #include "tools/tessaly-cut/input_outcome.h"
+#include "tools/tessaly-cut/media_library.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
 
 namespace tessaly::cut {
@@ -20,7 +21,8 @@ namespace tessaly::cut {
 // propagate to the caller. With `deferred`, the verification is handed back
 // there undecided, for a decision once every input's fingerprint is known.
 InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
-                          const AnalysisBackend& backend, OrderedReporter& reporter,
-                          Console& console, std::unique_ptr<BreakVerification>* deferred = nullptr);
+                          const AnalysisBackend& backend, const MediaLibrary& media,
+                          OrderedReporter& reporter, Console& console,
+                          std::unique_ptr<BreakVerification>* deferred = nullptr);
 
 }  // namespace tessaly::cut

@@ -19,7 +19,7 @@
 #include "tools/tessaly-cut/input_analysis.h"
 #include "tools/tessaly-cut/job_pool.h"
 #include "tools/tessaly-cut/ordered_reporter.h"
-#include "tools/tessaly-cut/remuxed_recordings.h"
+#include "tools/tessaly-cut/remuxed_outcome.h"
 
 namespace tessaly::cut {
 namespace {
@@ -38,11 +38,11 @@ bool CreateOutputDirectory(const std::string& directory, Console& console) {
 // failure inside a library, anything thrown through the decoder's thread)
 // fails that input with a message, and the others go on.
 InputOutcome AnalyseCaught(std::size_t job, const CutOptions& options,
-                           const AnalysisBackend& backend, OrderedReporter& reporter,
-                           Console& console) {
+                           const AnalysisBackend& backend, const MediaLibrary& media,
+                           OrderedReporter& reporter, Console& console) {
   InputOutcome outcome;
   try {
-    outcome = AnalyseInput(job, options, backend, reporter, console);
+    outcome = AnalyseInput(job, options, backend, media, reporter, console);
   } catch (const std::exception& failure) {
     outcome = InputOutcome{};
     outcome.error = std::string("internal error: ") + failure.what();
@@ -111,14 +111,15 @@ SidecarPlan PlanSidecars(const CutOptions& options, const std::vector<CutOptions
 
 }  // namespace
 
-int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
-              Console& console) {
-  return RunInputs(options, std::vector<CutOptions>(options.inputs.size(), options), backend, out,
-                   console);
+int RunInputs(const CutOptions& options, const AnalysisBackend& backend, const MediaLibrary& media,
+              std::ostream& out, Console& console) {
+  return RunInputs(options, std::vector<CutOptions>(options.inputs.size(), options), backend, media,
+                   out, console);
 }
 
 int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput,
-              const AnalysisBackend& backend, std::ostream& out, Console& console) {
+              const AnalysisBackend& backend, const MediaLibrary& media, std::ostream& out,
+              Console& console) {
   // Before anything is read or created: no result may replace an input.
   if (const Outcome checked =
           CheckNoOutputIsAnInput(options.inputs, PlannedOutputFiles(options),
@@ -138,8 +139,8 @@ int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput
   console.ExpectInputs(options.inputs.size());
   if (options.archive) {
     // Every input is analysed: the matching needs each one's fingerprint.
-    return RunInputsWithArchive(options, perInput, plan.stamps, backend, collisions, reporter,
-                                console);
+    return RunInputsWithArchive(options, perInput, plan.stamps, backend, media, collisions,
+                                reporter, console);
   }
   RunJobs(options.inputs.size(), static_cast<std::size_t>(options.jobs), [&](std::size_t job) {
     InputOutcome outcome;
@@ -148,9 +149,9 @@ int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput
     } else if (plan.current[job]) {
       outcome.skipped = true;
     } else {
-      outcome = WithRemuxedRecordings(job, perInput[job],
-                                      AnalyseCaught(job, perInput[job], backend, reporter, console),
-                                      reporter);
+      outcome = WithRemuxedRecordings(
+          job, perInput[job], AnalyseCaught(job, perInput[job], backend, media, reporter, console),
+          reporter, media);
       outcome.stamp = plan.stamps[job];
     }
     reporter.Finish(job, std::move(outcome));

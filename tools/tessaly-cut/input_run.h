@@ -11,16 +11,18 @@
 #include "tools/tessaly-cut/console.h"
 #include "tools/tessaly-cut/cut_options.h"
 #include "tools/tessaly-cut/exit_codes.h"
+#include "tools/tessaly-cut/media_library.h"
 
 namespace tessaly::cut {
 
 // `out` is where results go without -o or --output-dir.
-int RunInputs(const CutOptions& options, const AnalysisBackend& backend, std::ostream& out,
-              Console& console);
+int RunInputs(const CutOptions& options, const AnalysisBackend& backend, const MediaLibrary& media,
+              std::ostream& out, Console& console);
 
 // The same with the options each input is analysed with, one per input (its
 // channel's section applied).
 int RunInputs(const CutOptions& options, const std::vector<CutOptions>& perInput,
-              const AnalysisBackend& backend, std::ostream& out, Console& console);
+              const AnalysisBackend& backend, const MediaLibrary& media, std::ostream& out,
+              Console& console);
 
 }  // namespace tessaly::cut

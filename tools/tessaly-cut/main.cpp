@@ -13,10 +13,6 @@
 #include <utility>
 #include <vector>
 
-extern "C" {
-#include <libavutil/log.h>
-}
-
 #include "tools/tessaly-cut/channel_options.h"
 #include "tools/tessaly-cut/configuration_notice.h"
 #include "tools/tessaly-cut/console.h"
@@ -26,6 +22,7 @@ extern "C" {
 #include "tools/tessaly-cut/help_text.h"
 #include "tools/tessaly-cut/input_run.h"
 #include "tools/tessaly-cut/library_walk.h"
+#include "tools/tessaly-cut/media_module.h"
 #include "tools/tessaly-cut/terminal_resize_watch.h"
 
 namespace {
@@ -93,10 +90,6 @@ int main(int argc, char** argv) {
   // to die with a half-written file.
   std::signal(SIGXFSZ, SIG_IGN);
 
-  // FFmpeg's own messages would interleave with ours; damage is counted and
-  // reported once per input instead.
-  av_log_set_level(AV_LOG_QUIET);
-
   ConsoleSettings settings;
   settings.progress = options.verbosity != Verbosity::kQuiet && ::isatty(STDERR_FILENO) == 1;
   settings.columns = [] { return TerminalColumns(STDERR_FILENO); };
@@ -107,7 +100,8 @@ int main(int argc, char** argv) {
     resizeWatch.emplace([&console] { console.Redraw(); });
   }
 
-  const auto location = FindFilterModule(options.filterModule, ExecutableDirectory(argv[0]));
+  const std::filesystem::path executableDirectory = ExecutableDirectory(argv[0]);
+  const auto location = FindFilterModule(options.filterModule, executableDirectory);
   if (!location) {
     console.Message("tessaly-cut: " + location.error);
     return kExitFailed;
@@ -129,9 +123,14 @@ int main(int argc, char** argv) {
     console.Message(configurationPath ? "tessaly-cut: configuration file " + *configurationPath
                                       : std::string("tessaly-cut: no configuration file"));
   }
+  // FFmpeg's libraries are loaded only once an input needs them.
+  const MediaModule media(executableDirectory, TESSALY_MODULEDIR_FROM_BINDIR);
   const std::vector<std::string> commandLine(arguments.begin(), arguments.end());
+  const auto channelOf = [&media](const std::string& recording) {
+    return ChannelOf(recording, media);
+  };
   const Result<std::vector<CutOptions>> perInput =
-      OptionsPerInput(options, configuration, commandLine, ChannelOf, [&](const std::string& note) {
+      OptionsPerInput(options, configuration, commandLine, channelOf, [&](const std::string& note) {
         if (options.verbosity == Verbosity::kVerbose) {
           console.Message(kMessagePrefix + note);
         }
@@ -140,5 +139,5 @@ int main(int argc, char** argv) {
     console.Message(kMessagePrefix + perInput.error);
     return kExitFailed;
   }
-  return RunInputs(options, *perInput.value, *backend, std::cout, console);
+  return RunInputs(options, *perInput.value, *backend, media, std::cout, console);
 }

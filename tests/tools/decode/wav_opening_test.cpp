@@ -7,7 +7,6 @@
 
 #include "tests/support/temporary_directory.h"
 #include "tools/decode/audio_decoder.h"
-#include "tools/decode/demuxer_opening.h"
 #include "tools/decode/wav_direct_reader.h"
 
 namespace tessaly::cut {
@@ -176,10 +175,7 @@ TEST(WavDirectReaderTest, ReadsAFileLargerThanItsHeaderToItsEnd) {
     fs::resize_file(path, fs::file_size(path) + c.extraBytes);
     InputSource source = LocalInputSource(path.string());
     source.wavToEnd = true;
-    auto opened = OpenDemuxer(source);
-    ASSERT_TRUE(opened) << opened.error;
-    std::unique_ptr<WavDirectReader> reader = WavDirectReader::TryOpen(
-        path.string(), *opened.value->format, 0, WavDirectReader::Extent::kToEndOfFile);
+    std::unique_ptr<WavDirectReader> reader = WavDirectReader::TryOpen(source);
     if (c.expectedFrames < 0) {
       EXPECT_EQ(reader, nullptr);
       continue;

@@ -14,6 +14,7 @@
 #include "tests/support/temporary_directory.h"
 #include "tests/tools/media_files.h"
 #include "tests/tools/result_parsers.h"
+#include "tools/tessaly-cut/ffmpeg_media_library.h"
 
 namespace tessaly::cut {
 namespace {
@@ -101,7 +102,7 @@ RunResult RunCut(const std::vector<std::string>& arguments, const AnalysisBacken
   std::ostringstream out;
   std::ostringstream err;
   Console console(err, ConsoleSettings{}, [] { return std::chrono::steady_clock::time_point{}; });
-  const int code = RunInputs(*parsed.value, backend, out, console);
+  const int code = RunInputs(*parsed.value, backend, FfmpegMediaLibrary(), out, console);
   return {code, out.str(), err.str()};
 }
 

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "tools/tessaly-cut/ffmpeg_media_library.h"
+
+#include <utility>
+
+#include "tools/decode/ffmpeg_audio_decoder.h"
+#include "tools/decode/service_name_probe.h"
+#include "tools/decode/video_span.h"
+#include "tools/fingerprint/fingerprint_builder.h"
+#include "tools/tessaly-cut/remuxed_recordings.h"
+
+namespace tessaly::cut {
+
+Result<std::unique_ptr<AudioDecoder>> FfmpegMediaLibrary::OpenDecoder(
+    const InputSource& source, std::optional<int> audioStream, int decodeThreads) const {
+  return OpenFfmpegDecoder(source, audioStream, decodeThreads);
+}
+
+VideoSpan FfmpegMediaLibrary::VideoSpanNow(const InputSource& source) const {
+  return cut::VideoSpanNow(source);
+}
+
+std::optional<std::string> FfmpegMediaLibrary::ServiceName(const std::string& recording) const {
+  return ProbeServiceName(recording);
+}
+
+Result<std::unique_ptr<fingerprint::AudioFingerprinter>> FfmpegMediaLibrary::Fingerprinter(
+    std::uint32_t sampleRate) const {
+  using Made = Result<std::unique_ptr<fingerprint::AudioFingerprinter>>;
+  std::optional<fingerprint::FingerprintBuilder> builder =
+      fingerprint::FingerprintBuilder::Create(sampleRate);
+  if (!builder) return Made::Success(nullptr);
+  return Made::Success(std::make_unique<fingerprint::FingerprintBuilder>(std::move(*builder)));
+}
+
+Result<std::vector<std::string>> FfmpegMediaLibrary::WriteRemuxedRecordings(
+    const CutOptions& options, const AnalysisReport& report) const {
+  return cut::WriteRemuxedRecordings(options, report);
+}
+
+}  // namespace tessaly::cut
