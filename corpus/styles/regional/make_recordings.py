@@ -143,6 +143,7 @@ def render(recording, out_dir):
             if entry[0] == "programme":
                 audio = programme.part(entry[1])
                 audio = normalise(audio, rate, programme_lufs + rng.uniform(-1.5, 1.5))
+                part_events.append(list(programme.events))
                 yield "programme", audio, None, None
                 continue
             for kind, seconds, nominal in planner.plan(entry[1], entry[2]):
@@ -152,6 +153,7 @@ def render(recording, out_dir):
                 yield kind, audio, nominal, break_index
             break_index += 1
 
+    part_events = []  # what each programme part holds, in airing order
     estimate = int((sum(e[1] for e in timeline) + 600) * rate * 1.3)
     out = np.zeros((estimate, 2), np.float32)
     cursor = 0
@@ -258,6 +260,14 @@ def render(recording, out_dir):
         if nominal is not None:
             item["nominalSeconds"] = nominal
         truth_items.append(item)
+    truth_events = []
+    programme_items = [it for it in item_list if it[0] == "programme"]
+    for (_, item_start, item_end, _, _), events in zip(programme_items, part_events):
+        for start, end, what in events:
+            start, end = item_start + start, min(item_end, item_start + end)
+            if end > first and start < last and end > start:
+                truth_events.append({"start": seconds(max(start, first)), "end": min(duration, seconds(min(end, last))),
+                                     "what": what})
     truth_joins = []
     for join in join_list:
         if first < join["at"] < last:
@@ -277,7 +287,7 @@ def render(recording, out_dir):
         description += "; ends inside a break"
     truth = {"name": recording["name"], "style": "regional", "description": description,
              "sampleRate": rate, "durationSeconds": duration, "breaks": truth_breaks,
-             "items": truth_items, "joins": truth_joins, "decodeLagSamples": lag,
+             "items": truth_items, "joins": truth_joins, "programmeEvents": truth_events, "decodeLagSamples": lag,
              "decodeMatch": round(quality, 4), "station": settings,
              "recipe": {k: v for k, v in recording.items() if k not in ("seed",)}}
     with open(os.path.join(out_dir, recording["name"] + ".truth.json"), "w", encoding="utf-8") as f:

@@ -19,6 +19,9 @@ MUSIC_GLOBS = [
     "/usr/share/games/frozen-bubble/snd/*zik*.ogg",
     "/usr/share/games/wesnoth/1.16/data/core/music/*.ogg",
 ]
+# Modules that use the tracker's random volume and pan swing render differently on
+# every decode; left out so that a seed set always makes the same audio.
+UNREPEATABLE_MUSIC = {"pingus-3.it", "pingus-5.it", "sorcerer.it"}
 # Single spoken words by human speakers in many languages (a children's game's voice set).
 WORD_DIR = "/usr/share/ktuberling/sounds"
 APPLAUSE = "/usr/share/games/frozen-bubble/snd/applause.ogg"
@@ -55,7 +58,8 @@ class Material:
         self.rng = rng
         self.rate = sample_rate
         self.music_paths = sorted(p for g in MUSIC_GLOBS for p in glob.glob(g)
-                                  if "silence" not in os.path.basename(p))
+                                  if "silence" not in os.path.basename(p)
+                                  and os.path.basename(p) not in UNREPEATABLE_MUSIC)
         self.effect_paths = sorted(p for g in EFFECT_GLOBS for p in glob.glob(g)
                                    if "zik" not in p and "applause" not in p)
         self.word_paths = sorted(p for lang in languages

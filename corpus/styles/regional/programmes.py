@@ -40,11 +40,16 @@ class ProgrammeMaker:
         self.rt60 = rng.uniform(0.15, 0.6)
         self.crowd_db = rng.uniform(-32, -22)
         self.theme = material.random_track_path()
+        self.events = []  # (start sample, end sample, what) of the last part made
+
+    def _log(self, start, end, what):
+        self.events.append((int(start), int(end), what))
 
     def part(self, seconds):
         n = int(seconds * self.rate)
         maker = getattr(self, "_" + self.kind)
         canvas = np.zeros((n, 2), np.float32)
+        self.events = []
         maker(canvas)
         return canvas
 
@@ -86,10 +91,14 @@ class ProgrammeMaker:
             end = min(len(canvas), at + segment)
             self._dialogue(canvas, at, end, self.speakers,
                            lambda: self.rng.lognormal(np.log(0.45), 0.7), gain_db=self.rng.uniform(-3, 3))
+            self._log(at, end, "conversation over room tone")
             if self.rng.random() < 0.25:
                 clap = self.material.applause_clip()
                 place(canvas, fade(clap, self.rate, 0.05, 0.6), max(0, end - len(clap)), db(self.rng.uniform(-8, 0)))
-            at = end + self._seconds(self.rng.uniform(1.5, 5.0))  # a long pause on room tone
+                self._log(max(0, end - len(clap)), end, "applause")
+            pause_end = end + self._seconds(self.rng.uniform(1.5, 5.0))  # a long pause on room tone
+            self._log(end, pause_end, "room tone alone")
+            at = pause_end
 
     def _drama(self, canvas):
         """Scenes; some over ambience, some with pauses at digital zero; music cues between."""
@@ -97,14 +106,18 @@ class ProgrammeMaker:
         while at < len(canvas):
             scene = min(len(canvas) - at, self._seconds(self.rng.uniform(30, 120)))
             piece = np.zeros((scene, 2), np.float32)
-            if self.rng.random() < 0.5:
+            ambient = self.rng.random() < 0.5
+            if ambient:
                 piece += room_tone(self.rng, self.rate, scene, self.room_db + self.rng.uniform(-6, 6))
             cast = [self.speakers[i] for i in self.rng.choice(len(self.speakers), min(2, len(self.speakers)), replace=False)]
             self._dialogue(piece, self._seconds(0.5), scene - self._seconds(1.5), cast,
                            lambda: self.rng.uniform(0.3, 1.8) if self.rng.random() > 0.15 else self.rng.uniform(1.5, 4.0),
                            wet_db=-12)
-            if self.rng.random() < 0.4:
+            scored = self.rng.random() < 0.4
+            if scored:
                 self._music_bed(piece, 0, scene, self.rng.uniform(-16, -8), 2.0)
+            self._log(at, at + scene, "dialogue scene, " + ("over ambience" if ambient else "pauses at digital zero")
+                      + (", underscore" if scored else ""))
             if self.rng.random() < 0.5:
                 sfx = self.material.effect()
                 place(piece, pan(sfx, self.rng.uniform(-0.8, 0.8)), int(self.rng.integers(max(1, scene - len(sfx)))))
@@ -114,6 +127,7 @@ class ProgrammeMaker:
             if self.rng.random() < 0.3 and at < len(canvas):
                 cue = self._jingle(self.rng.uniform(3, 9))
                 place(canvas, cue, at, db(self.rng.uniform(-6, 0)))
+                self._log(at, at + len(cue), "music cue")
                 at += len(cue) + self._seconds(self.rng.uniform(0.0, 0.5))
 
     def _sports(self, canvas):
@@ -134,6 +148,7 @@ class ProgrammeMaker:
             place(canvas, pan(fade(whistle, self.rate, 0.01, 0.05), 0.2), int(at))
         self._dialogue(canvas, 0, n, self.speakers,
                        lambda: self.rng.uniform(0.1, 2.5), wet_db=-30, gain_db=2)
+        self._log(0, n, "commentary over continuous crowd, applause every ~20 s")
 
     def _music(self, canvas):
         """Songs that end in silence, a presenter between them."""
@@ -143,12 +158,16 @@ class ProgrammeMaker:
             song = self.material.music(song_s, from_start=self.rng.random() < 0.5)
             song = fade(song, self.rate, self.rng.uniform(0.0, 2.0), self.rng.uniform(2.0, 8.0))
             place(canvas, song * db(self.rng.uniform(-3, 3)), at)
+            self._log(at, at + len(song), "song, fading out")
             at += len(song)
             if self.rng.random() < 0.3:
                 clap = self.material.applause_clip()
                 place(canvas, fade(clap, self.rate, 0.1, 0.8), at, db(self.rng.uniform(-6, 0)))
+                self._log(at, at + len(clap), "applause")
                 at += len(clap)
-            at += self._seconds(self.rng.uniform(0.4, 3.0))  # digital zero after the song
+            silence = self._seconds(self.rng.uniform(0.4, 3.0))  # digital zero after the song
+            self._log(at, at + silence, "digital zero")
+            at += silence
             talk = self._seconds(self.rng.uniform(8, 40))
             end = min(len(canvas), at + talk)
             if end <= at:
@@ -156,8 +175,10 @@ class ProgrammeMaker:
             segment = np.zeros((end - at, 2), np.float32)
             if self.rng.random() < 0.5:
                 segment += room_tone(self.rng, self.rate, len(segment), self.room_db)
+                self._log(at, end, "presenters over room tone")
             else:
                 self._music_bed(segment, 0, len(segment), self.rng.uniform(-20, -12), 0.5)
+                self._log(at, end, "presenters over a music bed")
             self._dialogue(segment, self._seconds(0.3), len(segment), self.speakers[:2],
                            lambda: self.rng.uniform(0.2, 0.9))
             place(canvas, fade(segment, self.rate, 0.05, 0.3), at)
@@ -171,6 +192,7 @@ class ProgrammeMaker:
             if self.rng.random() < 0.6:
                 jingle = self._jingle(self.rng.uniform(2, 5))
                 place(canvas, jingle, at, db(self.rng.uniform(-4, 2)))
+                self._log(at, at + len(jingle), "news jingle")
                 at += len(jingle) + self._seconds(self.rng.uniform(0.1, 0.8))
             story = self._seconds(self.rng.uniform(20, 90))
             end = min(len(canvas), at + story)
@@ -180,10 +202,12 @@ class ProgrammeMaker:
             if self.rng.random() < 0.4:
                 street = lowpass(pink(self.rng, len(segment)), self.rate, 6000)
                 segment += street * db(self.rng.uniform(-42, -30))
+                self._log(at, end, "report over street sound")
                 self._dialogue(segment, 0, len(segment), self.speakers[1:] or anchor,
                                lambda: self.rng.uniform(0.2, 0.7), wet_db=-24)
             else:
                 segment += room_tone(self.rng, self.rate, len(segment), self.room_db - 6)
+                self._log(at, end, "story read over studio tone, short pauses")
                 self._dialogue(segment, self._seconds(0.2), len(segment), anchor,
                                lambda: self.rng.uniform(0.15, 0.6), wet_db=-22)
             place(canvas, fade(segment, self.rate, 0.02, 0.1), at)
@@ -200,15 +224,19 @@ class ProgrammeMaker:
                 piece += room_tone(self.rng, self.rate, scene, self.room_db + self.rng.uniform(-4, 8))
                 self._dialogue(piece, self._seconds(1.0), scene - self._seconds(1.0), self.speakers,
                                lambda: self.rng.uniform(0.3, 3.0), wet_db=-10)
-                if self.rng.random() < 0.6:
+                scored = self.rng.random() < 0.6
+                if scored:
                     self._music_bed(piece, 0, scene, self.rng.uniform(-18, -8), 3.0)
+                self._log(at, at + scene, "dialogue scene" + (" with score" if scored else ""))
             elif choice < 0.8:
                 self._music_bed(piece, 0, scene, self.rng.uniform(-4, 3), 1.0)
+                self._log(at, at + scene, "action: loud music with impacts")
                 for hit in np.cumsum(self.rng.exponential(3.0, size=int(scene / self.rate / 3) + 2)) * self.rate:
                     sfx = self.material.effect()
                     place(piece, pan(sfx, self.rng.uniform(-1, 1)), int(hit), db(self.rng.uniform(-2, 6)))
             else:
                 piece += room_tone(self.rng, self.rate, scene, self.rng.uniform(-58, -42))
+                self._log(at, at + scene, "quiet ambience alone")
             piece = fade(piece, self.rate, self.rng.uniform(0.5, 3.0), self.rng.uniform(0.5, 3.0))
             place(canvas, piece * db(self.rng.uniform(-4, 3)), at)
             at += scene + self._seconds(self.rng.uniform(0.0, 1.5))
