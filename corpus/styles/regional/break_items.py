@@ -46,7 +46,7 @@ class ItemMaker:
             return np.zeros((self._n(seconds), 2), np.float32)
         return self.material.music(seconds)
 
-    def _master(self, audio, target_lufs, ratio, threshold_db, width, mono_fold):
+    def _master(self, audio, target_lufs, ratio, threshold_db, width):
         """Per-item chain: tone, width, compression, loudness, limiting, fades."""
         audio = highpass(audio, self.rate, self.rng.uniform(40, 160))
         audio = lowpass(audio, self.rate, self.rng.uniform(9000, 18000))
@@ -76,7 +76,7 @@ class ItemMaker:
             sting = fade(self.material.music(1.5, self.station_track), self.rate, 0.005, 0.4)
             place(canvas, sting, max(0, n - len(sting) - self._n(0.3)), db(-3))
         return self._master(canvas, self._spot_level(), self.rng.uniform(4, 12),
-                            self.rng.uniform(-30, -16), self.rng.uniform(0.2, 1.4), False)
+                            self.rng.uniform(-30, -16), self.rng.uniform(0.2, 1.4))
 
     def promo(self, seconds):
         """Excerpt of a programme, then the announcer over the channel's music."""
@@ -95,7 +95,7 @@ class ItemMaker:
             vo = self._voice_over(tail / self.rate * 0.8, fast=False)
             place(canvas, pan(vo, 0) * 1.41, excerpt + self._n(0.2))
         return self._master(canvas, self.rng.uniform(-24.5, -21.0), self.rng.uniform(3, 8),
-                            self.rng.uniform(-28, -18), self.rng.uniform(0.5, 1.2), False)
+                            self.rng.uniform(-28, -18), self.rng.uniform(0.5, 1.2))
 
     def billboard(self, seconds):
         n = self._n(seconds)
@@ -105,7 +105,7 @@ class ItemMaker:
         vo = announcer.say(f"This programme is brought to you by {product}")[: n - self._n(0.4)]
         place(canvas, pan(vo, 0) * 1.41, self._n(0.3))
         return self._master(canvas, self.rng.uniform(-25, -21.5), self.rng.uniform(3, 6),
-                            self.rng.uniform(-26, -18), self.rng.uniform(0.4, 1.0), False)
+                            self.rng.uniform(-26, -18), self.rng.uniform(0.4, 1.0))
 
     def ident(self, seconds):
         """The station's sound logo: a rising arpeggio, its music, often its spoken name."""
@@ -120,4 +120,4 @@ class ItemMaker:
             voiced = reverb(name, self.rng, self.rate, 0.8, -10)[: max(0, n - self._n(0.9))]
             place(canvas, voiced, self._n(0.7), db(3))
         return self._master(canvas, self.rng.uniform(-25, -20.5), self.rng.uniform(2, 4),
-                            self.rng.uniform(-24, -16), self.rng.uniform(0.6, 1.3), False)
+                            self.rng.uniform(-24, -16), self.rng.uniform(0.6, 1.3))
