@@ -34,6 +34,17 @@ TESSALY_PACKAGES=(
   mplayer mpv  # the players that read the edit lists and chapters, run by the tests
 )
 
+# Recorded material of the regional corpus style (corpus/styles/regional), which
+# only making that corpus needs: spoken words by human speakers in many languages,
+# tracker-module music, and game music with recorded applause. Not part of
+# TESSALY_PACKAGES, since neither the build nor its tests make corpora; install
+# with: install_missing_packages "${TESSALY_CORPUS_PACKAGES[@]}"
+TESSALY_CORPUS_PACKAGES=(
+  ktuberling-data pingus-data frozen-bubble-data
+  wesnoth-1.16-music sound-theme-freedesktop  # shared with the other styles
+  espeak-ng ffmpeg python3-numpy python3-scipy
+)
+
 # The foreign dpkg architectures some of TESSALY_PACKAGES come from.
 TESSALY_FOREIGN_ARCHITECTURES=(i386)
 

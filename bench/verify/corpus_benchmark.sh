@@ -9,7 +9,7 @@
 # SEEDS is design (default; the set to look at while tuning) or fresh (seeds
 # never used for tuning, for the final figures). WORK_DIR defaults to
 # /tmp/tessaly-styles. Environment:
-#   STYLES   styles to run (default: continental network satellite control)
+#   STYLES   styles to run (default: continental network satellite control regional)
 #   CUES     cues for the ablation runs (default: gaps cuts rhythm filter
 #            loudness stereo spectrum recurrence)
 #   CONFIGS  run only these configurations (e.g. "mode10-verify mode11-verify")
@@ -36,7 +36,7 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "$build" && pwd)
 cut=$build/bin/tessaly-cut
 [[ -x $cut ]] || { echo "corpus_benchmark.sh: no tessaly-cut in $build/bin" >&2; exit 2; }
-styles=${STYLES:-continental network satellite control}
+styles=${STYLES:-continental network satellite control regional}
 cues=${CUES:-gaps cuts rhythm filter loudness stereo spectrum recurrence}
 jobs=${JOBS:-8}
 python=/usr/bin/python3
