@@ -28,9 +28,7 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without, bool fingerprinted)
     : evidence_(sampleRate) {
   if (fingerprinted) {
-    if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
-      fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
-    }
+    fingerprint_ = FingerprintThread::Create(sampleRate);
   }
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {

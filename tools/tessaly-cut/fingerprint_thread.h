@@ -1,24 +1,32 @@
 // SPDX-License-Identifier: MIT
-// Makes a recording's fingerprint on a thread of its own, beside the
-// analysis, from copies of the audio on its way to the filter. At most a few
-// seconds of audio wait for it; beyond that the analysis waits.
+// Makes a recording's fingerprint beside the analysis, from copies of the
+// audio on its way to the filter: one thread turns the audio into mono at
+// the fingerprint's rate and cuts it into blocks of a few seconds, and a
+// few more make the blocks' words side by side. The words are those a
+// FingerprintBuilder makes of the same audio. At most a few seconds of
+// audio wait for it; beyond that the analysis waits.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
 #include <vector>
 
-#include "tools/fingerprint/fingerprint_builder.h"
+#include "tools/fingerprint/band_energies.h"
+#include "tools/fingerprint/fingerprint_format.h"
+#include "tools/fingerprint/mono_resampler.h"
 
 namespace tessaly::cut {
 
 class FingerprintThread {
  public:
-  explicit FingerprintThread(fingerprint::FingerprintBuilder builder);
+  // Empty when the rate cannot be resampled or the transform is missing.
+  static std::unique_ptr<FingerprintThread> Create(std::uint32_t sampleRate);
   ~FingerprintThread();
   FingerprintThread(const FingerprintThread&) = delete;
   FingerprintThread& operator=(const FingerprintThread&) = delete;
@@ -28,16 +36,33 @@ class FingerprintThread {
   fingerprint::Fingerprint Finish();
 
  private:
-  void Work();
+  struct Block {
+    std::size_t index = 0;
+    std::vector<float> mono;  // from the window before its first word's
+  };
 
-  static constexpr std::size_t kMostWaiting = 64;  // buffers, a few seconds of audio
+  FingerprintThread(std::unique_ptr<fingerprint::MonoResampler> resampler,
+                    std::vector<std::unique_ptr<fingerprint::BandEnergies>> bands);
+  void Cut();                   // audio to mono blocks
+  void Word(std::size_t band);  // blocks to words
+  void Send(Block block);
+  void Stop();
+
+  static constexpr std::size_t kMostWaiting = 64;       // buffers, a few seconds of audio
+  static constexpr std::size_t kBlockWords = 256;       // about 4 s
+  static constexpr std::size_t kMostBlocksWaiting = 8;  // per word maker, about 16 s in all
+  std::unique_ptr<fingerprint::MonoResampler> resampler_;
+  std::vector<std::unique_ptr<fingerprint::BandEnergies>> bands_;  // one per word maker
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable audioChanged_;   // audio waiting, or room for more
+  std::condition_variable blocksChanged_;  // blocks waiting, or room for more
   std::deque<std::vector<std::int16_t>> waiting_;
-  bool ended_ = false;
-  fingerprint::FingerprintBuilder builder_;
-  fingerprint::Fingerprint made_;
-  std::thread worker_;
+  std::deque<Block> blocks_;
+  std::map<std::size_t, fingerprint::Fingerprint> worded_;
+  bool ended_ = false;  // no more audio
+  bool cut_ = false;    // no more blocks
+  std::thread cutter_;
+  std::vector<std::thread> wordMakers_;
 };
 
 }  // namespace tessaly::cut
