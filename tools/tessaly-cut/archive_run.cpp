@@ -150,8 +150,11 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
   std::vector<std::vector<verification::RecurringStretch>> stretches(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (analysed[i].outcome.ok) {
+      const std::vector<double> edges = analysed[i].verification
+                                            ? analysed[i].verification->ClearItemEdgeTimes()
+                                            : std::vector<double>{};
       stretches[i] = RecurringStretches(recurrences[i], analysed[i].outcome.report.durationSeconds,
-                                        partnerStretches, partnerName, repetition);
+                                        edges, partnerStretches, partnerName, repetition);
     }
   }
   if (!reader.Failure().empty()) {

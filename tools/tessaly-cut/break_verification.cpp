@@ -41,6 +41,14 @@ fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
   return fingerprint_ ? fingerprint_->Finish() : fingerprint::Fingerprint{};
 }
 
+std::vector<double> BreakVerification::ClearItemEdgeTimes() {
+  evidence_.Finish();
+  verification::RecordingEvidence evidence;
+  evidence.blocks = evidence_.Blocks();
+  evidence.loudnessDb = verification::GatedLoudnessDb(evidence.blocks);
+  return verification::ClearItemEdgeTimes(evidence, settings_);
+}
+
 void BreakVerification::Apply(AnalysisReport& report,
                               std::vector<verification::RecurringStretch> recurring,
                               std::size_t otherRecordings) {

@@ -45,6 +45,10 @@ class BreakVerification {
   // The fingerprint so far, once the audio has ended (empty without one).
   fingerprint::Fingerprint TakeFingerprint();
 
+  // The clear item edges, once the audio has ended: where recurring
+  // stretches are cut.
+  std::vector<double> ClearItemEdgeTimes();
+
   // Replaces the report's segments by the verified ones and says what
   // changed; `recurring` are its stretches that air again elsewhere.
   // `otherRecordings`: how many other recordings they air in.
