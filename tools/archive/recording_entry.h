@@ -37,6 +37,10 @@ struct AiringPair {
   double partnerStart = 0.0;
   double partnerEnd = 0.0;
   AiringKind kind = AiringKind::kSpot;
+  // Whether `kind` is what the decision placed the stretch as, rather than
+  // the kind an airing gets by default when nothing placed it; only a
+  // placement rewrites the kind of airings stored before.
+  bool placed = true;
 };
 
 // A stretch of a recording known to air elsewhere too.

@@ -149,12 +149,22 @@ Result<RecordingKey> AddRecording(const ArchiveFile& file, const RecordingEntry&
   Statement airing(file.Handle(),
                    "INSERT INTO airings(spot, recording, start, end, kind) "
                    "VALUES(?1, ?2, ?3, ?4, ?5)");
+  // A later recording may place a stretch stored before: the same last spot
+  // of a break, stored as programme while it had aired only twice, is a
+  // spot once a third airing shows it among other spots.
+  Statement placed(file.Handle(), "UPDATE airings SET kind = ?2 WHERE spot = ?1 AND kind <> ?2");
   for (const AiringPair& pair : airings) {
     Result<std::int64_t> known = SpotAt(file, pair.partner, pair.partnerStart, pair.partnerEnd);
     if (!known) {
       return Added::Failure(known.error);
     }
     std::int64_t id = *known.value;
+    if (id != 0 && pair.placed) {
+      placed.Bind(1, id).Bind(2, std::string_view(KindName(pair.kind)));
+      if (Outcome done = Done(file, placed); !done) {
+        return Added::Failure(done.error);
+      }
+    }
     if (id == 0) {
       if (Outcome done = Done(file, spot); !done) {
         return Added::Failure(done.error);

@@ -18,7 +18,8 @@ Result<std::optional<RecordingKey>> FindRecording(const ArchiveFile& file,
                                                   const RecordingIdentity& identity);
 
 // Adds a recording that is not in the archive yet, with the airings it
-// shares with archived ones; returns its key.
+// shares with archived ones; returns its key. A placed airing pair also
+// sets the kind of the airings stored before of the spot it joins.
 Result<RecordingKey> AddRecording(const ArchiveFile& file, const RecordingEntry& entry,
                                   std::span<const std::uint32_t> words, double hopSeconds,
                                   std::span<const AiringPair> airings);

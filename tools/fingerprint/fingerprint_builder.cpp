@@ -1,17 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tools/fingerprint/fingerprint_builder.h"
 
-#include "tools/fingerprint/energy_bits.h"
+#include "tools/fingerprint/window_words.h"
 
 namespace tessaly::fingerprint {
-namespace {
-
-// A window whose tapered mean square lies below this (about -70 dB full
-// scale before the taper, which keeps 3/8 of a steady sound's power) is
-// silence or a codec's noise floor.
-constexpr double kQuietMeanSquare = 0.375e-7;
-
-}  // namespace
 
 std::optional<FingerprintBuilder> FingerprintBuilder::Create(std::uint32_t sampleRate) {
   auto resampler = MonoResampler::Create(sampleRate);
@@ -33,23 +25,8 @@ void FingerprintBuilder::AddMono(std::span<const float> mono) {
 }
 
 void FingerprintBuilder::TakeWindows() {
-  std::size_t at = 0;
-  for (; at + kWindow <= pending_.size(); at += kHop) {
-    const std::span<const float> window(pending_.data() + at, kWindow);
-    const Bands bands = bands_->Of(window);
-    if (previous_) {
-      if (bands_->TaperedMeanSquare() < kQuietMeanSquare) {
-        made_.words.push_back(kQuietWord);
-        made_.weakBits.push_back(0);
-      } else {
-        const Word word = WordOf(*previous_, bands);
-        made_.words.push_back(word.bits);
-        made_.weakBits.push_back(word.weakBits);
-      }
-    }
-    previous_ = bands;
-  }
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::size_t used = AppendWindowWords(*bands_, pending_, previous_, made_);
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 Fingerprint FingerprintBuilder::Finish() {

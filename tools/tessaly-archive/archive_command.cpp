@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tessaly-archive/archive_command.h"
 
+#include <sqlite3.h>
+
 #include <charconv>
 #include <iomanip>
 #include <string>
 
 #include "tools/archive/archive_file.h"
+#include "tools/archive/archive_schema.h"
 #include "tools/archive/archive_upkeep.h"
 #include "tools/archive/recording_store.h"
+
+#ifndef TESSALY_VERSION
+#define TESSALY_VERSION "unknown"
+#endif
 
 namespace tessaly::archive {
 namespace {
 
 constexpr const char* kUsage =
     "usage: tessaly-archive FILE list | show SPOT | forget RECORDING | vacuum | check\n"
+    "       tessaly-archive --help | --version\n"
     "  list              the recordings, their hours and the spots found in each\n"
     "  show SPOT         where the spot of that number aired\n"
     "  forget RECORDING  remove a recording (by the name list shows) and its airings\n"
@@ -31,6 +39,7 @@ constexpr const char* kHelp =
     "    tessaly-archive FILE forget RECORDING\n"
     "    tessaly-archive FILE vacuum\n"
     "    tessaly-archive FILE check\n"
+    "    tessaly-archive --help | --version\n"
     "\n"
     "DESCRIPTION\n"
     "    FILE is the SQLite archive that tessaly-cut --archive FILE keeps of the\n"
@@ -50,9 +59,21 @@ constexpr const char* kHelp =
     "    check\n"
     "        SQLite's integrity check of the whole file.\n"
     "\n"
+    "OPTIONS\n"
+    "    -h, --help\n"
+    "        Show this text.\n"
+    "    -V, --version\n"
+    "        Show the version of tessaly-archive and of the SQLite library.\n"
+    "\n"
     "EXIT STATUS\n"
     "    0  done\n"
-    "    1  the command failed; the message says why\n";
+    "    1  the command failed; the message says why\n"
+    "    2  check found damage\n";
+
+std::string VersionText() {
+  return std::string("tessaly-archive ") + TESSALY_VERSION + "\nSQLite " + sqlite3_libversion() +
+         " (archive schema " + std::to_string(kSchemaVersion) + ")\n";
+}
 
 int Fail(std::ostream& err, const std::string& message) {
   err << "tessaly-archive: " << message << '\n';
@@ -103,6 +124,10 @@ int RunArchiveCommand(const std::vector<std::string_view>& arguments, std::ostre
                       std::ostream& err) {
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
     out << kHelp;
+    return 0;
+  }
+  if (arguments.size() == 1 && (arguments[0] == "--version" || arguments[0] == "-V")) {
+    out << VersionText();
     return 0;
   }
   if (arguments.size() < 2) {

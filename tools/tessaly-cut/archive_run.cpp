@@ -150,8 +150,11 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
   std::vector<std::vector<verification::RecurringStretch>> stretches(count);
   for (std::size_t i = 0; i < count; ++i) {
     if (analysed[i].outcome.ok) {
+      const std::vector<double> edges = analysed[i].verification
+                                            ? analysed[i].verification->ClearItemEdgeTimes()
+                                            : std::vector<double>{};
       stretches[i] = RecurringStretches(recurrences[i], analysed[i].outcome.report.durationSeconds,
-                                        partnerStretches, partnerName, repetition);
+                                        edges, partnerStretches, partnerName, repetition);
     }
   }
   if (!reader.Failure().empty()) {
@@ -202,14 +205,21 @@ int RunInputsWithArchive(const CutOptions& options, const std::vector<CutOptions
       if (!partner || (r.partner < 0 && static_cast<std::size_t>(-r.partner - 1) == i)) {
         continue;  // a later input records the pair; airings within itself are not kept
       }
+      // A spot where any stretch of the match was placed as one; the
+      // programme's own where one was placed as that and none as a spot.
       archive::AiringKind kind = archive::AiringKind::kProgramme;
+      bool placed = false;
       for (const verification::RecurringStretch& s : stretches[i]) {
-        if (s.span.start < r.end && r.start < s.span.end &&
-            verification::PlacementOf(s, repetition) == verification::Placement::kSpot) {
+        if (s.span.start >= r.end || r.start >= s.span.end) {
+          continue;
+        }
+        const verification::Placement placement = verification::PlacementOf(s, repetition);
+        if (placement == verification::Placement::kSpot) {
           kind = archive::AiringKind::kSpot;
         }
+        placed = placed || placement != verification::Placement::kNone;
       }
-      pairs.push_back({r.start, r.end, *partner, r.partnerStart, r.partnerEnd, kind});
+      pairs.push_back({r.start, r.end, *partner, r.partnerStart, r.partnerEnd, kind, placed});
     }
     auto key = archive::AddRecording(file, entries[i], fingerprints[i].words,
                                      fingerprint::kHopSeconds, pairs);

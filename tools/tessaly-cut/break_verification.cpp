@@ -27,10 +27,7 @@ const char* ChangeName(verification::ChangeKind kind) {
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without,
                                      std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter)
-    : evidence_(sampleRate), digest_(settings_.gaps) {
-  if (fingerprinter) {
-    fingerprint_ = std::make_unique<FingerprintThread>(std::move(fingerprinter));
-  }
+    : evidence_(sampleRate), digest_(settings_.gaps), fingerprint_(std::move(fingerprinter)) {
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {
       settings_.cues.SwitchOff(row.cue);
@@ -42,15 +39,29 @@ fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
   return fingerprint_ ? fingerprint_->Finish() : fingerprint::Fingerprint{};
 }
 
+const verification::BlockSummary& BreakVerification::Summary() {
+  if (!summary_) {
+    evidence_.Finish();
+    Digest();
+    summary_ = digest_.Finish();
+  }
+  return *summary_;
+}
+
+std::vector<double> BreakVerification::ClearItemEdgeTimes() {
+  verification::RecordingEvidence evidence;
+  evidence.blocks = Summary();
+  return verification::ClearItemEdgeTimes(evidence, settings_);
+}
+
 void BreakVerification::Apply(AnalysisReport& report,
                               std::vector<verification::RecurringStretch> recurring,
                               std::size_t otherRecordings) {
-  evidence_.Finish();
-  Digest();
+  Summary();
   verification::RecordingEvidence evidence;
   evidence.recurring = std::move(recurring);
   evidence.otherRecordings = otherRecordings;
-  evidence.blocks = digest_.Finish();
+  evidence.blocks = std::move(*summary_);
   evidence.durationSeconds = report.durationSeconds;
   std::vector<verification::TimeSpan> commercial;
   for (const Segment& segment : report.commercial) {

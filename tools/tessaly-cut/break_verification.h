@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "tools/fingerprint/audio_fingerprinter.h"
 #include "tools/fingerprint/fingerprint_format.h"
 #include "tools/report/analysis_report.h"
-#include "tools/tessaly-cut/fingerprint_thread.h"
 #include "tools/verification/block_evidence.h"
 #include "tools/verification/recording_verifier.h"
 
@@ -23,7 +23,7 @@ class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
   // With a `fingerprinter`, the audio's fingerprint is made beside the
-  // pass, on a thread of its own.
+  // pass, on threads of its own.
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
                     std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter = nullptr);
 
@@ -48,6 +48,10 @@ class BreakVerification {
   // The fingerprint so far, once the audio has ended (empty without one).
   fingerprint::Fingerprint TakeFingerprint();
 
+  // The clear item edges, once the audio has ended: where recurring
+  // stretches are cut.
+  std::vector<double> ClearItemEdgeTimes();
+
   // Replaces the report's segments by the verified ones and says what
   // changed; `recurring` are its stretches that air again elsewhere.
   // `otherRecordings`: how many other recordings they air in.
@@ -62,10 +66,15 @@ class BreakVerification {
     }
   }
 
+  // What the digest kept, once the audio has ended; made once, for the
+  // clear item edges and the decision.
+  const verification::BlockSummary& Summary();
+
   verification::EvidenceCollector evidence_;
   verification::VerificationSettings settings_;
   verification::BlockDigest digest_;
-  std::unique_ptr<FingerprintThread> fingerprint_;
+  std::optional<verification::BlockSummary> summary_;
+  std::unique_ptr<fingerprint::AudioFingerprinter> fingerprint_;
 };
 
 }  // namespace tessaly::cut

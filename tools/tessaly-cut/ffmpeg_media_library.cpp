@@ -6,7 +6,7 @@
 #include "tools/decode/ffmpeg_audio_decoder.h"
 #include "tools/decode/service_name_probe.h"
 #include "tools/decode/video_span.h"
-#include "tools/fingerprint/fingerprint_builder.h"
+#include "tools/fingerprint/parallel_fingerprinter.h"
 #include "tools/tessaly-cut/remuxed_recordings.h"
 
 namespace tessaly::cut {
@@ -27,10 +27,7 @@ std::optional<std::string> FfmpegMediaLibrary::ServiceName(const std::string& re
 Result<std::unique_ptr<fingerprint::AudioFingerprinter>> FfmpegMediaLibrary::Fingerprinter(
     std::uint32_t sampleRate) const {
   using Made = Result<std::unique_ptr<fingerprint::AudioFingerprinter>>;
-  std::optional<fingerprint::FingerprintBuilder> builder =
-      fingerprint::FingerprintBuilder::Create(sampleRate);
-  if (!builder) return Made::Success(nullptr);
-  return Made::Success(std::make_unique<fingerprint::FingerprintBuilder>(std::move(*builder)));
+  return Made::Success(fingerprint::ParallelFingerprinter::Create(sampleRate));
 }
 
 Result<std::vector<std::string>> FfmpegMediaLibrary::WriteRemuxedRecordings(

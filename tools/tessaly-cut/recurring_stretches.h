@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The recurrences of one input as the decision takes them: airings of one
-// stretch through different partners grouped into one, with the sides of
-// every airing judged from what is known to recur near it.
+// The recurrences of one input as the decision takes them: its recurring
+// time cut at item edges and where the partners change, each stretch with
+// its airings through every partner, and the sides of every airing judged
+// from what is known to recur near it.
 #pragma once
 
 #include <functional>
@@ -20,7 +21,7 @@ using PartnerName = std::function<std::string(fingerprint::RecordingKey)>;
 
 std::vector<verification::RecurringStretch> RecurringStretches(
     const std::vector<fingerprint::Recurrence>& recurrences, double duration,
-    const PartnerStretches& partnerStretches, const PartnerName& partnerName,
-    const verification::RepetitionRules& rules);
+    const std::vector<double>& itemEdges, const PartnerStretches& partnerStretches,
+    const PartnerName& partnerName, const verification::RepetitionRules& rules);
 
 }  // namespace tessaly::cut

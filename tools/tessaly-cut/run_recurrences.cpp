@@ -43,13 +43,35 @@ std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
       into.insert(into.end(), found->second.begin(), found->second.end());
     }
   };
-  std::vector<archive::WordPlace> places;
+  // An input's archive hits, looked up beforehand in the order of the
+  // index (by word), so that each lookup finds the pages the one before
+  // it read still in SQLite's cache: in the order of the recording they
+  // scatter over a large archive's index, a page read from the file each.
+  std::unordered_map<std::uint32_t, std::vector<WordHit>> archiveHits;
+  const auto lookUpArchive = [&](const fingerprint::Fingerprint& input) {
+    std::vector<std::uint32_t> variants;
+    for (std::size_t place = 0; place < input.words.size(); ++place) {
+      for (const std::uint32_t variant :
+           fingerprint::LookedUpVariants(input.words[place], input.weakBits[place])) {
+        variants.push_back(variant);
+      }
+    }
+    std::sort(variants.begin(), variants.end());
+    variants.erase(std::unique(variants.begin(), variants.end()), variants.end());
+    archiveHits.clear();
+    std::vector<archive::WordPlace> places;
+    for (const std::uint32_t variant : variants) {
+      places.clear();
+      reader.Places(variant, rules.mostHitsPerWord, places);
+      for (const archive::WordPlace& place : places) {
+        archiveHits[variant].push_back({place.recording, place.place});
+      }
+    }
+  };
   const fingerprint::WordLookup archiveLookup = [&](std::uint32_t word,
                                                     std::vector<WordHit>& into) {
-    places.clear();
-    reader.Places(word, rules.mostHitsPerWord, places);
-    for (const archive::WordPlace& place : places) {
-      into.push_back({place.recording, place.place});
+    if (const auto found = archiveHits.find(word); found != archiveHits.end()) {
+      into.insert(into.end(), found->second.begin(), found->second.end());
     }
   };
   const fingerprint::WordReader archiveWords = [&](fingerprint::RecordingKey key, std::size_t first,
@@ -61,6 +83,9 @@ std::vector<std::vector<fingerprint::Recurrence>> FindRunRecurrences(
     found[i] = fingerprint::FindRecurrences(inputs[i], RunKey(i), runLookup, runWords, rules);
     // An input already archived (a second run over it) is left out as its
     // own partner.
+    if (inputs[i].words.size() == inputs[i].weakBits.size()) {
+      lookUpArchive(inputs[i]);
+    }
     std::vector<fingerprint::Recurrence> fromArchive = fingerprint::FindRecurrences(
         inputs[i], archived[i].value_or(0), archiveLookup, archiveWords, rules);
     if (archived[i]) {

@@ -56,6 +56,17 @@ std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence, const So
                        settings.cues.On(Cue::kCuts));
 }
 
+std::vector<double> ClearItemEdgeTimes(const RecordingEvidence& evidence,
+                                       const VerificationSettings& settings) {
+  std::vector<double> times;
+  for (const ItemEdge& edge : RecordingEdges(evidence, RecordingSound(evidence), settings)) {
+    if (EdgeScore(edge, settings.weights, settings.cues) > 0.0) {
+      times.push_back(edge.time);
+    }
+  }
+  return times;
+}
+
 std::vector<SecondContrast> RecordingContrast(const RecordingEvidence& evidence,
                                               const SoundSummary& sound,
                                               const VerificationSettings& settings) {

@@ -69,6 +69,12 @@ SoundSummary RecordingSound(const RecordingEvidence& evidence);
 std::vector<ItemEdge> RecordingEdges(const RecordingEvidence& evidence, const SoundSummary& sound,
                                      const VerificationSettings& settings);
 
+// The times of the edges that more likely than not end an item: where a
+// recurring stretch is cut, so that an item and its neighbour are judged
+// apart.
+std::vector<double> ClearItemEdgeTimes(const RecordingEvidence& evidence,
+                                       const VerificationSettings& settings);
+
 // The sound of each second against the programme's.
 std::vector<SecondContrast> RecordingContrast(const RecordingEvidence& evidence,
                                               const SoundSummary& sound,

@@ -55,17 +55,37 @@ Placement PlacementOf(const RecurringStretch& stretch, const RepetitionRules& ru
   if (length > rules.longestSpot) {
     return Placement::kProgramme;
   }
+  // Programme on one side wherever that side is known, in enough airings to
+  // tell: one airing whose episode happens to hold a stretch that recurs
+  // (a bed, a sting) leaves that side unknown, not recurring.
   const auto always = [&](Side AiringSides::*side) {
-    return std::all_of(stretch.airings.begin(), stretch.airings.end(),
-                       [&](const AiringSides& a) { return a.*side == Side::kProgramme; });
+    const auto programme =
+        std::count_if(stretch.airings.begin(), stretch.airings.end(),
+                      [&](const AiringSides& a) { return a.*side == Side::kProgramme; });
+    const bool recurring =
+        std::any_of(stretch.airings.begin(), stretch.airings.end(),
+                    [&](const AiringSides& a) { return a.*side == Side::kRecurring; });
+    return static_cast<std::size_t>(programme) >= rules.placedByAirings && !recurring;
   };
   // Titles, credits, bumpers and jingles, whatever their length.
-  if (stretch.airings.size() >= rules.placedByAirings &&
-      (always(&AiringSides::before) || always(&AiringSides::after))) {
+  if (always(&AiringSides::before) || always(&AiringSides::after)) {
     return Placement::kProgramme;
   }
   if (length < rules.shortestSpot) {
-    return Placement::kNone;
+    // A sting that opens or closes the programme beside it (a news jingle
+    // before the news and after it, so on either side) and never sits
+    // between two recurring stretches, as a break's own sting would.
+    const auto programmeBeside =
+        std::count_if(stretch.airings.begin(), stretch.airings.end(), [](const AiringSides& a) {
+          return a.before == Side::kProgramme || a.after == Side::kProgramme;
+        });
+    const bool amongSpots =
+        std::any_of(stretch.airings.begin(), stretch.airings.end(), [](const AiringSides& a) {
+          return a.before == Side::kRecurring && a.after == Side::kRecurring;
+        });
+    return static_cast<std::size_t>(programmeBeside) >= rules.placedByAirings && !amongSpots
+               ? Placement::kProgramme
+               : Placement::kNone;
   }
   // A spot has a recurring neighbour in at least one airing: the run of a
   // break. A lone stretch between one-off material is judged by the rest.

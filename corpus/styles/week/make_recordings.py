@@ -31,7 +31,19 @@ from scipy import signal
 STYLE = "week"
 SEEDS = {"design": 26100, "fresh": 48700}
 WORK_RATE = 48000
-MUSIC = sorted(glob.glob("/usr/share/games/wesnoth/1.16/data/core/music/*.ogg"))
+# A clip starts up to 60 s in and lasts up to 45 s: shorter tracks (stings,
+# and one of silence) would give a spot or a title without its music.
+SHORTEST_TRACK_SECONDS = 110.0
+
+
+def seconds_of(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                          "csv=p=0", path], check=True, capture_output=True, text=True).stdout
+    return float(out.strip() or 0.0)
+
+
+MUSIC = [path for path in sorted(glob.glob("/usr/share/games/wesnoth/1.16/data/core/music/*.ogg"))
+         if seconds_of(path) >= SHORTEST_TRACK_SECONDS]
 SYLLABLES = ["ka", "lo", "mi", "ten", "sa", "ro", "vi", "nel", "do", "ra", "po", "shi",
              "an", "ber", "cu", "fa", "gor", "hi", "jun", "ke", "lu", "mor", "ne", "ost"]
 VOICES = ["en", "en-us", "en+f3", "en+m3", "en-gb-x-rp", "en+f2", "en+m7", "en-us+f4"]

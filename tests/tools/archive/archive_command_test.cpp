@@ -64,6 +64,27 @@ TEST(ArchiveCommand, ListsShowsForgetsVacuumsAndChecks) {
   EXPECT_NE(Command({path, "list"}).out.find("1 recordings, 1.00 h"), std::string::npos);
 }
 
+struct Answer {
+  std::vector<std::string_view> arguments;
+  const char* starts;
+};
+
+TEST(ArchiveCommand, HelpAndVersionNeedNoArchive) {
+  const std::vector<Answer> cases = {
+      {{"--version"}, "tessaly-archive "},
+      {{"-V"}, "tessaly-archive "},
+      {{"--help"}, "NAME\n"},
+      {{"-h"}, "NAME\n"},
+  };
+  for (const Answer& c : cases) {
+    const Ran ran = Command(c.arguments);
+    EXPECT_EQ(ran.code, 0) << c.arguments[0];
+    EXPECT_EQ(ran.out.rfind(c.starts, 0), 0u) << ran.out;
+    EXPECT_EQ(ran.err, "");
+  }
+  EXPECT_NE(Command({"--version"}).out.find("\nSQLite 3."), std::string::npos);
+}
+
 struct Misuse {
   std::vector<std::string_view> arguments;
   const char* says;
