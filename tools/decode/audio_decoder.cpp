@@ -82,6 +82,7 @@ class AudioDecoder::Impl {
   const std::vector<FilledStretch>& Filled() const { return filled_; }
   std::int64_t FramesDelivered() const { return framesDelivered_; }
   bool ReadsStraightFromFile() const { return direct_ != nullptr; }
+  bool DecodesOnThreadsOfItsOwn() const { return chunked_ != nullptr; }
   std::int64_t DecodeErrors() const {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
   }
@@ -506,6 +507,9 @@ std::int64_t AudioDecoder::FramesDelivered() const {
 }
 bool AudioDecoder::ReadsStraightFromFile() const {
   return impl_->ReadsStraightFromFile();
+}
+bool AudioDecoder::DecodesOnThreadsOfItsOwn() const {
+  return impl_->DecodesOnThreadsOfItsOwn();
 }
 
 std::int64_t AudioDecoder::DecodeErrors() const {

@@ -64,6 +64,9 @@ class AudioDecoder {
   // between (a WAV file of the filter's format): reading costs no more than
   // a copy, so there is nothing to gain from reading ahead on another thread.
   bool ReadsStraightFromFile() const;
+  // The stream is decoded in chunks on threads of the decoder's own, ahead
+  // of Read, which only copies audio already decoded.
+  bool DecodesOnThreadsOfItsOwn() const;
 
   std::int64_t FramesDelivered() const;
   // Packets or frames that failed to decode and were skipped.

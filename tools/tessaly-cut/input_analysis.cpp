@@ -101,10 +101,14 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
       std::max<std::int64_t>(1, sampleRate * sampleMilliseconds / 1000));
 }
 
-// Runs the decoded audio through the backend, showing progress. The decoder
-// runs on a thread of its own, a few media samples ahead of the graph's
-// streaming thread, which only copies the audio out; a WAV file read
-// straight from the file is read on the streaming thread itself. A failure of the
+// Runs the decoded audio through the backend, showing progress. A decoder
+// that decodes on the graph's streaming thread, with a core of the input's
+// own to spare, runs on a thread of its own instead, a few media samples
+// ahead, while the streaming thread only copies the audio out. A WAV file
+// read straight from the file, a stream decoded in chunks on the decoder's
+// own threads, and any input of a batch whose jobs already take every core
+// are read on the streaming thread itself: there a thread in between would
+// cost a hand-off and a copy per buffer and save nothing. A failure of the
 // decoder is rethrown here. With --verify the same audio also feeds the
 // verification's level measurements, on its way into the graph's buffers.
 Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
@@ -126,10 +130,9 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
       verification->Copy(from, to);
     };
   }
-  // A WAV file read straight into the filter's buffers needs no thread: a
-  // hand-off per buffer would cost more than the read.
   std::optional<DecodeAhead> decodeAhead;
-  if (!decoder.ReadsStraightFromFile()) {
+  if (!decoder.ReadsStraightFromFile() && !decoder.DecodesOnThreadsOfItsOwn() &&
+      CoresPerInput(options, AvailableCores()) >= 2) {
     decodeAhead.emplace(
         [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
         FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
