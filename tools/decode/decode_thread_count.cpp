@@ -37,12 +37,15 @@ DecodeThreadCount::Change DecodeThreadCount::ChunkTaken(Clock::time_point at,
       return Change::kNone;
     }
     threads_ = before;
-    settled_ = true;
+    // Judged on a few milliseconds of a shared machine, a thread may be
+    // taken away wrongly: another is tried once as many chunks again have
+    // been taken, so the tries grow rarer as they keep failing.
+    retryAt_ = 2 * take;
     return Change::kRemove;
   }
   // The first chunk is waited for however many decode.
   waitsInARow_ = waitedOnDecoders && take > 0 ? waitsInARow_ + 1 : 0;
-  if (settled_ || threads_ >= most_ || waitsInARow_ < kWaitsBeforeAnotherThread) {
+  if (take < retryAt_ || threads_ >= most_ || waitsInARow_ < kWaitsBeforeAnotherThread) {
     return Change::kNone;
   }
   waitsInARow_ = 0;

@@ -9,10 +9,10 @@
 // factor of (n + 1) / n at best. The added thread is kept when the chunks
 // come at least half that gain faster, measured over as many chunks as are
 // in flight after it (once the n chunks already being decoded are taken),
-// against as many before it; otherwise it is taken away
-// and no thread is added again: the decoders have stopped being what holds
-// the reader up (the analysis, the demuxer or the cores are), and a thread
-// that only waits costs memory and hand-offs.
+// against as many before it; otherwise it is taken away, and another is
+// tried only once the chunks taken have doubled: the decoders have stopped
+// being what holds the reader up (the analysis, the demuxer or the cores
+// are), and a thread that only waits costs memory and hand-offs.
 #pragma once
 
 #include <chrono>
@@ -48,7 +48,7 @@ class DecodeThreadCount {
   const std::size_t queued_;
   std::vector<Clock::time_point> taken_;  // when each chunk was taken, in order
   int waitsInARow_ = 0;
-  bool settled_ = false;  // an added thread did not pay: the count stays
+  std::size_t retryAt_ = 0;  // no thread is added before this take
   // The trial of the thread added last: the chunks taken before it against
   // those between take `trialFrom_` and take `trialTo_`.
   bool onTrial_ = false;
