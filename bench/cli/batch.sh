@@ -38,7 +38,7 @@ measure() {
   if ! /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" \
     "$1" -q --jobs "$jobs" --output-dir "$scratch/out" "${@:2}" >/dev/null 2>&1; then
     echo "failed: $1" >&2
-    exit 1
+    kill -TERM $$  # from within the reading subshell: stop the whole benchmark
   fi
   awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4 / 1024}' "$scratch/time"
 }
@@ -50,7 +50,7 @@ for ((r = 0; r < rounds; ++r)); do
   for side in "${sides[@]}"; do
     program=$before
     [[ $side == after ]] && program=$after
-    read -r wall[$side] cpu[$side] mb[$side] < <(measure "$program" "$@")
+    read -r "wall[$side]" "cpu[$side]" "mb[$side]" < <(measure "$program" "$@")
   done
   awk -v r="$r" -v h="$hours" -v bw="${wall[before]}" -v bc="${cpu[before]}" -v bm="${mb[before]}" \
     -v aw="${wall[after]}" -v ac="${cpu[after]}" -v am="${mb[after]}" -v l="$(load)" 'BEGIN {

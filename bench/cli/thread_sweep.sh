@@ -31,7 +31,7 @@ load() { cut -d' ' -f1 /proc/loadavg; }
 measure() {
   if ! /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" "$@" >/dev/null 2>&1; then
     echo "failed: $*" >&2
-    exit 1
+    kill -TERM $$  # from within the reading subshell: stop the whole benchmark
   fi
   awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4 / 1024}' "$scratch/time"
 }
@@ -50,7 +50,7 @@ for ((r = 0; r < rounds; ++r)); do
     options=()
     [[ $run == before-default ]] && program=$before
     [[ $run == before-default || $run == default ]] || options=(--decode-threads "$run")
-    read -r wall[$run] cpu[$run] mb[$run] < <(measure "$program" -q --mode 10 "${options[@]}" "$file")
+    read -r "wall[$run]" "cpu[$run]" "mb[$run]" < <(measure "$program" -q --mode 10 "${options[@]}" "$file")
   done
   line="round $r:"
   for run in "${runs[@]}"; do line+="  $run ${wall[$run]}w ${cpu[$run]}c ${mb[$run]}MB"; done
