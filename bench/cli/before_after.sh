@@ -3,16 +3,11 @@
 # Two builds of tessaly-cut timed side by side on the same inputs, in
 # alternating rounds, so that the load of a shared machine falls on both
 # alike. Prints per round wall seconds, CPU seconds (user + system) and peak
-# memory, with the load average.
+# memory, with the load average. Decode thread counts are compared by
+# thread_sweep.sh, batches by batch.sh.
 #
 #   bench/cli/before_after.sh one-core BEFORE AFTER ROUNDS CORE FILE
 #       both builds and ffmpeg (-vn -f null) pinned to one core
-#   bench/cli/before_after.sh threads BEFORE AFTER ROUNDS FILE
-#       BEFORE at its default, AFTER with 1, 2, 4, 8 and 15 decode threads
-#       and at its default
-#   bench/cli/before_after.sh batch BEFORE AFTER ROUNDS JOBS HOURS FILE...
-#       --jobs JOBS over the files (HOURS of audio in all): hours of audio
-#       per wall second
 #   bench/cli/before_after.sh startup BEFORE AFTER ROUNDS FILE
 #       start-up: BEFORE and AFTER alternately on a short FILE (e.g. one
 #       second of WAV) and with --version alone; mean and least wall
@@ -81,38 +76,6 @@ one-core)
     a=$(measure taskset -c "$core" "$after" -q --mode 10 "$file")
     f=$(measure taskset -c "$core" ffmpeg -nostdin -v error -i "$file" -vn -f null -)
     echo "round $r (wall cpu MB): before $b | after $a | ffmpeg $f | load $(load)"
-  done
-  ;;
-threads)
-  (($# == 1)) || usage
-  file=$1
-  for ((r = 0; r < rounds; ++r)); do
-    line="round $r:"
-    for threads in before 1 2 4 8 15 default; do
-      program=$after
-      options=()
-      [[ $threads == before ]] && program=$before
-      [[ $threads == before || $threads == default ]] || options=(--decode-threads "$threads")
-      read -r wall cpu mb < <(measure "$program" -q --mode 10 "${options[@]}" "$file")
-      line+="  $threads ${wall}w ${cpu}c ${mb}MB"
-    done
-    echo "$line | load $(load)"
-  done
-  ;;
-batch)
-  (($# >= 3)) || usage
-  jobs=$1 hours=$2
-  shift 2
-  for ((r = 0; r < rounds; ++r)); do
-    for side in before after; do
-      program=$before
-      [[ $side == after ]] && program=$after
-      rm -rf "$scratch/out"
-      mkdir "$scratch/out"
-      read -r wall cpu mb < <(measure "$program" -q --jobs "$jobs" --output-dir "$scratch/out" "$@")
-      awk -v side="$side" -v wall="$wall" -v cpu="$cpu" -v mb="$mb" -v hours="$hours" -v l="$(load)" \
-        'BEGIN { printf "round %d %s: %.2f s wall, %.1f s cpu, %d MB, %.2f h of audio per wall s, load %s\n", '"$r"', side, wall, cpu, mb, hours / wall, l }'
-    done
   done
   ;;
 startup)

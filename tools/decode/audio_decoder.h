@@ -66,6 +66,9 @@ class AudioDecoder {
   // between (a WAV file of the filter's format): reading costs no more than
   // a copy, so there is nothing to gain from reading ahead on another thread.
   virtual bool ReadsStraightFromFile() const = 0;
+  // The stream is decoded in chunks on threads of the decoder's own, ahead
+  // of Read, which only copies audio already decoded.
+  virtual bool DecodesOnThreadsOfItsOwn() const = 0;
 
   virtual std::int64_t FramesDelivered() const = 0;
   // Packets or frames that failed to decode and were skipped.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tools/decode/aac_noise_probe.h"
+#include "tools/decode/decode_thread_count.h"
 #include "tools/decode/decoder_choice.h"
 #include "tools/decode/demuxer_opening.h"
 #include "tools/decode/ffmpeg_handles.h"
@@ -34,9 +35,8 @@ namespace {
 // for and however long the recording.
 constexpr std::size_t kQueuedChunks = 2;
 // Threads decoding at the start; more are added while the analysis waits on
-// them (ChunkedDecoder::Impl::NextChunk), up to the threads asked for.
-constexpr std::size_t kFirstThreads = 2;
-constexpr int kWaitsBeforeAnotherThread = 2;
+// them and they pay (decode_thread_count.h), up to the threads asked for.
+constexpr int kFirstThreads = 2;
 // Packets decoded before each chunk and thrown away. One clean frame sets
 // the decoders' state; the second covers a damaged frame before it, whose
 // concealment leans on the frames before it.
@@ -253,13 +253,23 @@ class ChunkedDecoder::Impl {
   const std::string& ReadError() const { return readError_; }
   const std::optional<Handover>& HandedOver() const { return handover_; }
   std::int64_t PacketsRead() const { return packetsRead_; }
-  int Threads() const { return static_cast<int>(workers_.size()); }
+  int Threads() const { return threads_ ? threads_->Threads() : 0; }
   std::vector<FrameStamp> TakeStamps() { return std::exchange(stamps_, {}); }
   bool StampsWaiting() const { return !stamps_.empty(); }
   void PauseAtNewChunks() { pauseAtNewChunks_ = true; }
 
  private:
   std::unique_ptr<DecoderState> NewState();
+  // Makes a decoder that has decoded another chunk ready for the next: the
+  // warm-up then sets its state as it sets a fresh decoder's.
+  static void Restart(DecoderState& state);
+  // Whether the decoder of `chunk`, read, may decode another chunk: not
+  // after the end of the stream, nor after damage, nor for AAC, whose noise
+  // generator is proven only for a fresh decoder and which the probe has
+  // spent.
+  bool Reusable(const Chunk& chunk) const {
+    return !aac_ && !chunk.last && !chunk.damaged && chunk.warmupClean;
+  }
   // Decodes the chunk's own packets with `state`, appending to its PCM.
   void DecodeOwnPackets(Chunk& chunk, DecoderState& state);
   void DecodeChunk(Chunk& chunk);
@@ -281,7 +291,10 @@ class ChunkedDecoder::Impl {
   PacketHandle FreshPacket();
   void Recycle(PacketHandle packet);
   void FillPipeline();
-  std::size_t ChunksInFlight() const { return workers_.size() + kQueuedChunks; }
+  std::size_t ChunksInFlight() const {
+    return static_cast<std::size_t>(threads_->Threads()) + kQueuedChunks;
+  }
+  void StartWorker();
   bool NextChunk();
 
   const AVCodec& decoder_;
@@ -296,11 +309,9 @@ class ChunkedDecoder::Impl {
   std::unique_ptr<AVCodecParameters, void (*)(AVCodecParameters*)> parameters_{
       nullptr, [](AVCodecParameters* p) { avcodec_parameters_free(&p); }};
   AVRational timeBase_{1, 1};
-  // The threads that may decode; they start at two and grow one at a time
-  // (see NextChunk), so only as many run as the analysis can use.
-  std::size_t maxThreads_ = 0;
-  std::int64_t chunksTaken_ = 0;
-  int waitsInARow_ = 0;                     // chunks in a row the reader waited on, decoders behind
+  // The threads decoding: two at first, more while they pay, so only as
+  // many run as the analysis can use.
+  std::optional<DecodeThreadCount> threads_;
   std::deque<PacketHandle> carried_;        // the last packets read, the next chunk's warm-up
   PacketHandle firstPacket_;                // read by Open, the first of the first chunk
   std::vector<PacketHandle> sparePackets_;  // unreferenced, for the reader to fill again
@@ -324,8 +335,10 @@ class ChunkedDecoder::Impl {
   std::deque<std::shared_ptr<Chunk>> inOrder_;  // submitted, not yet read
   std::vector<std::vector<std::int16_t>> sparePcm_;         // buffers of chunks already read
   std::vector<std::unique_ptr<DecoderState>> spentStates_;  // decoders of chunks read, to free
+  std::vector<std::unique_ptr<DecoderState>> idleStates_;   // of chunks read, to decode again
+  int retiring_ = 0;                                        // threads to stop after their chunk
   bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> workers_;  // those retired too, until they are joined
 
   std::shared_ptr<Chunk> current_;  // being read
   std::size_t readOffset_ = 0;      // in current_->pcm
@@ -388,11 +401,15 @@ Outcome ChunkedDecoder::Impl::Open(const InputSource& source, int streamIndex, i
       return Outcome::Failure("the stream has no first AAC packet to check for noise substitution");
     }
   }
-  maxThreads_ = static_cast<std::size_t>(std::min(threads, kMaxThreads));
-  for (std::size_t i = 0; i < std::min<std::size_t>(kFirstThreads, maxThreads_); ++i) {
-    workers_.emplace_back([this] { Work(); });
-  }
+  threads_.emplace(kFirstThreads, std::min(threads, kMaxThreads), kQueuedChunks);
+  for (int i = 0; i < threads_->Threads(); ++i) StartWorker();
   return Succeeded();
+}
+
+void ChunkedDecoder::Impl::Restart(DecoderState& state) {
+  avcodec_flush_buffers(state.codec.get());
+  av_frame_unref(state.frame.get());
+  state.converter = StereoConverter();
 }
 
 std::unique_ptr<DecoderState> ChunkedDecoder::Impl::NewState() {
@@ -437,7 +454,11 @@ void ChunkedDecoder::Impl::DecodeOwnPackets(Chunk& chunk, DecoderState& state) {
 }
 
 void ChunkedDecoder::Impl::DecodeChunk(Chunk& chunk) {
-  chunk.state = NewState();
+  if (chunk.state) {
+    Restart(*chunk.state);
+  } else {
+    chunk.state = NewState();
+  }
   if (!chunk.state) {
     chunk.warmupClean = false;  // decoded by continuing the previous chunk instead
     return;
@@ -545,11 +566,20 @@ void ChunkedDecoder::Impl::Work() {
     std::vector<std::unique_ptr<DecoderState>> spent;
     {
       std::unique_lock lock(mutex_);
-      work_.wait(lock, [&] { return stopping_ || !todo_.empty(); });
+      work_.wait(lock, [&] { return stopping_ || retiring_ > 0 || !todo_.empty(); });
       if (stopping_) return;
+      if (retiring_ > 0) {
+        --retiring_;
+        if (!todo_.empty()) work_.notify_one();  // the chunk this thread was woken for
+        return;
+      }
       chunk = std::move(todo_.front());
       todo_.pop_front();
       spent.swap(spentStates_);
+      if (!idleStates_.empty()) {
+        chunk->state = std::move(idleStates_.back());
+        idleStates_.pop_back();
+      }
     }
     spent.clear();
     {
@@ -664,6 +694,10 @@ void ChunkedDecoder::Impl::FillPipeline() {
   }
 }
 
+void ChunkedDecoder::Impl::StartWorker() {
+  workers_.emplace_back([this] { Work(); });
+}
+
 bool ChunkedDecoder::Impl::NextChunk() {
   FillPipeline();
   if (inOrder_.empty()) return false;
@@ -671,25 +705,26 @@ bool ChunkedDecoder::Impl::NextChunk() {
   inOrder_.pop_front();
   bool decodersBehind = false;
   {
-    std::lock_guard lock(mutex_);
-    // The analysis waits for audio while chunks already read wait for a
-    // decoder: the reader keeps up and the decoders do not. (The first chunk
-    // is waited for however many decode.)
-    decodersBehind = !next->done && !todo_.empty() && chunksTaken_ > 0;
-  }
-  ++chunksTaken_;
-  // Waiting once may be a hiccup of a loaded machine; waiting on two chunks
-  // running is the decoders' pace.
-  waitsInARow_ = decodersBehind ? waitsInARow_ + 1 : 0;
-  if (waitsInARow_ >= kWaitsBeforeAnotherThread && workers_.size() < maxThreads_) {
-    waitsInARow_ = 0;
-    workers_.emplace_back([this] { Work(); });
-    FillPipeline();  // the new thread's chunks
-  }
-  {
     std::unique_lock lock(mutex_);
+    // The analysis waits for audio while chunks already read wait for a
+    // decoder: the reader keeps up and the decoders do not.
+    decodersBehind = !next->done && !todo_.empty();
     finished_.wait(lock, [&] { return next->done; });
   }
+  switch (threads_->ChunkTaken(DecodeThreadCount::Clock::now(), decodersBehind)) {
+    case DecodeThreadCount::Change::kAdd:
+      StartWorker();
+      break;
+    case DecodeThreadCount::Change::kRemove: {
+      std::lock_guard lock(mutex_);
+      ++retiring_;
+    }
+      work_.notify_all();  // a thread waiting for work retires at once
+      break;
+    case DecodeThreadCount::Change::kNone:
+      break;
+  }
+
   // A damaged frame can lean on decoder state that clean frames leave
   // alone, older than the warm-up reaches; so a chunk with damage of its
   // own is decoded again by continuing the decoder of the one before, as one
@@ -731,8 +766,13 @@ bool ChunkedDecoder::Impl::NextChunk() {
     }
     current_->store.Clear();
     spareStores_.push_back(std::move(current_->store));
-    // Freeing a decoder is work of its own: a worker does it.
-    if (current_->state) spentStates_.push_back(std::move(current_->state));
+    // A decoder is opened again for the next chunk; one that may not be is
+    // freed by a worker, which is work of its own.
+    if (current_->state && Reusable(*current_) && idleStates_.size() < ChunksInFlight()) {
+      idleStates_.push_back(std::move(current_->state));
+    } else if (current_->state) {
+      spentStates_.push_back(std::move(current_->state));
+    }
   }
   for (FrameStamp stamp : next->stamps) {
     stamp.position += framesStamped_;

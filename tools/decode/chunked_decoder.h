@@ -19,13 +19,16 @@
 // decode would;
 // for AC-3 and AAC, damage or an unproven chunk ends the chunks: they hand
 // over to the caller's one sequential decode, which skips the audio already
-// delivered. Decoding starts on two threads; one more is added each time
-// the reader waits for a chunk while chunks already read wait for a thread
-// (the decoders, not the demuxer, hold the analysis up), up to the threads
-// asked for and kMaxThreads. So threads that would only wait are never
-// started, whatever the processor and the load. One chunk a thread and two
-// more are in flight, so memory stays flat in the length of the recording
-// and in the threads asked for.
+// delivered. Decoding starts on two threads; one more is added when the
+// reader waits for chunks while chunks already read wait for a thread (the
+// decoders, not the demuxer, hold the analysis up), up to the threads asked
+// for and kMaxThreads, and taken away again when the chunks did not come
+// faster with it (decode_thread_count.h). So threads that would only wait
+// are not kept, whatever the processor and the load. One chunk a thread and
+// two more are in flight, so memory stays flat in the length of the
+// recording and in the threads asked for. A decoder whose chunk was read
+// decodes another (MP2, AC-3): opening a decoder for every chunk cost more
+// than the warm-up.
 #pragma once
 
 #include <cstdint>
@@ -55,15 +58,15 @@ class ChunkedDecoder {
   static bool DecodesExactlyInChunks(const AVCodec& decoder, int inputRate,
                                      std::uint32_t deliveredRate);
 
-  // Packets per chunk: about ten seconds of MP2 or AC-3, long enough that
-  // the one packet decoded twice costs little.
-  static constexpr std::size_t kChunkPackets = 384;
+  // Packets per chunk: about five seconds of MP2 or six of AC-3, long
+  // enough that the packets decoded twice cost little (1 %), short enough
+  // that the chunks in flight hold little audio (1.2 MB of AC-3's PCM each).
+  static constexpr std::size_t kChunkPackets = 192;
   // Threads used at most, whatever is asked: the chunks are taken in order by
   // one reader and one analysis, which six to eight threads already outpace
   // (a 3 h AC-3 recording took 5.2 s on one thread, 1.3 s on six, 1.35 s on
   // eight and 1.6 s on 64). A chunk in flight per thread and two more, so at
-  // most 10: under 25 MB of PCM (AC-3's long frames), as much again kept for
-  // reuse.
+  // most 10: about 12 MB of PCM (AC-3's long frames).
   static constexpr int kMaxThreads = 8;
 
   // Opens `source` afresh (the file of a local source) and decodes stream `streamIndex` with
@@ -98,8 +101,8 @@ class ChunkedDecoder {
   // Packets of the stream read so far, those of the chunks in flight
   // included: how far reading is ahead of what Read delivered.
   std::int64_t PacketsRead() const;
-  // The threads decoding so far: two at first (or one fewer if asked), more
-  // while the decoders hold the reader up.
+  // The threads decoding now: two at first, more while the decoders hold
+  // the reader up and each added one pays, never more than asked.
   int Threads() const;
   // The timestamps of the frames delivered by Read so far and not yet taken,
   // positions counted over the whole stream; a chunk's stamps come with its

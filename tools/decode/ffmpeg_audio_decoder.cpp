@@ -79,6 +79,7 @@ class FfmpegAudioDecoder final : public AudioDecoder {
   const std::vector<FilledStretch>& Filled() const override { return filled_; }
   std::int64_t FramesDelivered() const override { return framesDelivered_; }
   bool ReadsStraightFromFile() const override { return false; }
+  bool DecodesOnThreadsOfItsOwn() const override { return chunked_ != nullptr; }
   std::int64_t DecodeErrors() const override {
     return chunked_ ? chunked_->DecodeErrors() : decodeErrors_ + converter_.Failures();
   }

@@ -49,6 +49,7 @@ class WavDirectReader final : public AudioDecoder {
   // file.
   std::size_t Read(std::span<std::int16_t> interleaved) override;
   bool ReadsStraightFromFile() const override { return true; }
+  bool DecodesOnThreadsOfItsOwn() const override { return false; }
   std::int64_t FramesDelivered() const override { return framesDelivered_; }
   std::int64_t DecodeErrors() const override { return 0; }
   // Set when the file could not be read to the end of its samples.

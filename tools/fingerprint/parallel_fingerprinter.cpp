@@ -34,7 +34,7 @@ std::unique_ptr<ParallelFingerprinter> ParallelFingerprinter::Create(std::uint32
 }
 
 ParallelFingerprinter::ParallelFingerprinter(std::unique_ptr<MonoResampler> resampler,
-                                     std::vector<std::unique_ptr<BandEnergies>> bands)
+                                             std::vector<std::unique_ptr<BandEnergies>> bands)
     : resampler_(std::move(resampler)), bands_(std::move(bands)) {
   cutter_ = std::thread([this] { Cut(); });
   for (std::size_t i = 0; i < bands_.size(); ++i) {

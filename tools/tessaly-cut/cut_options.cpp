@@ -236,10 +236,14 @@ ParsedCommandLine ParseCommandLine(std::span<const std::string_view> arguments) 
   return ParsedCommandLine::Success(std::move(options));
 }
 
-int DecodeThreadsPerInput(const CutOptions& options, unsigned cores) {
-  if (options.decodeThreads) return *options.decodeThreads;
+int CoresPerInput(const CutOptions& options, unsigned cores) {
   const int jobs = std::max(1, std::min(options.jobs, static_cast<int>(options.inputs.size())));
   return std::max(1, static_cast<int>(cores) / jobs);
+}
+
+int DecodeThreadsPerInput(const CutOptions& options, unsigned cores) {
+  if (options.decodeThreads) return *options.decodeThreads;
+  return CoresPerInput(options, cores);
 }
 
 }  // namespace tessaly::cut

@@ -80,8 +80,11 @@ struct CutOptions {
   bool operator==(const CutOptions&) const = default;
 };
 
-// The threads each input is decoded with: --decode-threads, or else the
-// `cores` available divided among the jobs (at least one).
+// The `cores` available divided among the jobs that run at once (at least
+// one).
+int CoresPerInput(const CutOptions& options, unsigned cores);
+// The threads each input is decoded with: --decode-threads, or else its
+// cores (CoresPerInput).
 int DecodeThreadsPerInput(const CutOptions& options, unsigned cores);
 
 // Either options or one line saying what is wrong with the command line.

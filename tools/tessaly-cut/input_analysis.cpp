@@ -47,6 +47,9 @@ unsigned AvailableCores() {
 // Buffers the decoder may run ahead of the analysis, each of one media
 // sample: enough to ride out an uneven decoder, little memory.
 constexpr std::size_t kDecodeAheadBuffers = 8;
+// Media samples read on the streaming thread, timed, before a thread may
+// decode ahead (AnalyseDecoded).
+constexpr int kReadAheadTrialPulls = 64;
 
 bool Wants(const CutOptions& options, OutputFormat format) {
   return std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
@@ -100,11 +103,20 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
       std::max<std::int64_t>(1, sampleRate * sampleMilliseconds / 1000));
 }
 
-// Runs the decoded audio through the backend, showing progress. The decoder
-// runs on a thread of its own, a few media samples ahead of the graph's
-// streaming thread, which only copies the audio out; a WAV file read
-// straight from the file is read on the streaming thread itself. A failure of the
-// decoder is rethrown here. With --verify the same audio also feeds the
+// Runs the decoded audio through the backend, showing progress. A decoder
+// that decodes on the graph's streaming thread, with a core of the input's
+// own to spare, may run on a thread of its own instead, a few media samples
+// ahead, while the streaming thread only copies the audio out. That thread
+// saves at most the smaller of the decoding's and the analysis's time and
+// costs a hand-off and a copy per buffer; decoding compressed audio usually
+// far outweighs the analysis, which then gains nothing from it. So the first
+// media samples are read on the streaming thread, timing both sides, and the
+// thread starts only where the analysis took at least a quarter of the
+// decoding's time (a level profile for the picture, say). A WAV file read
+// straight from the file, a stream decoded in chunks on the decoder's own
+// threads, and any input of a batch whose jobs already take every core are
+// always read on the streaming thread. A failure of the decoder is rethrown
+// here. With --verify the same audio also feeds the
 // verification's level measurements, on its way into the graph's buffers.
 Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
                                      const AnalysisBackend& backend, AudioDecoder& decoder,
@@ -125,26 +137,53 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
       verification->Copy(from, to);
     };
   }
-  // A WAV file read straight into the filter's buffers needs no thread: a
-  // hand-off per buffer would cost more than the read.
   std::optional<DecodeAhead> decodeAhead;
-  if (!decoder.ReadsStraightFromFile()) {
-    decodeAhead.emplace(
-        [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
-        FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
-  }
+  bool mayReadAhead = !decoder.ReadsStraightFromFile() && !decoder.DecodesOnThreadsOfItsOwn() &&
+                      CoresPerInput(options, AvailableCores()) >= 2;
+  using Clock = std::chrono::steady_clock;
+  int pullsTimed = 0;
+  Clock::duration decoding{};
+  Clock::duration analysing{};
+  std::optional<Clock::time_point> decoded;  // when the last read returned
   std::vector<std::int16_t> measured;  // read here first when verification measures on the copy
+  // What the decoder threw on the streaming thread, kept for this one, as
+  // DecodeAhead keeps what it throws on its own.
+  std::exception_ptr readFailure;
   const auto read = [&](std::span<std::int16_t> interleaved) -> std::int64_t {
     if (decodeAhead) return decodeAhead->Read(interleaved);
-    if (!copy) return static_cast<std::int64_t>(decoder.Read(interleaved));
-    measured.resize(interleaved.size());
-    const std::size_t frames = decoder.Read(measured);
-    copy(std::span<const std::int16_t>(measured).first(2 * frames), interleaved.data());
-    return static_cast<std::int64_t>(frames);
+    try {
+      if (!copy) return static_cast<std::int64_t>(decoder.Read(interleaved));
+      measured.resize(interleaved.size());
+      const std::size_t frames = decoder.Read(measured);
+      copy(std::span<const std::int16_t>(measured).first(2 * frames), interleaved.data());
+      return static_cast<std::int64_t>(frames);
+    } catch (...) {
+      readFailure = std::current_exception();
+      return -1;
+    }
   };
   std::int64_t framesAnalysed = 0;
+  // While on trial, the time between a read and the next pull is the
+  // analysis's.
+  const auto timedRead = [&](std::span<std::int16_t> interleaved) -> std::int64_t {
+    const Clock::time_point start = Clock::now();
+    if (decoded) analysing += start - *decoded;
+    if (++pullsTimed <= kReadAheadTrialPulls) {
+      const std::int64_t frames = read(interleaved);
+      decoded = Clock::now();
+      decoding += *decoded - start;
+      return frames;
+    }
+    mayReadAhead = false;
+    if (4 * analysing >= decoding) {
+      decodeAhead.emplace([&decoder](std::span<std::int16_t> pcm) { return decoder.Read(pcm); },
+                          FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers,
+                          copy);
+    }
+    return read(interleaved);
+  };
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
-    const std::int64_t frames = read(interleaved);
+    const std::int64_t frames = mayReadAhead ? timedRead(interleaved) : read(interleaved);
     if (levels != nullptr && frames > 0) {
       levels->Add(interleaved.first(2 * static_cast<std::size_t>(frames)));
     }
@@ -156,7 +195,7 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
       backend.Analyse(RequestFor(options, input, info.deliveredRate), pull);
   if (decodeAhead) decodeAhead->Stop();  // the decoder's counters are safe to read from here on
   console.EndProgress(job);
-  if (const std::exception_ptr failure = decodeAhead ? decodeAhead->Failure() : nullptr) {
+  if (const std::exception_ptr failure = decodeAhead ? decodeAhead->Failure() : readFailure) {
     std::rethrow_exception(failure);  // reported as an internal error of this input
   }
   return analysed;

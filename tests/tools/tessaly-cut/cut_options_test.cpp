@@ -175,6 +175,27 @@ TEST(CutOptionsTest, DecodeThreadsAreTheCoresSharedAmongTheJobs) {
   }
 }
 
+// Whether an input has a core beside its analysis: the jobs that run at once
+// share the cores, whatever --decode-threads asks.
+TEST(CutOptionsTest, CoresPerInputAreTheCoresSharedAmongTheJobsThatRun) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    unsigned cores;
+    int expected;
+  };
+  for (const Case& c :
+       {Case{{"a.ts"}, 15, 15}, Case{{"-j", "15", "a.ts", "b.ts"}, 15, 7},
+        Case{{"-j", "15", "a.ts", "b.ts", "c.ts"}, 2, 1},
+        Case{{"-j", "8", "a.ts", "b.ts", "c.ts", "d.ts", "e.ts", "f.ts", "g.ts", "h.ts", "i.ts"},
+             15,
+             1},
+        Case{{"--decode-threads", "4", "-j", "2", "a.ts", "b.ts"}, 16, 8}, Case{{"a.ts"}, 0, 1}}) {
+    const ParsedCommandLine parsed = Parse(c.arguments);
+    ASSERT_TRUE(parsed.value) << parsed.error;
+    EXPECT_EQ(CoresPerInput(*parsed.value, c.cores), c.expected) << c.arguments.size();
+  }
+}
+
 TEST(CutOptionsTest, SeveralFormatsWithOutputDirectory) {
   const ParsedCommandLine parsed =
       Parse({"--format", "json,edl,json,ffmetadata", "--output-dir", "out", "a.ts", "b.ts"});
