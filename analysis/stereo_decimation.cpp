@@ -5,7 +5,7 @@ namespace tessaly {
 
 DecimateStereoFunction DecimateStereoFor(InstructionSet set) {
 #if defined(TESSALY_X86_KERNELS)
-  if (set == InstructionSet::kAvx2) return &DecimateStereoAvx2;
+  if (Includes(set, InstructionSet::kAvx2)) return &DecimateStereoAvx2;
 #else
   (void)set;
 #endif

@@ -139,7 +139,7 @@ void Mode10KernelHour(benchmark::State& state) {
 }
 
 BENCHMARK(Mode10KernelHour)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->ArgNames({"set", "together"})
     ->Unit(benchmark::kMillisecond);
 

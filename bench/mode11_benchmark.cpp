@@ -116,7 +116,7 @@ void Mode11KernelHour(benchmark::State& state) {
 }
 
 BENCHMARK(Mode11KernelHour)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->ArgNames({"set", "together"})
     ->Unit(benchmark::kMillisecond);
 
