@@ -65,12 +65,14 @@ TESSALY_AVX512 inline void PrepareBlock(const unsigned char* frames, const std::
   const __m512i wl = Window(samples.left, w);
   const __m512i wr = Window(samples.right, w);
   const __m512i wd = Window(Wrap16(_mm512_sub_epi32(samples.left, samples.right)), w);
-  // Each product stays below 2^31 in magnitude, since |x'| <= 32736.
-  sums.product = AddSigned64(sums.product, _mm512_mullo_epi32(wl, wr));
+  // Each product stays below 2^30 in magnitude, since |x'| <= 32736, and
+  // |l| * |r| is |l * r|.
+  const __m512i product = _mm512_mullo_epi32(wl, wr);
+  sums.product = AddSigned64(sums.product, product);
+  sums.magnitudeProduct = AddSigned64(sums.magnitudeProduct, _mm512_abs_epi32(product));
   const __m512i al = _mm512_abs_epi32(wl);
   const __m512i ar = _mm512_abs_epi32(wr);
   const __m512i ad = _mm512_abs_epi32(wd);
-  sums.magnitudeProduct = AddSigned64(sums.magnitudeProduct, _mm512_mullo_epi32(al, ar));
   for (std::int32_t half = 0; half < 2; ++half) {
     const double* w8 = weights + 8 * half;
     StoreSampleTerms(Terms8(al, half == 1, w8), Terms8(ar, half == 1, w8),
@@ -169,6 +171,12 @@ TESSALY_AVX512 void AddMode10SamplesAvx512(DecimatedStereo samples, std::int32_t
   std::int32_t blocks = count / kBlock;
   // The vector loads also read the partner of a block's last sample.
   if (blocks > 0 && !samples.HasWithPartners(0, std::int64_t{kBlock} * blocks)) --blocks;
+  // Short pieces (small buffers) skip the vector set-up and hand-back.
+  if (blocks == 0) {
+    for (std::int32_t i = 0; i < count; ++i)
+      sums.AddSample(samples.Left(i), samples.Right(i), first + i, window);
+    return;
+  }
   BlockTerms ring[kRingBlocks];
   BlockPipeline pipeline(samples, first, window, LevelsOf(sums), ring);
   RunBlocks(blocks, pipeline);

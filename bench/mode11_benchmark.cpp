@@ -127,4 +127,13 @@ BENCHMARK(ProcessBuffer11Hour)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+void BufferCalls11(benchmark::State& state) {
+  CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
+  analyzer.SetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), 11);
+  tessaly::bench::RunBufferCalls(state, analyzer, MinuteOfAudio(),
+                                 &tessaly::ICutAnalyzer::ProcessBuffer11);
+}
+
+BENCHMARK(BufferCalls11)->Unit(benchmark::kMillisecond);
+
 }  // namespace
