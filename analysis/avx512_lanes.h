@@ -68,8 +68,8 @@ TESSALY_AVX512 inline __m512i AddSigned64(__m512i accumulator, __m512i lanes) {
 // `high`) as doubles, times weights[0..7]. The same product as the scalar
 // `double(|x|) * weight`, rounded once.
 TESSALY_AVX512 inline __m512d Terms8(__m512i magnitudes, bool high, const double* weights) {
-  const __m256i half = high ? _mm512_extracti64x4_epi64(magnitudes, 1)
-                            : _mm512_castsi512_si256(magnitudes);
+  const __m256i half =
+      high ? _mm512_extracti64x4_epi64(magnitudes, 1) : _mm512_castsi512_si256(magnitudes);
   return _mm512_mul_pd(_mm512_cvtepi32_pd(half), _mm512_loadu_pd(weights));
 }
 

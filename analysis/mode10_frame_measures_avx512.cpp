@@ -58,8 +58,7 @@ TESSALY_AVX512 inline void StoreSampleTerms(__m512d left, __m512d right, __m512d
 // The integer work and the terms of sixteen samples of one frame, taken from
 // their 32 stereo frames.
 TESSALY_AVX512 inline void PrepareBlock(const unsigned char* frames, const std::int16_t* fixed,
-                                        const double* weights, BlockSums& sums,
-                                        BlockTerms& terms) {
+                                        const double* weights, BlockSums& sums, BlockTerms& terms) {
   const DecimatedBlock16 samples = DecimateBlock16(frames);
   const __m512i w = Load16(fixed);
   const __m512i wl = Window(samples.left, w);

@@ -49,8 +49,8 @@ TESSALY_AVX512 inline __m512i Magnitudes(const Channel& channel, std::int32_t i,
 TESSALY_AVX512 inline double Term(const Channel& channel, std::int32_t i,
                                   const AnalysisWindow& window) {
   const auto at = static_cast<std::size_t>(i);
-  const auto centred = static_cast<std::int16_t>(std::int32_t{channel.samples[i]} -
-                                                 channel.scalarMean);
+  const auto centred =
+      static_cast<std::int16_t>(std::int32_t{channel.samples[i]} - channel.scalarMean);
   const auto windowed =
       static_cast<std::int16_t>((std::int32_t{centred} * window.Fixed16()[at]) >> 10);
   return static_cast<double>(std::abs(std::int32_t{windowed})) * window.Weights()[at];
@@ -185,7 +185,8 @@ TESSALY_AVX512 void MeasureMode11FramesAvx512(const std::int16_t* left, const st
                                               Mode11FrameLevels* levels) {
   const std::int64_t n = window.Length();
   std::int32_t j = 0;
-  for (; j + 2 <= frames; j += 2) MeasureTogether<2>(left + j * n, right + j * n, window, levels + j);
+  for (; j + 2 <= frames; j += 2)
+    MeasureTogether<2>(left + j * n, right + j * n, window, levels + j);
   if (j < frames) MeasureTogether<1>(left + j * n, right + j * n, window, levels + j);
 }
 

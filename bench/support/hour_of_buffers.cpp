@@ -63,8 +63,8 @@ void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
   state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
 }
 
-void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer,
-                    const test::PcmBuilder& minute, ProcessBuffer process) {
+void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer, const test::PcmBuilder& minute,
+                    ProcessBuffer process) {
   constexpr std::int64_t kCalls = 3600 * 100;
   constexpr std::int64_t kFramesPerCall = 2;
   const std::int16_t* samples = minute.Samples().data();

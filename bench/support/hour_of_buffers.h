@@ -31,7 +31,7 @@ void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
 // analysed sample), so that the frame work is about 1/240 of that hour's.
 // Reports the time per call and the calls' share of one hour's chain of
 // dependent additions, timed between the rounds as above.
-void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer,
-                    const test::PcmBuilder& minute, ProcessBuffer process);
+void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer, const test::PcmBuilder& minute,
+                    ProcessBuffer process);
 
 }  // namespace tessaly::bench
