@@ -5,6 +5,7 @@ namespace tessaly {
 
 DecimateStereoFunction DecimateStereoFor(InstructionSet set) {
 #if defined(TESSALY_X86_KERNELS)
+  if (Includes(set, InstructionSet::kAvx512)) return &DecimateStereoAvx512;
   if (Includes(set, InstructionSet::kAvx2)) return &DecimateStereoAvx2;
 #else
   (void)set;
