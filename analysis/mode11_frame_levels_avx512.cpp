@@ -20,10 +20,19 @@ using namespace avx512;
 constexpr std::int32_t kBlock = 16;
 
 TESSALY_AVX512 std::int32_t TruncatedMean(const std::int16_t* samples, std::int32_t n) {
-  __m512i sums = _mm512_setzero_si512();
+  // Two sums, so that the chain of additions before the levels can start is
+  // half as long.
+  __m512i sums[2] = {_mm512_setzero_si512(), _mm512_setzero_si512()};
   std::int32_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) sums = _mm512_add_epi32(sums, Load16(samples + i));
-  std::int32_t sum = _mm512_reduce_add_epi32(sums);
+  for (; i + 2 * kBlock <= n; i += 2 * kBlock) {
+    sums[0] = _mm512_add_epi32(sums[0], Load16(samples + i));
+    sums[1] = _mm512_add_epi32(sums[1], Load16(samples + i + kBlock));
+  }
+  if (i + kBlock <= n) {
+    sums[0] = _mm512_add_epi32(sums[0], Load16(samples + i));
+    i += kBlock;
+  }
+  std::int32_t sum = _mm512_reduce_add_epi32(_mm512_add_epi32(sums[0], sums[1]));
   for (; i < n; ++i) sum += samples[i];
   return sum / n;  // truncates toward zero
 }
