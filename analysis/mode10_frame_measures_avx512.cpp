@@ -6,14 +6,16 @@
 // sample, each in index order, and everything else runs ahead of those
 // additions. Here the ahead work also finishes each sample's terms: the
 // magnitudes are converted and weighted eight samples of a channel at a time
-// and then laid out per sample, so the additions read finished terms and the
-// work per sample beside them is small enough to hide behind their latency.
+// and then laid out per sample, so the additions read finished terms. Two or
+// three frames run side by side when the caller has them.
 #include "analysis/avx512_lanes.h"
 #include "analysis/mode10_frame_measures.h"
 
 #if defined(TESSALY_X86_KERNELS)
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -140,26 +142,24 @@ TESSALY_AVX512 inline __m256d LevelsOf(const Mode10FrameSums& sums) {
   return _mm256_set_pd(sums.LevelDiff(), sums.LevelDiff(), sums.LevelRight(), sums.LevelLeft());
 }
 
-// Two whole frames, a and b, their chains interleaved.
-TESSALY_AVX512 void MeasureTwo(DecimatedStereo a, DecimatedStereo b, const AnalysisWindow& window,
-                               Mode10FrameMeasures* measures) {
+// Whole frames side by side, frame f from sample f * n of `samples`, their
+// chains interleaved.
+template <std::size_t... kFrame>
+TESSALY_AVX512 void MeasureTogether(DecimatedStereo samples, const AnalysisWindow& window,
+                                    Mode10FrameMeasures* measures,
+                                    std::index_sequence<kFrame...> /*frames*/) {
   const std::int32_t n = window.Length();
-  BlockTerms ringA[kRingBlocks];
-  BlockTerms ringB[kRingBlocks];
-  BlockPipeline pipelineA(a, 0, window, _mm256_setzero_pd(), ringA);
-  BlockPipeline pipelineB(b, 0, window, _mm256_setzero_pd(), ringB);
+  BlockTerms rings[sizeof...(kFrame)][kRingBlocks];
+  const DecimatedStereo frames[] = {samples.From(std::int64_t{n} * kFrame)...};
+  BlockPipeline pipelines[] = {
+      BlockPipeline(frames[kFrame], 0, window, _mm256_setzero_pd(), rings[kFrame])...};
   const std::int32_t blocks = n / kBlock;
-  RunBlocks(blocks, pipelineA, pipelineB);
-  Mode10FrameSums sumsA;
-  Mode10FrameSums sumsB;
-  pipelineA.Settle(sumsA);
-  pipelineB.Settle(sumsB);
-  for (std::int32_t i = kBlock * blocks; i < n; ++i) {
-    sumsA.AddSample(a.Left(i), a.Right(i), i, window);
-    sumsB.AddSample(b.Left(i), b.Right(i), i, window);
-  }
-  measures[0] = sumsA.Measures(n);
-  measures[1] = sumsB.Measures(n);
+  RunBlocks(blocks, pipelines[kFrame]...);
+  Mode10FrameSums sums[sizeof...(kFrame)];
+  (pipelines[kFrame].Settle(sums[kFrame]), ...);
+  for (std::int32_t i = kBlock * blocks; i < n; ++i)
+    (sums[kFrame].AddSample(frames[kFrame].Left(i), frames[kFrame].Right(i), i, window), ...);
+  ((measures[kFrame] = sums[kFrame].Measures(n)), ...);
 }
 
 }  // namespace
@@ -188,12 +188,16 @@ TESSALY_AVX512 void MeasureMode10FramesAvx512(DecimatedStereo samples, std::int3
                                               const AnalysisWindow& window,
                                               Mode10FrameMeasures* measures) {
   const std::int32_t n = window.Length();
+  // Pairs, and the last three together rather than a pair and a frame alone.
   std::int32_t j = 0;
-  for (; j + 2 <= frames; j += 2) {
-    const DecimatedStereo a = samples.From(std::int64_t{j} * n);
-    MeasureTwo(a, a.From(n), window, measures + j);
+  for (; frames - j >= 4 || frames - j == 2; j += 2)
+    MeasureTogether(samples.From(std::int64_t{j} * n), window, measures + j,
+                    std::make_index_sequence<2>());
+  if (frames - j == 3) {
+    MeasureTogether(samples.From(std::int64_t{j} * n), window, measures + j,
+                    std::make_index_sequence<3>());
   }
-  if (j < frames) {
+  if (frames - j == 1) {
     Mode10FrameSums sums;
     AddMode10SamplesAvx512(samples.From(std::int64_t{j} * n), 0, n, window, sums);
     measures[j] = sums.Measures(n);

@@ -3,8 +3,8 @@
 // weighted terms run sixteen samples of a channel at a time, ahead of the
 // level sums; the terms are then laid out per sample, (left, right) of each
 // frame, so that one packed addition per sample advances every sum, each in
-// index order. Two frames run side by side when the caller has two, so that
-// their chains overlap.
+// index order. Two or three frames run side by side when the caller has
+// them, so that their chains overlap.
 #include "analysis/avx512_lanes.h"
 #include "analysis/mode11_frame_levels.h"
 
@@ -84,17 +84,25 @@ TESSALY_AVX512 inline PairTerms FrameTerms(const __m512i magnitudes[2], std::int
                     Terms8(magnitudes[1], half == 1, weights));
 }
 
-// The level sums of `kFrames` frames (1 or 2) in the lanes of one register:
-// (left, right) per frame.
+// The level sums of `kFrames` frames (1 to 3): frames 0 and 1 in the lanes
+// (left 0, right 0, left 1, right 1) of one register, a last odd frame in
+// (left, right) of another. A block's terms are laid out the same way: sample
+// s of the pair at kPairLanes * s, of the odd frame at kOddAt + 2 * s.
 template <std::int32_t kFrames>
 class LevelChains {
+  static_assert(kFrames >= 1 && kFrames <= 3);
+  static constexpr bool kPair = kFrames >= 2;
+  static constexpr bool kOdd = kFrames % 2 == 1;
+  static constexpr std::int32_t kPairLanes = 4;
+  static constexpr std::int32_t kOddFrame = kPair ? 2 : 0;
+  static constexpr std::int32_t kOddAt = kPair ? kBlock * kPairLanes : 0;
+
  public:
-  static constexpr std::int32_t kLanes = 2 * kFrames;
+  static constexpr std::int32_t kBlockTerms = kBlock * 2 * kFrames;
 
   TESSALY_AVX512 LevelChains(const Channel* channels, const AnalysisWindow& window)
       : channels_(channels), window_(window) {}
 
-  // The terms of block k, sample s at terms[kLanes * s ..].
   TESSALY_AVX512 void Prepare(std::int32_t k, double* terms) const {
     const std::int32_t i = kBlock * k;
     const __m512i w = Load16(window_.Fixed16().data() + i);
@@ -105,58 +113,57 @@ class LevelChains {
     }
     for (std::int32_t half = 0; half < 2; ++half) {
       const double* weights = window_.Weights().data() + i + 8 * half;
-      double* out = terms + kLanes * 8 * half;
-      const PairTerms a = FrameTerms(magnitudes[0], half, weights);
-      if constexpr (kFrames == 1) {
-        _mm512_store_pd(out, a.low);
-        _mm512_store_pd(out + 8, a.high);
-      } else {
+      if constexpr (kPair) {
+        const PairTerms a = FrameTerms(magnitudes[0], half, weights);
         const PairTerms b = FrameTerms(magnitudes[1], half, weights);
         const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11);
         const __m512i second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+        double* out = terms + kPairLanes * 8 * half;
         _mm512_store_pd(out, _mm512_permutex2var_pd(a.low, first, b.low));
         _mm512_store_pd(out + 8, _mm512_permutex2var_pd(a.low, second, b.low));
         _mm512_store_pd(out + 16, _mm512_permutex2var_pd(a.high, first, b.high));
         _mm512_store_pd(out + 24, _mm512_permutex2var_pd(a.high, second, b.high));
+      }
+      if constexpr (kOdd) {
+        const PairTerms c = FrameTerms(magnitudes[kOddFrame], half, weights);
+        double* out = terms + kOddAt + 2 * 8 * half;
+        _mm512_store_pd(out, c.low);
+        _mm512_store_pd(out + 8, c.high);
       }
     }
   }
 
   TESSALY_AVX512 void Add(const double* terms) {
     for (std::int32_t s = 0; s < kBlock; ++s) {
-      if constexpr (kFrames == 1) {
-        one_ = _mm_add_pd(one_, _mm_load_pd(terms + kLanes * s));
-      } else {
-        two_ = _mm256_add_pd(two_, _mm256_load_pd(terms + kLanes * s));
-      }
+      if constexpr (kPair) pair_ = _mm256_add_pd(pair_, _mm256_load_pd(terms + kPairLanes * s));
+      if constexpr (kOdd) odd_ = _mm_add_pd(odd_, _mm_load_pd(terms + kOddAt + 2 * s));
     }
   }
 
   // Sample i of every frame, on its own.
   TESSALY_AVX512 void AddOne(std::int32_t i) {
-    if constexpr (kFrames == 1) {
-      one_ = _mm_add_pd(one_,
-                        _mm_set_pd(Term(channels_[1], i, window_), Term(channels_[0], i, window_)));
-    } else {
-      two_ = _mm256_add_pd(
-          two_, _mm256_set_pd(Term(channels_[3], i, window_), Term(channels_[2], i, window_),
-                              Term(channels_[1], i, window_), Term(channels_[0], i, window_)));
+    if constexpr (kPair) {
+      pair_ = _mm256_add_pd(
+          pair_, _mm256_set_pd(Term(channels_[3], i, window_), Term(channels_[2], i, window_),
+                               Term(channels_[1], i, window_), Term(channels_[0], i, window_)));
+    }
+    if constexpr (kOdd) {
+      odd_ = _mm_add_pd(odd_, _mm_set_pd(Term(channels_[2 * kOddFrame + 1], i, window_),
+                                         Term(channels_[2 * kOddFrame], i, window_)));
     }
   }
 
+  // The sums, (left, right) of frame f at lanes[2f] and lanes[2f + 1].
   TESSALY_AVX512 void Store(double* lanes) const {
-    if constexpr (kFrames == 1) {
-      _mm_storeu_pd(lanes, one_);
-    } else {
-      _mm256_storeu_pd(lanes, two_);
-    }
+    if constexpr (kPair) _mm256_storeu_pd(lanes, pair_);
+    if constexpr (kOdd) _mm_storeu_pd(lanes + 2 * kOddFrame, odd_);
   }
 
  private:
   const Channel* channels_;
   const AnalysisWindow& window_;
-  __m128d one_ = _mm_setzero_pd();
-  __m256d two_ = _mm256_setzero_pd();
+  __m256d pair_ = _mm256_setzero_pd();
+  __m128d odd_ = _mm_setzero_pd();
 };
 
 // `kFrames` frames from left and right on, frame f at + f * n: block k + 1 is
@@ -171,8 +178,7 @@ TESSALY_AVX512 void MeasureTogether(const std::int16_t* left, const std::int16_t
     channels[2 * f + 1] = ChannelOf(right + std::int64_t{f} * n, n);
   }
   LevelChains<kFrames> chains(channels, window);
-  constexpr std::int32_t kBlockTerms = kBlock * LevelChains<kFrames>::kLanes;
-  alignas(64) double terms[2][kBlockTerms];
+  alignas(64) double terms[2][LevelChains<kFrames>::kBlockTerms];
   const std::int32_t blocks = n / kBlock;
   if (blocks > 0) chains.Prepare(0, terms[0]);
   for (std::int32_t k = 0; k < blocks; ++k) {
@@ -193,10 +199,12 @@ TESSALY_AVX512 void MeasureMode11FramesAvx512(const std::int16_t* left, const st
                                               std::int32_t frames, const AnalysisWindow& window,
                                               Mode11FrameLevels* levels) {
   const std::int64_t n = window.Length();
+  // Pairs, and the last three together rather than a pair and a frame alone.
   std::int32_t j = 0;
-  for (; j + 2 <= frames; j += 2)
+  for (; frames - j >= 4 || frames - j == 2; j += 2)
     MeasureTogether<2>(left + j * n, right + j * n, window, levels + j);
-  if (j < frames) MeasureTogether<1>(left + j * n, right + j * n, window, levels + j);
+  if (frames - j == 3) MeasureTogether<3>(left + j * n, right + j * n, window, levels + j);
+  if (frames - j == 1) MeasureTogether<1>(left + j * n, right + j * n, window, levels + j);
 }
 
 }  // namespace tessaly
