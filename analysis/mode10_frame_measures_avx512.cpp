@@ -29,10 +29,33 @@ constexpr std::int32_t kAhead = 1;
 constexpr std::int32_t kRingBlocks = 2;
 static_assert(kRingBlocks > kAhead && (kRingBlocks & (kRingBlocks - 1)) == 0);
 
+// The correlation sums of the blocks, added to the frame's sums when its
+// vector part is done. Each product is biased by 2^30 to make it
+// non-negative and added to 64-bit lanes as it stands, two to a lane, with
+// the upper one also added on its own: the lane sums less (2^32 - 1) times
+// the upper sums are then the sums of both, in arithmetic modulo 2^64,
+// which is exact as the true sums are far smaller. This takes three
+// instructions per product register rather than five for widening.
 struct BlockSums {
-  __m512i product;
-  __m512i magnitudeProduct;
+  __m512i biased;
+  __m512i biasedUpper;
+  __m512i magnitude;
+  __m512i magnitudeUpper;
+  std::int64_t samples;
 };
+
+TESSALY_AVX512 inline void AddPairs(__m512i& lanes, __m512i& upper, __m512i values) {
+  lanes = _mm512_add_epi64(lanes, values);
+  upper = _mm512_add_epi64(upper, _mm512_srli_epi64(values, 32));
+}
+
+TESSALY_AVX512 inline std::uint64_t SumOfPairs(__m512i lanes, __m512i upper) {
+  const auto all = static_cast<std::uint64_t>(_mm512_reduce_add_epi64(lanes));
+  const auto high = static_cast<std::uint64_t>(_mm512_reduce_add_epi64(upper));
+  return all - high * 0xFFFFFFFFu;
+}
+
+constexpr std::int64_t kProductBias = std::int64_t{1} << 30;
 
 // The terms of a block's sixteen samples, sample s in terms[4s .. 4s + 3].
 struct alignas(64) BlockTerms {
@@ -69,8 +92,10 @@ TESSALY_AVX512 inline void PrepareBlock(const unsigned char* frames, const std::
   // Each product stays below 2^30 in magnitude, since |x'| <= 32736, and
   // |l| * |r| is |l * r|.
   const __m512i product = _mm512_mullo_epi32(wl, wr);
-  sums.product = AddSigned64(sums.product, product);
-  sums.magnitudeProduct = AddSigned64(sums.magnitudeProduct, _mm512_abs_epi32(product));
+  AddPairs(sums.biased, sums.biasedUpper,
+           _mm512_add_epi32(product, _mm512_set1_epi32(static_cast<std::int32_t>(kProductBias))));
+  AddPairs(sums.magnitude, sums.magnitudeUpper, _mm512_abs_epi32(product));
+  sums.samples += kBlock;
   const __m512i al = _mm512_abs_epi32(wl);
   const __m512i ar = _mm512_abs_epi32(wr);
   const __m512i ad = _mm512_abs_epi32(wd);
@@ -97,7 +122,8 @@ class BlockPipeline {
         samples_(samples),
         fixed_(window.Fixed16().data() + first),
         weights_(window.Weights().data() + first),
-        sums_{_mm512_setzero_si512(), _mm512_setzero_si512()},
+        sums_{_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+              _mm512_setzero_si512(), 0},
         levels_(levels) {}
 
   TESSALY_AVX512 void Prepare(std::int32_t k) {
@@ -113,8 +139,9 @@ class BlockPipeline {
     alignas(32) double lanes[4];
     _mm256_store_pd(lanes, levels_);
     sums.SetLevels(lanes[0], lanes[1], lanes[2]);
-    sums.AddProducts(_mm512_reduce_add_epi64(sums_.product),
-                     _mm512_reduce_add_epi64(sums_.magnitudeProduct));
+    const std::uint64_t biased = SumOfPairs(sums_.biased, sums_.biasedUpper);
+    sums.AddProducts(static_cast<std::int64_t>(biased) - sums_.samples * kProductBias,
+                     static_cast<std::int64_t>(SumOfPairs(sums_.magnitude, sums_.magnitudeUpper)));
   }
 
  private:
