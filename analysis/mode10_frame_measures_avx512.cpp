@@ -49,10 +49,17 @@ TESSALY_AVX512 inline void AddPairs(__m512i& lanes, __m512i& upper, __m512i valu
   upper = _mm512_add_epi64(upper, _mm512_srli_epi64(values, 32));
 }
 
+// Unsigned, lane by lane: the sums wrap by design.
+TESSALY_AVX512 inline std::uint64_t SumLanes(__m512i lanes) {
+  alignas(64) std::uint64_t values[8];
+  _mm512_store_si512(values, lanes);
+  std::uint64_t sum = 0;
+  for (const std::uint64_t value : values) sum += value;
+  return sum;
+}
+
 TESSALY_AVX512 inline std::uint64_t SumOfPairs(__m512i lanes, __m512i upper) {
-  const auto all = static_cast<std::uint64_t>(_mm512_reduce_add_epi64(lanes));
-  const auto high = static_cast<std::uint64_t>(_mm512_reduce_add_epi64(upper));
-  return all - high * 0xFFFFFFFFu;
+  return SumLanes(lanes) - SumLanes(upper) * 0xFFFFFFFFu;
 }
 
 constexpr std::int64_t kProductBias = std::int64_t{1} << 30;
