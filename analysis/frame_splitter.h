@@ -54,7 +54,7 @@ class FrameSplitter {
   void Feed(const void* samples, std::int64_t byteCount, OnFrames&& onFrames);
 
   static constexpr std::int64_t kBytesPerStereoFrame = DecimatedStereo::kBytesPerFrame;
-  static constexpr std::int32_t kFramesTogether = 4;
+  static constexpr std::int32_t kFramesTogether = 6;
 
  private:
   // Samples first .. first + count - 1 of the frame arrays from `samples`.

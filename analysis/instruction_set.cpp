@@ -10,6 +10,11 @@ std::vector<InstructionSet> SupportedInstructionSets() {
   __builtin_cpu_init();
   if (__builtin_cpu_supports("sse2")) sets.push_back(InstructionSet::kSse2);
   if (__builtin_cpu_supports("avx2")) sets.push_back(InstructionSet::kAvx2);
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512vl")) {
+    sets.push_back(InstructionSet::kAvx512);
+  }
 #endif
   return sets;
 }
@@ -26,6 +31,8 @@ const char* InstructionSetName(InstructionSet set) {
       return "sse2";
     case InstructionSet::kAvx2:
       return "avx2";
+    case InstructionSet::kAvx512:
+      return "avx512";
   }
   return "unknown";
 }

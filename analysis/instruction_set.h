@@ -8,8 +8,9 @@
 #include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Kernels for SSE2 (the x86-64 baseline) and AVX2 are compiled in, the AVX2
-// ones per function for that instruction set, whatever the target of the build.
+// Kernels for SSE2 (the x86-64 baseline), AVX2 and AVX-512 are compiled in,
+// the AVX2 and AVX-512 ones per function for that instruction set, whatever
+// the target of the build.
 #define TESSALY_X86_KERNELS 1
 #endif
 
@@ -19,7 +20,14 @@ enum class InstructionSet {
   kScalar,  // plain C++, any processor
   kSse2,
   kAvx2,
+  kAvx512,  // AVX-512 F, BW, DQ and VL; the processor also has AVX2
 };
+
+// Whether a processor with `set` runs code written for `needed`: every set
+// here includes the ones listed before it.
+constexpr bool Includes(InstructionSet set, InstructionSet needed) {
+  return set >= needed;
+}
 
 // The fastest instruction set with kernels that this processor supports.
 InstructionSet DetectInstructionSet();

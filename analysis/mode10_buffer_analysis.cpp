@@ -115,7 +115,7 @@ void Mode10BufferAnalysis::AnalyzeFrames(DecimatedStereo samples, std::int64_t c
   if (n <= 0) return;
   // The measures of a frame do not depend on the state, so a few frames are
   // measured together (their sums overlap) and then applied in order.
-  constexpr std::int32_t kTogether = 4;
+  constexpr std::int32_t kTogether = 6;
   std::array<Mode10FrameMeasures, kTogether> measures;
   for (std::int64_t first = 0; first < count; first += kTogether) {
     const auto frames = static_cast<std::int32_t>(std::min<std::int64_t>(kTogether, count - first));

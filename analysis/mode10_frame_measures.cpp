@@ -27,6 +27,8 @@ void AddMode10SamplesScalar(DecimatedStereo samples, std::int32_t first, std::in
 Mode10FrameKernel Mode10KernelFor(InstructionSet set) {
   switch (set) {
 #if defined(TESSALY_X86_KERNELS)
+    case InstructionSet::kAvx512:
+      return {&AddMode10SamplesAvx512, &MeasureMode10FramesAvx512};
     case InstructionSet::kAvx2:
       return {&AddMode10SamplesAvx2, &MeasureMode10FramesAvx2};
     case InstructionSet::kSse2:

@@ -127,6 +127,10 @@ void AddMode10SamplesAvx2(DecimatedStereo samples, std::int32_t first, std::int3
 // Two frames at a time, their sums interleaved.
 void MeasureMode10FramesAvx2(DecimatedStereo samples, std::int32_t frames,
                              const AnalysisWindow& window, Mode10FrameMeasures* measures);
+void AddMode10SamplesAvx512(DecimatedStereo samples, std::int32_t first, std::int32_t count,
+                            const AnalysisWindow& window, Mode10FrameSums& sums);
+void MeasureMode10FramesAvx512(DecimatedStereo samples, std::int32_t frames,
+                               const AnalysisWindow& window, Mode10FrameMeasures* measures);
 #endif
 
 }  // namespace tessaly

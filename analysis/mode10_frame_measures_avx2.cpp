@@ -189,6 +189,12 @@ TESSALY_AVX2 void AddMode10SamplesAvx2(DecimatedStereo samples, std::int32_t fir
   std::int32_t blocks = count / kBlock;
   // The vector loads also read the partner of a block's last sample.
   if (blocks > 0 && !samples.HasWithPartners(0, std::int64_t{kBlock} * blocks)) --blocks;
+  // Short pieces (small buffers) skip the vector set-up and hand-back.
+  if (blocks == 0) {
+    for (std::int32_t i = 0; i < count; ++i)
+      sums.AddSample(samples.Left(i), samples.Right(i), first + i, window);
+    return;
+  }
   alignas(32) BlockTerms ring[kRingBlocks];
   BlockPipeline pipeline(samples, first, window, LevelsOf(sums), ring);
   RunBlocks(blocks, pipeline);

@@ -32,7 +32,7 @@ void Mode11BufferAnalysis::AnalyzeFrames(const std::int16_t* left, const std::in
   }
   // The levels of a frame do not depend on the state, so a few frames are
   // measured together (their sums overlap) and then applied in order.
-  constexpr std::int32_t kTogether = 4;
+  constexpr std::int32_t kTogether = 6;
   std::array<Mode11FrameLevels, kTogether> levels;
   for (std::int32_t first = 0; first < count; first += kTogether) {
     const std::int32_t frames = std::min(kTogether, count - first);

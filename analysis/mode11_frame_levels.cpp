@@ -44,6 +44,8 @@ void MeasureMode11FramesScalar(const std::int16_t* left, const std::int16_t* rig
 Mode11FrameKernel Mode11KernelFor(InstructionSet set) {
   switch (set) {
 #if defined(TESSALY_X86_KERNELS)
+    case InstructionSet::kAvx512:
+      return &MeasureMode11FramesAvx512;
     case InstructionSet::kAvx2:
       return &MeasureMode11FramesAvx2;
     case InstructionSet::kSse2:

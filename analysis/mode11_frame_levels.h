@@ -38,6 +38,9 @@ void MeasureMode11FramesSse2(const std::int16_t* left, const std::int16_t* right
 void MeasureMode11FramesAvx2(const std::int16_t* left, const std::int16_t* right,
                              std::int32_t frames, const AnalysisWindow& window,
                              Mode11FrameLevels* levels);
+void MeasureMode11FramesAvx512(const std::int16_t* left, const std::int16_t* right,
+                               std::int32_t frames, const AnalysisWindow& window,
+                               Mode11FrameLevels* levels);
 #endif
 
 }  // namespace tessaly

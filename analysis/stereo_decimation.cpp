@@ -5,7 +5,8 @@ namespace tessaly {
 
 DecimateStereoFunction DecimateStereoFor(InstructionSet set) {
 #if defined(TESSALY_X86_KERNELS)
-  if (set == InstructionSet::kAvx2) return &DecimateStereoAvx2;
+  if (Includes(set, InstructionSet::kAvx512)) return &DecimateStereoAvx512;
+  if (Includes(set, InstructionSet::kAvx2)) return &DecimateStereoAvx2;
 #else
   (void)set;
 #endif

@@ -60,6 +60,8 @@ DecimateStereoFunction DecimateStereoFor(InstructionSet set);
 #if defined(TESSALY_X86_KERNELS)
 void DecimateStereoAvx2(const unsigned char* source, std::int16_t* left, std::int16_t* right,
                         std::int64_t count);
+void DecimateStereoAvx512(const unsigned char* source, std::int16_t* left, std::int16_t* right,
+                          std::int64_t count);
 #endif
 
 #if defined(__SSE2__)

@@ -54,6 +54,14 @@ BENCHMARK(ProcessBuffer10Hour)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+void BufferCalls10(benchmark::State& state) {
+  CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
+  tessaly::bench::RunBufferCalls(state, analyzer, MinuteOfAudio(),
+                                 &tessaly::ICutAnalyzer::ProcessBuffer10);
+}
+
+BENCHMARK(BufferCalls10)->Unit(benchmark::kMillisecond);
+
 // Three hours with a break of six spots every ten minutes, a silence event
 // for every profile every 0.2 s of each gap and stray events in between, and
 // channel states that change between stereo and mono stretches.
@@ -139,7 +147,7 @@ void Mode10KernelHour(benchmark::State& state) {
 }
 
 BENCHMARK(Mode10KernelHour)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->ArgNames({"set", "together"})
     ->Unit(benchmark::kMillisecond);
 

@@ -116,7 +116,7 @@ void Mode11KernelHour(benchmark::State& state) {
 }
 
 BENCHMARK(Mode11KernelHour)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 2}})
     ->ArgNames({"set", "together"})
     ->Unit(benchmark::kMillisecond);
 
@@ -126,5 +126,14 @@ BENCHMARK(ProcessBuffer11Hour)
     ->ArgName("buffer_ms")
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+void BufferCalls11(benchmark::State& state) {
+  CCutAnalyzer analyzer(nullptr, tessaly::test::FakePlatform::Make().first);
+  analyzer.SetParameter(tessaly::ParameterNumber(tessaly::ParameterId::kMode), 11);
+  tessaly::bench::RunBufferCalls(state, analyzer, MinuteOfAudio(),
+                                 &tessaly::ICutAnalyzer::ProcessBuffer11);
+}
+
+BENCHMARK(BufferCalls11)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -63,4 +63,36 @@ void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
   state.counters["events"] = static_cast<double>(analyzer.SilenceEvents().size());
 }
 
+void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer, const test::PcmBuilder& minute,
+                    ProcessBuffer process) {
+  constexpr std::int64_t kCalls = 3600 * 100;
+  constexpr std::int64_t kFramesPerCall = 2;
+  const std::int16_t* samples = minute.Samples().data();
+  const std::int64_t minuteCalls = minute.FrameCount() / kFramesPerCall;
+  double bestRound = 0.0;
+  double bestChain = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const double chain = HourChainSeconds(1);
+    bestChain = (bestChain == 0.0 || chain < bestChain) ? chain : bestChain;
+    analyzer.Reset();
+    analyzer.Init(kSampleRate, 2, 16);
+    state.ResumeTiming();
+
+    const auto start = std::chrono::steady_clock::now();
+    for (std::int64_t call = 0; call < kCalls; ++call) {
+      const std::int64_t at = (call % minuteCalls) * kFramesPerCall;
+      (analyzer.*process)(samples + 2 * at, kFramesPerCall * 4);
+    }
+    const std::chrono::duration<double> round = std::chrono::steady_clock::now() - start;
+    bestRound = (bestRound == 0.0 || round.count() < bestRound) ? round.count() : bestRound;
+    benchmark::DoNotOptimize(analyzer.SilenceEvents().data());
+  }
+  state.counters["ns_per_buffer"] = bestRound * 1e9 / static_cast<double>(kCalls);
+  state.counters["chain_ms"] = bestChain * 1000.0;
+  // What the buffers of an hour in 10 ms buffers cost beyond their samples,
+  // in chains.
+  state.counters["chain_share"] = bestChain > 0.0 ? bestRound / bestChain : 0.0;
+}
+
 }  // namespace tessaly::bench

@@ -26,4 +26,12 @@ using ProcessBuffer = std::int32_t (ICutAnalyzer::*)(const void*, std::int64_t);
 void RunHourOfBuffers(benchmark::State& state, CCutAnalyzer& analyzer,
                       const test::PcmBuilder& minute, ProcessBuffer process);
 
+// The cost of a buffer itself, apart from its samples: as many calls as an
+// hour of 10 ms buffers makes (360,000), each with two stereo frames (one
+// analysed sample), so that the frame work is about 1/240 of that hour's.
+// Reports the time per call and the calls' share of one hour's chain of
+// dependent additions, timed between the rounds as above.
+void RunBufferCalls(benchmark::State& state, CCutAnalyzer& analyzer, const test::PcmBuilder& minute,
+                    ProcessBuffer process);
+
 }  // namespace tessaly::bench

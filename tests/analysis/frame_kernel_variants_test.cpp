@@ -115,9 +115,9 @@ TEST_P(FrameKernelVariantsTest, Mode10MeasuresAreTheSameBitsWithEveryInstruction
     SCOPED_TRACE(InstructionSetName(set));
     const Mode10FrameKernel kernel = Mode10KernelFor(set);
     std::vector<Mode10FrameMeasures> actual(kFrames);
-    // Frames one, two, three and four at a time, as the framing hands them on.
+    // Frames one to six at a time, as the framing hands them on.
     std::int32_t first = 0;
-    for (std::int32_t together = 1; first < kFrames; together = together % 4 + 1) {
+    for (std::int32_t together = 1; first < kFrames; together = together % 6 + 1) {
       const std::int32_t count = std::min(together, kFrames - first);
       kernel.measureFrames(all.From(std::int64_t{first} * n_), count, window_,
                            actual.data() + first);
@@ -169,7 +169,7 @@ TEST_P(FrameKernelVariantsTest, Mode11LevelsAreTheSameBitsWithEveryInstructionSe
     const Mode11FrameKernel kernel = Mode11KernelFor(set);
     std::vector<Mode11FrameLevels> actual(kFrames);
     std::int32_t first = 0;
-    for (std::int32_t together = 1; first < kFrames; together = together % 4 + 1) {
+    for (std::int32_t together = 1; first < kFrames; together = together % 6 + 1) {
       const std::int32_t count = std::min(together, kFrames - first);
       kernel(left_.data() + std::int64_t{first} * n_, right_.data() + std::int64_t{first} * n_,
              count, window_, actual.data() + first);

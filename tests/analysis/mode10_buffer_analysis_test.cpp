@@ -15,6 +15,7 @@
 
 #include "analysis/analysis_window.h"
 #include "analysis/frame_splitter.h"
+#include "analysis/instruction_set.h"
 #include "analyzer/profiles.h"
 #include "tests/support/pcm_synthesis.h"
 
@@ -92,7 +93,9 @@ TEST(Mode10BufferAnalysisTest, BufferSplitsDoNotChangeTheResult) {
   const std::int16_t* samples = pcm.Samples().data();
   const std::int64_t frames = pcm.FrameCount();
 
+  // The plain C++ kernel fed at once, against every kernel fed in pieces.
   Mode10Stream whole;
+  whole.analysis.UseInstructionSet(InstructionSet::kScalar);
   whole.FeedFrames(samples, frames);
   ASSERT_FALSE(whole.events.empty());
   ASSERT_GT(whole.analysis.SecondCount(), 20);
@@ -106,17 +109,20 @@ TEST(Mode10BufferAnalysisTest, BufferSplitsDoNotChangeTheResult) {
   const Split splits[] = {{"tiny buffers, odd and even", 7, 1},
                           {"around one frame", 1100, 2},
                           {"several frames", 9000, 3}};
-  for (const Split& split : splits) {
-    SCOPED_TRACE(split.what);
-    std::mt19937 random(split.seed);
-    std::uniform_int_distribution<std::int64_t> size(0, split.largest);
-    Mode10Stream pieces;
-    for (std::int64_t done = 0; done < frames;) {
-      const std::int64_t n = std::min(size(random), frames - done);
-      pieces.FeedFrames(samples + 2 * done, n);
-      done += n;
+  for (const InstructionSet set : SupportedInstructionSets()) {
+    for (const Split& split : splits) {
+      SCOPED_TRACE(testing::Message() << InstructionSetName(set) << ", " << split.what);
+      std::mt19937 random(split.seed);
+      std::uniform_int_distribution<std::int64_t> size(0, split.largest);
+      Mode10Stream pieces;
+      pieces.analysis.UseInstructionSet(set);
+      for (std::int64_t done = 0; done < frames;) {
+        const std::int64_t n = std::min(size(random), frames - done);
+        pieces.FeedFrames(samples + 2 * done, n);
+        done += n;
+      }
+      ExpectSameAnalysis(whole, pieces);
     }
-    ExpectSameAnalysis(whole, pieces);
   }
 }
 

@@ -173,7 +173,7 @@ __attribute__((target("avx2"))) StereoMoments SumAvx2(const std::int16_t* interl
 StereoMomentSum StereoMomentSumOf(InstructionSet set) {
 #if defined(TESSALY_X86_KERNELS)
   const std::vector<InstructionSet> supported = SupportedInstructionSets();
-  if (set == InstructionSet::kAvx2 &&
+  if (Includes(set, InstructionSet::kAvx2) &&
       std::find(supported.begin(), supported.end(), set) != supported.end()) {
     return &SumAvx2;
   }
