@@ -49,6 +49,14 @@ unsigned AvailableCores() {
 // sample: enough to ride out an uneven decoder, little memory.
 constexpr std::size_t kDecodeAheadBuffers = 8;
 
+// A WAV file measured for --verify is read and measured on a thread of its
+// own, in quarter seconds: measuring costs as much as the filter's analysis,
+// so beside it the two take the time of one, and a hand-off per quarter
+// second is next to nothing where one per filter buffer would cost more than
+// the read. Four seconds of audio at most wait for the filter.
+constexpr std::uint32_t kMeasuredReadsPerSecond = 4;
+constexpr std::size_t kMeasuredReadBuffers = 16;
+
 bool Wants(const CutOptions& options, OutputFormat format) {
   return std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
 }
@@ -104,9 +112,9 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // Runs the decoded audio through the backend, showing progress. The decoder
 // runs on a thread of its own, a few media samples ahead of the graph's
 // streaming thread, which only copies the audio out; a WAV file read
-// straight from the file is read on the streaming thread itself. A failure of the
-// decoder is rethrown here. With --verify the same audio also feeds the
-// verification's level measurements, on its way into the graph's buffers.
+// straight from the file is read on the streaming thread itself, unless
+// --verify measures it. A failure of the decoder is rethrown here. With
+// --verify the same audio also feeds the verification's level measurements.
 Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
                                      const AnalysisBackend& backend, AudioDecoder& decoder,
                                      Console& console, BreakVerification* verification,
@@ -116,32 +124,37 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
   const double rate = info.deliveredRate;
   console.BeginProgress(job, std::filesystem::path(input).filename().string(),
                         info.durationSeconds);
-  // Verification measures the audio on the analysis thread as it is copied
-  // from the decoder's buffers into the filter's: the decoder's thread,
-  // reading a WAV, is as busy as the analysis, and decoding any compressed
-  // audio keeps it far busier; on the copy the samples are read only once.
-  DecodeAhead::Copy copy;
-  if (verification != nullptr) {
-    copy = [verification](std::span<const std::int16_t> from, std::int16_t* to) {
-      verification->Copy(from, to);
-    };
-  }
-  // A WAV file read straight into the filter's buffers needs no thread: a
-  // hand-off per buffer would cost more than the read.
   std::optional<DecodeAhead> decodeAhead;
   if (!decoder.ReadsStraightFromFile()) {
+    // Verification measures decoded audio on the analysis thread as it is
+    // copied from the decoder's buffers into the filter's: decoding
+    // compressed audio keeps the decoder's thread far busier than the
+    // analysis, and on the copy the samples are read only once.
+    DecodeAhead::Copy copy;
+    if (verification != nullptr) {
+      copy = [verification](std::span<const std::int16_t> from, std::int16_t* to) {
+        verification->Copy(from, to);
+      };
+    }
     decodeAhead.emplace(
         [&decoder](std::span<std::int16_t> interleaved) { return decoder.Read(interleaved); },
         FramesPerMediaSample(options, info.deliveredRate), kDecodeAheadBuffers, std::move(copy));
+  } else if (verification != nullptr) {
+    // Measured where it was just read, while it is still in the cache.
+    decodeAhead.emplace(
+        [&decoder, verification](std::span<std::int16_t> interleaved) {
+          const std::size_t frames = decoder.Read(interleaved);
+          verification->Add(std::span<const std::int16_t>(interleaved).first(2 * frames));
+          return frames;
+        },
+        std::max<std::size_t>(1, info.deliveredRate / kMeasuredReadsPerSecond),
+        kMeasuredReadBuffers);
   }
-  std::vector<std::int16_t> measured;  // read here first when verification measures on the copy
+  // Otherwise a WAV file is read straight into the filter's buffers, with no
+  // thread: a hand-off per buffer would cost more than the read.
   const auto read = [&](std::span<std::int16_t> interleaved) -> std::int64_t {
     if (decodeAhead) return decodeAhead->Read(interleaved);
-    if (!copy) return static_cast<std::int64_t>(decoder.Read(interleaved));
-    measured.resize(interleaved.size());
-    const std::size_t frames = decoder.Read(measured);
-    copy(std::span<const std::int16_t>(measured).first(2 * frames), interleaved.data());
-    return static_cast<std::int64_t>(frames);
+    return static_cast<std::int64_t>(decoder.Read(interleaved));
   };
   std::int64_t framesAnalysed = 0;
   const PcmPull pull = [&](std::span<std::int16_t> interleaved) {
