@@ -51,6 +51,14 @@ constexpr std::size_t kDecodeAheadBuffers = 8;
 // decode ahead (AnalyseDecoded).
 constexpr int kReadAheadTrialPulls = 64;
 
+// A WAV file measured for --verify is read and measured on a thread of its
+// own, in quarter seconds: measuring costs as much as the filter's analysis,
+// so beside it the two take the time of one, and a hand-off per quarter
+// second is next to nothing where one per filter buffer would cost more than
+// the read. Four seconds of audio at most wait for the filter.
+constexpr std::uint32_t kMeasuredReadsPerSecond = 4;
+constexpr std::size_t kMeasuredReadBuffers = 16;
+
 bool Wants(const CutOptions& options, OutputFormat format) {
   return std::find(options.formats.begin(), options.formats.end(), format) != options.formats.end();
 }
@@ -112,12 +120,13 @@ std::size_t FramesPerMediaSample(const CutOptions& options, std::uint32_t sample
 // far outweighs the analysis, which then gains nothing from it. So the first
 // media samples are read on the streaming thread, timing both sides, and the
 // thread starts only where the analysis took at least a quarter of the
-// decoding's time (a level profile for the picture, say). A WAV file read
-// straight from the file, a stream decoded in chunks on the decoder's own
-// threads, and any input of a batch whose jobs already take every core are
-// always read on the streaming thread. A failure of the decoder is rethrown
-// here. With --verify the same audio also feeds the
-// verification's level measurements, on its way into the graph's buffers.
+// decoding's time (a level profile for the picture, say). A stream decoded
+// in chunks on the decoder's own threads and any input of a batch whose jobs
+// already take every core are always read on the streaming thread, and so is
+// a WAV file read straight from the file, unless --verify measures it and a
+// core is to spare: then it is read and measured on a thread of its own. A failure of the decoder
+// is rethrown here. With --verify the same audio also feeds the verification's level measurements,
+// on its way into the graph's buffers.
 Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
                                      const AnalysisBackend& backend, AudioDecoder& decoder,
                                      Console& console, BreakVerification* verification,
@@ -138,8 +147,20 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
     };
   }
   std::optional<DecodeAhead> decodeAhead;
-  bool mayReadAhead = !decoder.ReadsStraightFromFile() && !decoder.DecodesOnThreadsOfItsOwn() &&
-                      CoresPerInput(options, AvailableCores()) >= 2;
+  const bool coreToSpare = CoresPerInput(options, AvailableCores()) >= 2;
+  if (decoder.ReadsStraightFromFile() && verification != nullptr && coreToSpare) {
+    // Measured where it was just read, while it is still in the cache.
+    decodeAhead.emplace(
+        [&decoder, verification](std::span<std::int16_t> interleaved) {
+          const std::size_t frames = decoder.Read(interleaved);
+          verification->Add(std::span<const std::int16_t>(interleaved).first(2 * frames));
+          return frames;
+        },
+        std::max<std::size_t>(1, info.deliveredRate / kMeasuredReadsPerSecond),
+        kMeasuredReadBuffers);
+  }
+  bool mayReadAhead =
+      !decoder.ReadsStraightFromFile() && !decoder.DecodesOnThreadsOfItsOwn() && coreToSpare;
   using Clock = std::chrono::steady_clock;
   int pullsTimed = 0;
   Clock::duration decoding{};

@@ -37,14 +37,21 @@ StereoMoments SumPlain(const std::int16_t* interleaved, std::int16_t* copy, std:
 
 #if defined(TESSALY_X86_KERNELS)
 // A register of 8 frames is read as 32-bit lanes, the left sample in the low
-// half of each (little-endian). Per lane the kernel forms (side, mid) as two
-// 16-bit values, then multiply-adds them with masked copies of themselves:
-// one square per lane, at most 2^30. Three registers' squares summed stay
-// below 2^32, so they are added as unsigned 32-bit lanes before being carried
-// into 64-bit sums: the register read as 64-bit lanes (high * 2^32 + low)
-// goes into one sum and its high lanes alone into another, and the total is
-// first - (second << 32) + second, exact modulo 2^64 and so exact.
-constexpr std::size_t kRegistersPerStep = 3;
+// half of each (little-endian). One multiply-add of the halved samples with
+// (1, 1) gives each frame's mid and one with (-1, 1) its side, as 32-bit
+// lanes within 16 bits; squaring a lane is a multiply-add with a copy whose
+// high half is masked off, at most 2^30. The slope takes each lane's
+// predecessor from the lane before, and lane 0's from the register before.
+//
+// The mids and sides of up to kRegistersPerSignedCarry registers are summed
+// in their 32-bit lanes (at most 2^15 each) before being carried into 64-bit
+// sums. Three registers' squares summed stay below 2^32, so they are added as
+// unsigned 32-bit lanes before being carried: the register read as 64-bit
+// lanes (high * 2^32 + low) goes into one sum and its high lanes alone into
+// another, and the total is first - (second << 32) + second, exact modulo
+// 2^64 and so exact.
+constexpr std::size_t kRegistersPerUnsignedCarry = 3;
+constexpr std::size_t kRegistersPerSignedCarry = 4096;
 constexpr std::size_t kFramesPerRegister = 8;
 
 // Vectors are passed by reference: by value they would change the calling
@@ -81,77 +88,78 @@ __attribute__((target("avx2"))) inline std::int64_t Total(const WideSum& sum) {
   return static_cast<std::int64_t>(whole - (high << 32) + high);
 }
 
-// Each lane's two halves exchanged.
-__attribute__((target("avx2"))) inline void Swap(const __m256i& lanes, __m256i& swapped) {
-  swapped = _mm256_or_si256(_mm256_slli_epi32(lanes, 16), _mm256_srli_epi32(lanes, 16));
+// The square of each 32-bit lane holding a value within 16 bits.
+__attribute__((target("avx2"))) inline __m256i Squares(const __m256i& lanes,
+                                                       const __m256i& lowHalf) {
+  return _mm256_madd_epi16(lanes, _mm256_and_si256(lanes, lowHalf));
 }
 
 template <bool kCopy>
 __attribute__((target("avx2"))) StereoMoments Avx2(const std::int16_t* interleaved,
                                                    std::int16_t* copy, std::size_t frames,
                                                    std::int16_t previousMid) {
-  constexpr std::size_t kFramesPerStep = kRegistersPerStep * kFramesPerRegister;
-  // The first frame's slope needs the mid before the call; every later
-  // frame's predecessor is in the input, one frame back.
-  if (frames <= kFramesPerStep) {
+  const std::size_t registers = frames / kFramesPerRegister;
+  if (registers == 0) {
     return SumPlain(interleaved, kCopy ? copy : nullptr, frames, previousMid);
   }
-  StereoMoments sums = SumPlain(interleaved, kCopy ? copy : nullptr, 1, previousMid);
   const __m256i lowHalf = _mm256_set1_epi32(0x0000ffff);
-  const __m256i highHalf = _mm256_set1_epi32(static_cast<int>(0xffff0000u));
-  const __m256i pickLow = _mm256_set1_epi32(0x00000001);
-  const __m256i pickHigh = _mm256_set1_epi32(0x00010000);
+  const __m256i bothOnes = _mm256_set1_epi16(1);
+  const __m256i rightMinusLeft = _mm256_set1_epi32(0x0001ffff);  // (-1, 1)
+  const __m256i oneLaneUp = _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6);
+  // Lane 0 holds the halved mid of the frame before the register.
+  __m256i halvedMidBefore = _mm256_set1_epi32(previousMid >> 1);
   WideSum sideSquares, midSquares, slopeSquares;
   Clear(sideSquares);
   Clear(midSquares);
   Clear(slopeSquares);
   __m256i side = _mm256_setzero_si256(), mid = _mm256_setzero_si256();
-  std::size_t done = 1;
-  for (; done + kFramesPerStep <= frames; done += kFramesPerStep) {
+  std::size_t done = 0;  // registers
+  while (done < registers) {
+    const std::size_t signedEnd = std::min(registers, done + kRegistersPerSignedCarry);
     __m256i sides = _mm256_setzero_si256(), mids = _mm256_setzero_si256();
-    __m256i sideSq = _mm256_setzero_si256(), midSq = _mm256_setzero_si256();
-    __m256i slopeSq = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < kRegistersPerStep; ++k) {
-      const std::int16_t* at = interleaved + 2 * (done + k * kFramesPerRegister);
-      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-      const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 2));
-      if constexpr (kCopy) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + (at - interleaved)), x);
+    while (done < signedEnd) {
+      const std::size_t unsignedEnd = std::min(signedEnd, done + kRegistersPerUnsignedCarry);
+      __m256i sideSq = _mm256_setzero_si256(), midSq = _mm256_setzero_si256();
+      __m256i slopeSq = _mm256_setzero_si256();
+      for (; done < unsignedEnd; ++done) {
+        const std::size_t at = 2 * kFramesPerRegister * done;
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(interleaved + at));
+        if constexpr (kCopy) {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + at), x);
+        }
+        const __m256i halved = _mm256_srai_epi16(x, 1);
+        const __m256i midLanes = _mm256_madd_epi16(halved, bothOnes);
+        const __m256i sideLanes = _mm256_madd_epi16(halved, rightMinusLeft);
+        const __m256i halvedMid = _mm256_srai_epi32(midLanes, 1);
+        const __m256i rotated = _mm256_permutevar8x32_epi32(halvedMid, oneLaneUp);
+        const __m256i slope =
+            _mm256_sub_epi32(halvedMid, _mm256_blend_epi32(rotated, halvedMidBefore, 0x01));
+        halvedMidBefore = rotated;
+        mids = _mm256_add_epi32(mids, midLanes);
+        sides = _mm256_add_epi32(sides, sideLanes);
+        midSq = _mm256_add_epi32(midSq, Squares(midLanes, lowHalf));
+        sideSq = _mm256_add_epi32(sideSq, Squares(sideLanes, lowHalf));
+        slopeSq = _mm256_add_epi32(slopeSq, Squares(slope, lowHalf));
       }
-      const __m256i halved = _mm256_srai_epi16(x, 1);
-      __m256i swapped;
-      Swap(halved, swapped);
-      // The mid in both halves of each lane, and (side, mid): the low half
-      // of swapped minus halved is R/2 - L/2.
-      const __m256i mid2 = _mm256_add_epi16(halved, swapped);
-      const __m256i pair = _mm256_blend_epi16(_mm256_sub_epi16(swapped, halved), mid2, 0xAA);
-      const __m256i halvedBefore = _mm256_srai_epi16(before, 1);
-      __m256i swappedBefore;
-      Swap(halvedBefore, swappedBefore);
-      const __m256i midBefore = _mm256_add_epi16(halvedBefore, swappedBefore);
-      const __m256i slope =
-          _mm256_sub_epi16(_mm256_srai_epi16(mid2, 1), _mm256_srai_epi16(midBefore, 1));
-      sides = _mm256_add_epi32(sides, _mm256_madd_epi16(pair, pickLow));
-      mids = _mm256_add_epi32(mids, _mm256_madd_epi16(pair, pickHigh));
-      sideSq = _mm256_add_epi32(sideSq, _mm256_madd_epi16(pair, _mm256_and_si256(pair, lowHalf)));
-      midSq = _mm256_add_epi32(midSq, _mm256_madd_epi16(pair, _mm256_and_si256(pair, highHalf)));
-      slopeSq =
-          _mm256_add_epi32(slopeSq, _mm256_madd_epi16(slope, _mm256_and_si256(slope, lowHalf)));
+      CarryUnsigned(sideSquares, sideSq);
+      CarryUnsigned(midSquares, midSq);
+      CarryUnsigned(slopeSquares, slopeSq);
     }
     CarrySigned(side, sides);
     CarrySigned(mid, mids);
-    CarryUnsigned(sideSquares, sideSq);
-    CarryUnsigned(midSquares, midSq);
-    CarryUnsigned(slopeSquares, slopeSq);
   }
-  sums.side += static_cast<std::int64_t>(Total(side));
-  sums.mid += static_cast<std::int64_t>(Total(mid));
-  sums.sideSquares += Total(sideSquares);
-  sums.midSquares += Total(midSquares);
-  sums.slopeSquares += Total(slopeSquares);
-  const std::int16_t last = MidOf(interleaved[2 * done - 2], interleaved[2 * done - 1]);
+  StereoMoments sums;
+  sums.side = static_cast<std::int64_t>(Total(side));
+  sums.mid = static_cast<std::int64_t>(Total(mid));
+  sums.sideSquares = Total(sideSquares);
+  sums.midSquares = Total(midSquares);
+  sums.slopeSquares = Total(slopeSquares);
+  const std::size_t vectorFrames = registers * kFramesPerRegister;
+  const std::int16_t last =
+      MidOf(interleaved[2 * vectorFrames - 2], interleaved[2 * vectorFrames - 1]);
   const StereoMoments rest =
-      SumPlain(interleaved + 2 * done, kCopy ? copy + 2 * done : nullptr, frames - done, last);
+      SumPlain(interleaved + 2 * vectorFrames, kCopy ? copy + 2 * vectorFrames : nullptr,
+               frames - vectorFrames, last);
   sums.mid += rest.mid;
   sums.side += rest.side;
   sums.midSquares += rest.midSquares;

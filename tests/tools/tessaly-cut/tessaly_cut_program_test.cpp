@@ -147,6 +147,42 @@ TEST(TessalyCutProgramTest, LosslessCopiesGiveIdenticalResults) {
   EXPECT_EQ(reports[2], reports[0]);
 }
 
+// The "verification" object of a report line, braces matched; empty without.
+std::string VerificationObject(const std::string& line) {
+  const std::string key = "\"verification\": ";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) {
+    return {};
+  }
+  int depth = 0;
+  for (std::size_t i = at + key.size(); i < line.size(); ++i) {
+    depth += line[i] == '{' ? 1 : line[i] == '}' ? -1 : 0;
+    if (depth == 0) {
+      return line.substr(at, i + 1 - at);
+    }
+  }
+  return {};
+}
+
+TEST(TessalyCutProgramTest, VerifyMeasuresAWavReadAheadAsTheSameAudioDecoded) {
+  // A WAV read straight from the file is measured on a read-ahead thread in
+  // buffers of its own; decoded audio on the analysis thread as it is
+  // copied. Every block, and so the loudness and every change, must agree.
+  if (test::FfmpegProgram().empty()) {
+    GTEST_SKIP() << "the ffmpeg program is not installed";
+  }
+  const TemporaryDirectory directory;
+  const auto flac = directory.Path() / "demo.flac";
+  ASSERT_TRUE(test::Transcode(DemoRecording(), {"-c:a", "flac"}, flac));
+  const ProgramRun wav = Cut({"-q", "--verify", DemoRecording().string()});
+  const ProgramRun decoded = Cut({"-q", "--verify", flac.string()});
+  ASSERT_EQ(wav.exitCode, 0) << wav.err;
+  ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+  const std::string verified = VerificationObject(wav.out);
+  ASSERT_NE(verified.find("\"loudnessDb\""), std::string::npos) << wav.out;
+  EXPECT_EQ(verified, VerificationObject(decoded.out));
+}
+
 TEST(TessalyCutProgramTest, Mp2TransportStreamShowsTheSameBreak) {
   if (test::FfmpegProgram().empty()) {
     GTEST_SKIP() << "the ffmpeg program is not installed";

@@ -22,7 +22,11 @@ std::vector<std::int16_t> Noise(std::size_t frames, std::uint32_t seed) {
 
 TEST(StereoMoments, EveryKernelGivesThePlainSumsAndCopy) {
   std::vector<std::vector<std::int16_t>> inputs;
-  for (const std::size_t frames : {0u, 1u, 23u, 24u, 25u, 26u, 49u, 480u, 481u, 1000u}) {
+  // Around whole registers of 8 frames and three of them, a 10 ms block at
+  // 44.1 and 48 kHz, and past the 32,768 frames after which the mids and
+  // sides summed in 32-bit lanes are carried.
+  for (const std::size_t frames :
+       {0u, 1u, 7u, 8u, 9u, 16u, 17u, 23u, 24u, 25u, 26u, 49u, 441u, 480u, 481u, 1000u, 40000u}) {
     inputs.push_back(Noise(frames, static_cast<std::uint32_t>(frames)));
   }
   // Full scale everywhere: the largest squares and sums the lanes must hold.
@@ -33,6 +37,9 @@ TEST(StereoMoments, EveryKernelGivesThePlainSumsAndCopy) {
     alternating[i] = static_cast<std::int16_t>((i / 2) % 2 == 0 ? 32767 : -32768);
   }
   inputs.push_back(alternating);
+  // Full scale for longer than 32-bit lanes could hold the mids' sum
+  // (2^16 registers of 8 frames), so it must be carried on the way.
+  inputs.emplace_back(2 * 600000, static_cast<std::int16_t>(-32768));
   const StereoMomentSum plain = StereoMomentSumOf(InstructionSet::kScalar);
   for (const InstructionSet set : SupportedInstructionSets()) {
     const StereoMomentSum kernel = StereoMomentSumOf(set);
@@ -45,6 +52,9 @@ TEST(StereoMoments, EveryKernelGivesThePlainSumsAndCopy) {
                   plain(pcm.data(), nullptr, frames, before))
             << InstructionSetName(set) << " " << frames;
         EXPECT_EQ(copy, pcm);
+        EXPECT_EQ(kernel(pcm.data(), nullptr, frames, before),
+                  plain(pcm.data(), nullptr, frames, before))
+            << InstructionSetName(set) << " " << frames << " without a copy";
       }
     }
   }
