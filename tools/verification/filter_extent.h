@@ -20,9 +20,9 @@ struct ExtentRules {
   // seconds' scores are fitted across channels, and on a channel whose
   // spots are levelled like its programme even its breaks score as
   // programme; against the recording's own programme they still stand
-  // out. Chosen on the design styles' left-out parts: from 0.15 up, the
-  // parts kept are breaks about seven seconds in eight; at 0.10 a film's
-  // and a news show's scenes come back with them.
+  // out. Chosen on the design styles' left-out parts: at 0.15 the parts
+  // kept are breaks about seven seconds in eight, at 0.20 all of them but
+  // half as many; at 0.10 a comedy's and a film's scenes come back too.
   double aboveProgramme = 0.15;
   double shortestPart = 1.0;  // shorter slivers are the two ends' disagreement
 };
