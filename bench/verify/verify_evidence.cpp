@@ -98,6 +98,11 @@ const Row<DecisionWeights> kWeights[] = {
     {"shortestItem", &DecisionWeights::shortestItem},
 };
 
+const Row<ExtentRules> kExtentRules[] = {
+    {"aboveProgramme", &ExtentRules::aboveProgramme},
+    {"shortestPart", &ExtentRules::shortestPart},
+};
+
 const Row<EdgeRules> kEdgeRules[] = {
     {"fewestCutChange", &EdgeRules::fewestCutChange},
     {"cutSideSeconds", &EdgeRules::cutSideSeconds},
@@ -165,7 +170,8 @@ int main(int argc, char** argv) {
       const bool known =
           equals != std::string::npos &&
           (Set(kWeights, settings.weights, name, std::stod(setting.substr(equals + 1))) ||
-           Set(kEdgeRules, settings.edges, name, std::stod(setting.substr(equals + 1))));
+           Set(kEdgeRules, settings.edges, name, std::stod(setting.substr(equals + 1))) ||
+           Set(kExtentRules, settings.extent, name, std::stod(setting.substr(equals + 1))));
       if (!known) {
         std::cerr << "verify-evidence: no weight " << setting << "\n";
         return 2;

@@ -38,6 +38,45 @@ std::vector<std::string> AiringsInside(const std::vector<RecurringStretch>& recu
   return matches;
 }
 
+// A decided break, or a part of a filter segment kept beside it, or both
+// once they touch.
+struct Verdict {
+  DecidedBreak decided;
+  bool keptFromFilter = false;
+};
+
+std::vector<Verdict> WithKeptParts(const std::vector<DecidedBreak>& breaks,
+                                   const std::vector<TimeSpan>& kept) {
+  std::vector<Verdict> all;
+  for (const DecidedBreak& decided : breaks) {
+    all.push_back({decided, false});
+  }
+  for (const TimeSpan& part : kept) {
+    Verdict verdict;
+    verdict.decided.span = part;
+    verdict.keptFromFilter = true;
+    all.push_back(verdict);
+  }
+  std::sort(all.begin(), all.end(), [](const Verdict& a, const Verdict& b) {
+    return a.decided.span.start < b.decided.span.start;
+  });
+  std::vector<Verdict> joined;
+  for (const Verdict& verdict : all) {
+    if (!joined.empty() && verdict.decided.span.start <= joined.back().decided.span.end) {
+      Verdict& last = joined.back();
+      last.decided.span.end = std::max(last.decided.span.end, verdict.decided.span.end);
+      last.decided.edges += verdict.decided.edges;
+      last.decided.rhythm += verdict.decided.rhythm;
+      last.decided.content += verdict.decided.content;
+      last.decided.repetition += verdict.decided.repetition;
+      last.keptFromFilter = last.keptFromFilter || verdict.keptFromFilter;
+    } else {
+      joined.push_back(verdict);
+    }
+  }
+  return joined;
+}
+
 // The quiet line below which a tenth counts as silent: well under any
 // programme's speech, above a fade's noise.
 constexpr double kQuietBelowLoudnessDb = 30.0;
@@ -87,10 +126,21 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
     inputs.repetitionScores = RepetitionScores(evidence.recurring, evidence.durationSeconds,
                                                evidence.otherRecordings, settings.repetition);
   }
-  const std::vector<DecidedBreak> breaks = DecideBreaks(inputs, settings.weights, settings.cues);
+  const std::vector<DecidedBreak> decidedBreaks =
+      DecideBreaks(inputs, settings.weights, settings.cues);
+  std::vector<TimeSpan> decidedSpans;
+  for (const DecidedBreak& decided : decidedBreaks) {
+    decidedSpans.push_back(decided.span);
+  }
+  const std::vector<Verdict> breaks = WithKeptParts(
+      decidedBreaks,
+      settings.cues.On(Cue::kFilter)
+          ? PartsToKeep(commercial, decidedSpans, inputs.secondScores, settings.extent)
+          : std::vector<TimeSpan>{});
 
   VerifiedSegments result;
-  for (const DecidedBreak& decided : breaks) {
+  for (const Verdict& verdict : breaks) {
+    const DecidedBreak& decided = verdict.decided;
     result.commercial.push_back(decided.span);
     TimeSpan before;
     bool any = false;
@@ -113,6 +163,9 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
     if (decided.content > 0.0) {
       support.push_back(kReasonSoundOfSpots);
     }
+    if (verdict.keptFromFilter) {
+      support.push_back(kReasonUnlikeItsProgramme);
+    }
     std::vector<std::string> matches;
     if (decided.repetition > 0.0) {
       support.push_back(kReasonAirsAgain);
@@ -131,8 +184,9 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
     }
   }
   for (const TimeSpan& segment : commercial) {
-    const bool kept = std::any_of(breaks.begin(), breaks.end(),
-                                  [&](const DecidedBreak& b) { return Overlaps(segment, b.span); });
+    const bool kept = std::any_of(breaks.begin(), breaks.end(), [&](const Verdict& b) {
+      return Overlaps(segment, b.decided.span);
+    });
     if (kept) {
       continue;
     }

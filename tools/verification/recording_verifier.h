@@ -10,6 +10,7 @@
 #include "tools/verification/block_digest.h"
 #include "tools/verification/break_decision.h"
 #include "tools/verification/cue_table.h"
+#include "tools/verification/filter_extent.h"
 #include "tools/verification/item_edges.h"
 #include "tools/verification/item_gaps.h"
 #include "tools/verification/programme_contrast.h"
@@ -42,6 +43,7 @@ inline constexpr const char* kReasonLongItem = "longer-than-any-item";
 inline constexpr const char* kReasonWeakEdges = "weak-item-edges";
 inline constexpr const char* kReasonMovedToEdges = "moved-to-item-edges";
 inline constexpr const char* kReasonAirsAgain = "airs-again";
+inline constexpr const char* kReasonUnlikeItsProgramme = "filter-part-unlike-programme";
 
 struct RecordingEvidence {
   // Its blocks' digest: the sound by tenths, the blocks near quiet ones, the
@@ -57,6 +59,7 @@ struct VerificationSettings {
   GapRules gaps;
   EdgeRules edges;
   DecisionWeights weights;
+  ExtentRules extent;
   CueSet cues;
   RepetitionRules repetition;
   double contrastWindowSeconds = 10.0;  // a spot's length or so: one production at a time
