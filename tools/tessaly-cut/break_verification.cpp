@@ -10,6 +10,16 @@ Segment ToSegment(const verification::TimeSpan& span) {
   return {span.start, span.end, span.end - span.start};
 }
 
+std::vector<verification::TimeSpan> SortedSpans(const std::vector<Segment>& segments) {
+  std::vector<verification::TimeSpan> spans;
+  for (const Segment& segment : segments) {
+    spans.push_back({segment.start, segment.end});
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const auto& a, const auto& b) { return a.start < b.start; });
+  return spans;
+}
+
 const char* ChangeName(verification::ChangeKind kind) {
   switch (kind) {
     case verification::ChangeKind::kDropped:
@@ -25,8 +35,9 @@ const char* ChangeName(verification::ChangeKind kind) {
 }  // namespace
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
-                                     const std::vector<std::string>& without, bool fingerprinted)
-    : evidence_(sampleRate), digest_(settings_.gaps) {
+                                     const std::vector<std::string>& without, bool fingerprinted,
+                                     bool bothModes)
+    : evidence_(sampleRate), digest_(settings_.gaps), bothModes_(bothModes) {
   if (fingerprinted) {
     if (auto builder = fingerprint::FingerprintBuilder::Create(sampleRate)) {
       fingerprint_ = std::make_unique<FingerprintThread>(std::move(*builder));
@@ -37,6 +48,10 @@ BreakVerification::BreakVerification(std::uint32_t sampleRate,
       settings_.cues.SwitchOff(row.cue);
     }
   }
+}
+
+void BreakVerification::SetOtherMode(const std::vector<Segment>& commercial) {
+  otherMode_ = SortedSpans(commercial);
 }
 
 fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
@@ -53,12 +68,10 @@ void BreakVerification::Apply(AnalysisReport& report,
   evidence.otherRecordings = otherRecordings;
   evidence.blocks = digest_.Finish();
   evidence.durationSeconds = report.durationSeconds;
-  std::vector<verification::TimeSpan> commercial;
-  for (const Segment& segment : report.commercial) {
-    commercial.push_back({segment.start, segment.end});
+  if (otherMode_ && WantsOtherMode()) {
+    evidence.otherModes.push_back(*otherMode_);
   }
-  std::sort(commercial.begin(), commercial.end(),
-            [](const auto& a, const auto& b) { return a.start < b.start; });
+  const std::vector<verification::TimeSpan> commercial = SortedSpans(report.commercial);
   const verification::VerifiedSegments verified =
       verification::VerifyRecording(commercial, evidence, settings_);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ class BreakVerification {
   // `without` names cues to switch off (see verification::kCues).
   // With `fingerprinted`, the audio's fingerprint is made beside the pass,
   // on a thread of its own.
+  // With `bothModes`, the filter's segments in its other mode are a cue too.
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
-                    bool fingerprinted = false);
+                    bool fingerprinted = false, bool bothModes = false);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
   void Add(std::span<const std::int16_t> interleaved) {
@@ -47,6 +49,14 @@ class BreakVerification {
   // The fingerprint so far, once the audio has ended (empty without one).
   fingerprint::Fingerprint TakeFingerprint();
 
+  // Whether the filter's segments in its other mode are wanted: asked for,
+  // and the filter's findings a cue of this run.
+  bool WantsOtherMode() const {
+    return bothModes_ && settings_.cues.On(verification::Cue::kFilter);
+  }
+  // The filter's commercial segments in its other mode, on the same audio.
+  void SetOtherMode(const std::vector<Segment>& commercial);
+
   // Replaces the report's segments by the verified ones and says what
   // changed; `recurring` are its stretches that air again elsewhere.
   // `otherRecordings`: how many other recordings they air in.
@@ -65,6 +75,8 @@ class BreakVerification {
   verification::VerificationSettings settings_;
   verification::BlockDigest digest_;
   std::unique_ptr<FingerprintThread> fingerprint_;
+  bool bothModes_;
+  std::optional<std::vector<verification::TimeSpan>> otherMode_;
 };
 
 }  // namespace tessaly::cut
