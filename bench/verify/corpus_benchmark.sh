@@ -12,7 +12,9 @@
 #   STYLES   styles to run (default: continental network satellite control regional)
 #   CUES     cues for the ablation runs (default: gaps cuts rhythm filter
 #            loudness stereo spectrum recurrence)
-#   CONFIGS  run only these configurations (e.g. "mode10-verify mode11-verify")
+#   CONFIGS  run only these configurations (e.g. "mode10-verify mode11-verify");
+#            mode10-verify-both-modes and mode11-verify-both-modes (--verify
+#            with the filter's results in both modes) run only when named here
 #   JOBS     recordings analysed (and made) at once (default 8)
 #   CORPORA  a folder of ready corpora: CORPORA/STYLE/SEEDS is used instead of
 #            making WORK_DIR/STYLE/SEEDS when it holds a .complete marker
@@ -53,6 +55,8 @@ options_of() {
     mode11) echo "--mode 11" ;;
     mode10-verify) echo "--mode 10 --verify" ;;
     mode11-verify) echo "--mode 11 --verify" ;;
+    mode10-verify-both-modes) echo "--mode 10 --verify-both-modes" ;;
+    mode11-verify-both-modes) echo "--mode 11 --verify-both-modes" ;;
     mode10-verify-without-*) echo "--mode 10 --verify-without ${1#mode10-verify-without-}" ;;
     *) return 1 ;;
   esac

@@ -6,6 +6,9 @@
     tune_detection.py BUILD_DIR score  CORPUS:WORK... [--set NAME=VALUE]...
     tune_detection.py BUILD_DIR search CORPUS:WORK... --hold CORPUS:WORK... [--set ...]
 
+CORPUS:WORK:OTHER also hands the decision the filter's results in the other
+mode, from the WORK folder OTHER of the same corpus (as --verify does).
+
 Each WORK folder holds what study_edges.py left there for the recordings of
 CORPUS (blocks, filter results, evidence). `fit` fits the edge weights by
 logistic regression: item and break boundaries against edges in the
@@ -31,7 +34,7 @@ import study_edges  # noqa: E402
 
 
 def recordings(pair):
-    corpus, work = pair.split(":")
+    corpus, work, *other = pair.split(":")
     truths = score.load_truths(corpus)
     out = []
     for name in sorted(os.listdir(work)):
@@ -41,7 +44,8 @@ def recordings(pair):
         stem = score.truth_for(media, truths)
         if stem is None or not os.path.exists(os.path.join(corpus, media)):
             continue  # left from an earlier corpus
-        out.append({"corpus": corpus, "work": work, "media": media, "truth": truths[stem]})
+        out.append({"corpus": corpus, "work": work, "media": media, "truth": truths[stem],
+                    "other": other[0] if other else None})
     return out
 
 
@@ -121,6 +125,8 @@ def decide(build, r, sets, without):
     args = [os.path.join(build, "bench", "verify-evidence"), "--blocks",
             os.path.join(r["work"], r["media"] + ".blocks"), "--result",
             os.path.join(r["work"], r["media"] + ".result.json"), "--breaks-only"]
+    if r["other"]:
+        args += ["--other-mode", os.path.join(r["other"], r["media"] + ".result.json")]
     for s in sets:
         args += ["--set", s]
     for c in without:

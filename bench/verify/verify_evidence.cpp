@@ -9,6 +9,9 @@
 // blocks saved from it before. Options:
 //   --result RESULT.json  a tessaly-cut result of the same recording: the
 //                         filter's segments
+//   --other-mode RESULT   a tessaly-cut result of the same recording in
+//                         another mode: its segments are findings beside
+//                         them, repeatable
 //   --save-blocks FILE    keeps the measured blocks for later runs
 //   --set NAME=VALUE      a decision weight (see kWeights), repeatable
 //   --without CUE         a cue switched off, repeatable
@@ -63,6 +66,7 @@ struct Row {
 const Row<DecisionWeights> kWeights[] = {
     {"perBreak", &DecisionWeights::perBreak},
     {"perFilterBreak", &DecisionWeights::perFilterBreak},
+    {"perDisputedFilterBreak", &DecisionWeights::perDisputedFilterBreak},
     {"perItem", &DecisionWeights::perItem},
     {"gapBias", &DecisionWeights::gapBias},
     {"gapDepth", &DecisionWeights::gapDepth},
@@ -136,6 +140,7 @@ int main(int argc, char** argv) {
   const char* blocksOut = nullptr;
   bool breaksOnly = false;
   std::vector<TimeSpan> commercial;
+  std::vector<std::vector<TimeSpan>> otherModes;
   VerificationSettings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -148,6 +153,8 @@ int main(int argc, char** argv) {
       blocksOut = argv[++i];
     } else if (a == "--result" && more) {
       commercial = Commercial(Text(argv[++i]));
+    } else if (a == "--other-mode" && more) {
+      otherModes.push_back(Commercial(Text(argv[++i])));
     } else if (a == "--breaks-only") {
       breaksOnly = true;
     } else if (a == "--without" && more) {
@@ -178,7 +185,8 @@ int main(int argc, char** argv) {
       }
     } else {
       std::cerr << "usage: verify-evidence --rate RATE | --blocks FILE [--result JSON] "
-                   "[--save-blocks FILE] [--set NAME=VALUE]... [--without CUE]... "
+                   "[--other-mode JSON]... [--save-blocks FILE] [--set NAME=VALUE]... "
+                   "[--without CUE]... "
                    "[--breaks-only]\n";
       return 2;
     }
@@ -244,6 +252,7 @@ int main(int argc, char** argv) {
   }
   saved.close();
   evidence.blocks = digest.Finish();
+  evidence.otherModes = std::move(otherModes);
   if (breaksOnly) {
     const VerifiedSegments verified = VerifyRecording(commercial, evidence, settings);
     std::cout << "[";

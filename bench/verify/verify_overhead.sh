@@ -9,11 +9,18 @@
 # The hour is made of 48 kHz corpus recordings put end to end (the design set
 # is made when WORK_DIR does not have it yet). Plain and verified runs
 # alternate, so both see the same machine load; the medians are compared.
+# Environment:
+#   VERIFY_OPTIONS  the verified runs' options, each timed against plain
+#                   (default "--verify"; e.g. "--verify --verify-both-modes")
+#   MEMORY_HOURS    the lengths whose peak memory is measured (default
+#                   "1 2 4"; the longer WAVs take 1.4 and 2.8 GB of disk)
 set -euo pipefail
 
 build=${1:?build directory, e.g. build/release}
 work=${2:-/tmp/tessaly-corpus}
 runs=${3:-7}
+read -r -a verify_options <<<"${VERIFY_OPTIONS:---verify}"
+memory_hours=${MEMORY_HOURS:-1 2 4}
 bin=$build/bin
 corpus=$work/design
 if [[ ! -f $corpus/drama.wav ]]; then
@@ -21,7 +28,7 @@ if [[ ! -f $corpus/drama.wav ]]; then
 fi
 hour=$work/one-hour.wav
 two=$work/two-hours.wav
-if [[ ! -f $two ]]; then
+if [[ ! -f $hour ]]; then
   # Put end to end with ffmpeg's concat demuxer (the recordings are all
   # 48 kHz 16-bit stereo, so nothing is converted).
   list=$work/one-hour.txt
@@ -31,13 +38,17 @@ if [[ ! -f $two ]]; then
   done
   ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -t 3600 -c:a pcm_s16le "$hour.tmp.wav"
   mv "$hour.tmp.wav" "$hour"
+  rm "$list"
+fi
+if [[ $memory_hours == *[24]* && ! -f $two ]]; then
+  list=$work/two-hours.txt
   printf "file '%s'\nfile '%s'\n" "$hour" "$hour" >"$list"
   ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -c:a pcm_s16le "$two.tmp.wav"
   mv "$two.tmp.wav" "$two"
   rm "$list"
 fi
 four=$work/four-hours.wav
-if [[ ! -f $four ]]; then
+if [[ $memory_hours == *4* && ! -f $four ]]; then
   list=$work/four-hours.txt
   printf "file '%s'\nfile '%s'\n" "$two" "$two" >"$list"
   ffmpeg -loglevel error -y -f concat -safe 0 -i "$list" -c:a pcm_s16le "$four.tmp.wav"
@@ -62,22 +73,28 @@ fi
 
 for file in "$hour" "$mp2"; do
   plain=()
-  verified=()
+  declare -A verified=()
   for ((i = 0; i < runs; ++i)); do
     plain+=("$(seconds "$bin/tessaly-cut" -q "$file")")
-    verified+=("$(seconds "$bin/tessaly-cut" -q --verify "$file")")
+    for option in "${verify_options[@]}"; do
+      verified[$option]+="$(seconds "$bin/tessaly-cut" -q "$option" "$file") "
+    done
   done
   p=$(printf '%s\n' "${plain[@]}" | median)
-  v=$(printf '%s\n' "${verified[@]}" | median)
-  printf '%s, %d runs each: plain %.3f s, --verify %.3f s (median), ratio %.3f\n' \
-    "$(basename "$file")" "$runs" "$p" "$v" "$(echo "$v / $p" | bc -l)"
   echo "  plain runs: ${plain[*]}"
-  echo "  verified runs: ${verified[*]}"
+  for option in "${verify_options[@]}"; do
+    v=$(printf '%s\n' ${verified[$option]} | median)
+    printf '%s, %d runs each: plain %.3f s, %s %.3f s (median), ratio %.3f\n' \
+      "$(basename "$file")" "$runs" "$p" "$option" "$v" "$(echo "$v / $p" | bc -l)"
+    echo "  $option runs: ${verified[$option]}"
+  done
+  unset verified
 done
 
 if [[ -x /usr/bin/time ]]; then
-  for file in "$hour" "$two" "$four"; do
-    for option in "" "--verify"; do
+  for hours in $memory_hours; do
+    case $hours in 1) file=$hour ;; 2) file=$two ;; 4) file=$four ;; *) continue ;; esac
+    for option in "" "${verify_options[@]}"; do
       kb=$( { /usr/bin/time -f %M "$bin/tessaly-cut" -q $option "$file" >/dev/null; } 2>&1 | tail -1)
       echo "peak memory $(basename "$file") ${option:-plain}: $kb kB"
     done

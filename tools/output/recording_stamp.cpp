@@ -38,6 +38,10 @@ std::string ResultShapingOptions(const CutOptions& options) {
   for (const std::string& cue : options.verifyWithout) {
     text += cue + ",";
   }
+  // Said only when on, so the stamps of earlier runs stay as they were.
+  if (options.verifyBothModes) {
+    text += " both-modes=1";
+  }
   return text;
 }
 

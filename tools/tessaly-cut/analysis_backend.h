@@ -23,6 +23,9 @@ struct AnalysisRequest {
   std::uint32_t sampleRate = 48000;  // of the interleaved 16-bit stereo delivered
   int bufferMilliseconds = 100;      // audio per media sample
   std::string fileName;              // handed to the analyzer
+  // A second analyzer in this mode, with the same parameters, fed the same
+  // audio; its commercial segments are a finding beside the first's.
+  std::optional<std::int32_t> alsoMode;
 };
 
 // Fills the span with up to size() / 2 stereo frames; returns how many, 0 at
@@ -33,6 +36,8 @@ using PcmPull = std::function<std::int64_t(std::span<std::int16_t>)>;
 struct AnalysisLists {
   std::vector<Segment> programme;
   std::vector<Segment> commercial;
+  // The second analyzer's commercial segments, when one ran.
+  std::optional<std::vector<Segment>> alsoModeCommercial;
 };
 
 class AnalysisBackend {

@@ -10,6 +10,16 @@ Segment ToSegment(const verification::TimeSpan& span) {
   return {span.start, span.end, span.end - span.start};
 }
 
+std::vector<verification::TimeSpan> SortedSpans(const std::vector<Segment>& segments) {
+  std::vector<verification::TimeSpan> spans;
+  for (const Segment& segment : segments) {
+    spans.push_back({segment.start, segment.end});
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const auto& a, const auto& b) { return a.start < b.start; });
+  return spans;
+}
+
 const char* ChangeName(verification::ChangeKind kind) {
   switch (kind) {
     case verification::ChangeKind::kDropped:
@@ -26,13 +36,21 @@ const char* ChangeName(verification::ChangeKind kind) {
 
 BreakVerification::BreakVerification(std::uint32_t sampleRate,
                                      const std::vector<std::string>& without,
-                                     std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter)
-    : evidence_(sampleRate), digest_(settings_.gaps), fingerprint_(std::move(fingerprinter)) {
+                                     std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter,
+                                     bool bothModes)
+    : evidence_(sampleRate),
+      digest_(settings_.gaps),
+      fingerprint_(std::move(fingerprinter)),
+      bothModes_(bothModes) {
   for (const verification::CueRow& row : verification::kCues) {
     if (std::find(without.begin(), without.end(), row.name) != without.end()) {
       settings_.cues.SwitchOff(row.cue);
     }
   }
+}
+
+void BreakVerification::SetOtherMode(const std::vector<Segment>& commercial) {
+  otherMode_ = SortedSpans(commercial);
 }
 
 fingerprint::Fingerprint BreakVerification::TakeFingerprint() {
@@ -63,12 +81,10 @@ void BreakVerification::Apply(AnalysisReport& report,
   evidence.otherRecordings = otherRecordings;
   evidence.blocks = std::move(*summary_);
   evidence.durationSeconds = report.durationSeconds;
-  std::vector<verification::TimeSpan> commercial;
-  for (const Segment& segment : report.commercial) {
-    commercial.push_back({segment.start, segment.end});
+  if (otherMode_ && WantsOtherMode()) {
+    evidence.otherModes.push_back(*otherMode_);
   }
-  std::sort(commercial.begin(), commercial.end(),
-            [](const auto& a, const auto& b) { return a.start < b.start; });
+  const std::vector<verification::TimeSpan> commercial = SortedSpans(report.commercial);
   const verification::VerifiedSegments verified =
       verification::VerifyRecording(commercial, evidence, settings_);
 

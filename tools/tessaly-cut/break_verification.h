@@ -23,9 +23,11 @@ class BreakVerification {
  public:
   // `without` names cues to switch off (see verification::kCues).
   // With a `fingerprinter`, the audio's fingerprint is made beside the
-  // pass, on threads of its own.
+  // pass, on threads of its own. With `bothModes`, the filter's segments in
+  // its other mode are a cue too.
   BreakVerification(std::uint32_t sampleRate, const std::vector<std::string>& without,
-                    std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter = nullptr);
+                    std::unique_ptr<fingerprint::AudioFingerprinter> fingerprinter = nullptr,
+                    bool bothModes = false);
 
   // Interleaved 16-bit stereo, as delivered to the filter.
   void Add(std::span<const std::int16_t> interleaved) {
@@ -52,6 +54,14 @@ class BreakVerification {
   // stretches are cut.
   std::vector<double> ClearItemEdgeTimes();
 
+  // Whether the filter's segments in its other mode are wanted: asked for,
+  // and the filter's findings a cue of this run.
+  bool WantsOtherMode() const {
+    return bothModes_ && settings_.cues.On(verification::Cue::kFilter);
+  }
+  // The filter's commercial segments in its other mode, on the same audio.
+  void SetOtherMode(const std::vector<Segment>& commercial);
+
   // Replaces the report's segments by the verified ones and says what
   // changed; `recurring` are its stretches that air again elsewhere.
   // `otherRecordings`: how many other recordings they air in.
@@ -75,6 +85,8 @@ class BreakVerification {
   verification::BlockDigest digest_;
   std::optional<verification::BlockSummary> summary_;
   std::unique_ptr<fingerprint::AudioFingerprinter> fingerprint_;
+  bool bothModes_;
+  std::optional<std::vector<verification::TimeSpan>> otherMode_;
 };
 
 }  // namespace tessaly::cut

@@ -18,6 +18,7 @@ void TakeAnalysisOptions(const CutOptions& from, CutOptions& to) {
   to.bufferMilliseconds = from.bufferMilliseconds;
   to.verify = from.verify;
   to.verifyWithout = from.verifyWithout;
+  to.verifyBothModes = from.verifyBothModes;
 }
 
 }  // namespace

@@ -20,8 +20,9 @@ constexpr std::array<std::string_view, 6> kCommandLineOnly = {
     "output", "output-dir", "filter-module", "config", "help", "version"};
 
 // What a channel's section may set: how its recordings are analysed.
-constexpr std::array<std::string_view, 7> kPerChannel = {
-    "mode", "set", "start-offset", "audio-stream", "buffer-ms", "verify", "verify-without"};
+constexpr std::array<std::string_view, 8> kPerChannel = {
+    "mode",      "set",    "start-offset",   "audio-stream",
+    "buffer-ms", "verify", "verify-without", "verify-both-modes"};
 
 // A configuration file is a few lines; a larger file is not one.
 constexpr std::uintmax_t kLargestFile = 1 << 20;

@@ -116,6 +116,9 @@ class CommandLineReading {
     given_.push_back(row);
     if (const auto* flag = std::get_if<Switch>(&row->value)) {
       options_.*flag->field = true;
+      if (flag->alsoOn != nullptr) {
+        options_.*flag->alsoOn = true;
+      }
       return Succeeded();
     }
     if (!TakesValue(*row)) {

@@ -71,6 +71,9 @@ struct CutOptions {
   int followIdleSeconds = 30;  // --follow ends once nothing was added for this long
   bool verify = false;         // check the filter's breaks against the audio
   std::vector<std::string> verifyWithout;  // detection cues switched off (kCues)
+  // --verify with the filter also run in its other mode on the same audio,
+  // whose segments are a finding beside the run's own.
+  bool verifyBothModes = false;
   // The archive of earlier recordings whose repeated stretches feed --verify
   // (which it switches on).
   std::optional<std::string> archive;

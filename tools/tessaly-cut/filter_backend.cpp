@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "tools/tessaly-cut/filter_backend.h"
 
+#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "com/ComPtr.h"
 #include "com/object_creation.h"
 #include "graph/audio_graph.h"
 #include "tessaly/cut_analyzer.h"
 #include "tessaly/start_offset.h"
+#include "tools/tessaly-cut/pcm_hand_off.h"
 
 namespace tessaly::cut {
 namespace {
@@ -83,63 +88,158 @@ Result<std::unique_ptr<FilterModuleBackend>> FilterModuleBackend::Load(
       new FilterModuleBackend(module, std::make_unique<Module>(*loaded))));
 }
 
-Result<AnalysisLists> FilterModuleBackend::Analyse(const AnalysisRequest& request,
-                                                   const PcmPull& pull) const {
-  using Lists = Result<AnalysisLists>;
+namespace {
+
+// One filter in its own graph, set up for `mode` and ready to run.
+struct FilterGraph {
+  com::ComPtr<ICutAnalyzerControl> control;
+  std::unique_ptr<graph::AudioGraph> graph;
+};
+
+Result<FilterGraph> PrepareFilter(const com::InprocModule& module, const AnalysisRequest& request,
+                                  std::int32_t mode, graph::PcmProducer producer) {
+  using Prepared = Result<FilterGraph>;
   // A filter of its own for every input, created through the class factory.
   com::ComPtr<IBaseFilter> filter;
-  if (const HRESULT hr = module_->Get().CreateInstance(CLSID_CutAnalyzerFilter, nullptr,
-                                                       IID_IBaseFilter, filter.ReceiveVoid());
+  if (const HRESULT hr = module.CreateInstance(CLSID_CutAnalyzerFilter, nullptr, IID_IBaseFilter,
+                                               filter.ReceiveVoid());
       FAILED(hr)) {
-    return Lists::Failure("cannot create the filter (" + Hex(hr) + ")");
+    return Prepared::Failure("cannot create the filter (" + Hex(hr) + ")");
   }
-  com::ComPtr<ICutAnalyzerControl> control;
+  FilterGraph prepared;
   com::ComPtr<ICutAnalyzerFile> file;
-  if (FAILED(filter.As(IID_ICutAnalyzerControl, control)) ||
+  if (FAILED(filter.As(IID_ICutAnalyzerControl, prepared.control)) ||
       FAILED(filter.As(IID_ICutAnalyzerFile, file))) {
-    return Lists::Failure("the filter does not offer its control interfaces");
+    return Prepared::Failure("the filter does not offer its control interfaces");
   }
 
-  // Analysis on, the mode, the caller's parameters, the start offset.
-  control->SetParameter(kParameterAnalysisEnabled, 1);
-  control->SetParameter(kParameterMode, request.mode);
+  // Analysis on, the mode, the caller's parameters, the start offset. A
+  // second filter takes its own mode after the parameters, which may set one.
+  ICutAnalyzerControl& control = *prepared.control.Get();
+  control.SetParameter(kParameterAnalysisEnabled, 1);
+  control.SetParameter(kParameterMode, request.mode);
   for (const AnalyzerSetting& setting : request.settings) {
-    control->SetParameter(setting.id, setting.value);
+    control.SetParameter(setting.id, setting.value);
+  }
+  if (mode != request.mode) {
+    control.SetParameter(kParameterMode, mode);
   }
   if (request.startOffsetSeconds) {
-    control->SetStartOffset(tessaly::StartOffsetUnits(*request.startOffsetSeconds));
+    control.SetStartOffset(tessaly::StartOffsetUnits(*request.startOffsetSeconds));
   }
   file->SetFileName(request.fileName.c_str());
 
   graph::GraphOptions options;
   options.sampleDurationMs = request.bufferMilliseconds;
-  graph::AudioGraph graph(
-      {request.sampleRate, 2},
-      [&pull](std::int16_t* interleaved, std::int64_t maxFrames) {
-        return pull(std::span<std::int16_t>(interleaved, static_cast<std::size_t>(2 * maxFrames)));
-      },
-      options);
-  if (const HRESULT hr = graph.Connect(filter.Get()); FAILED(hr)) {
-    return Lists::Failure("the filter refused the audio format (" + Hex(hr) + ")");
+  prepared.graph = std::make_unique<graph::AudioGraph>(graph::PcmFormat{request.sampleRate, 2},
+                                                       std::move(producer), options);
+  if (const HRESULT hr = prepared.graph->Connect(filter.Get()); FAILED(hr)) {
+    return Prepared::Failure("the filter refused the audio format (" + Hex(hr) + ")");
   }
-  if (const HRESULT hr = graph.Run(); FAILED(hr)) {
-    return Lists::Failure("the graph did not run (" + Hex(hr) + ")");
-  }
-  const graph::StreamOutcome outcome = graph.WaitForCompletion();
-  graph.Stop();
+  return Prepared::Success(std::move(prepared));
+}
+
+// The filter's lists once its graph has run to its end.
+Result<AnalysisLists> ReadLists(FilterGraph& run, graph::StreamOutcome outcome) {
+  using Lists = Result<AnalysisLists>;
+  run.graph->Stop();
   if (outcome != graph::StreamOutcome::kEndOfStream) {
-    return Lists::Failure("the stream ended without end of stream (" + Hex(graph.StreamResult()) +
-                          ")");
+    return Lists::Failure("the stream ended without end of stream (" +
+                          Hex(run.graph->StreamResult()) + ")");
   }
-  Result<std::vector<Segment>> programme = ReadList(*control.Get(), kProgrammeSegments);
+  Result<std::vector<Segment>> programme = ReadList(*run.control.Get(), kProgrammeSegments);
   if (!programme) {
     return Lists::Failure(programme.error);
   }
-  Result<std::vector<Segment>> commercial = ReadList(*control.Get(), kCommercialSegments);
+  Result<std::vector<Segment>> commercial = ReadList(*run.control.Get(), kCommercialSegments);
   if (!commercial) {
     return Lists::Failure(commercial.error);
   }
-  return Lists::Success({std::move(*programme.value), std::move(*commercial.value)});
+  return Lists::Success({std::move(*programme.value), std::move(*commercial.value), {}});
+}
+
+// Buffers the second filter's graph may lag behind the first's.
+constexpr std::size_t kHandOffBuffers = 8;
+
+}  // namespace
+
+Result<AnalysisLists> FilterModuleBackend::Analyse(const AnalysisRequest& request,
+                                                   const PcmPull& pull) const {
+  using Lists = Result<AnalysisLists>;
+  // With a second mode, the first graph hands every buffer it pulls on to
+  // the second's streaming thread: both filters see the same samples.
+  PcmHandOff handOff(kHandOffBuffers);
+  const bool both = request.alsoMode.has_value();
+  Result<FilterGraph> first = PrepareFilter(
+      module_->Get(), request, request.mode,
+      [&pull, &handOff, both](std::int16_t* interleaved, std::int64_t maxFrames) {
+        const std::span<std::int16_t> buffer(interleaved, static_cast<std::size_t>(2 * maxFrames));
+        const std::int64_t frames = pull(buffer);
+        if (both) {
+          if (frames > 0) {
+            handOff.Give(buffer.first(2 * static_cast<std::size_t>(frames)));
+          } else {
+            handOff.Close();
+          }
+        }
+        return frames;
+      });
+  if (!first) {
+    return Lists::Failure(first.error);
+  }
+  std::optional<FilterGraph> second;
+  if (both) {
+    Result<FilterGraph> prepared =
+        PrepareFilter(module_->Get(), request, *request.alsoMode,
+                      [&handOff](std::int16_t* interleaved, std::int64_t maxFrames) {
+                        const std::size_t samples = handOff.Take(std::span<std::int16_t>(
+                            interleaved, static_cast<std::size_t>(2 * maxFrames)));
+                        return static_cast<std::int64_t>(samples / 2);
+                      });
+    if (!prepared) {
+      return Lists::Failure(prepared.error);
+    }
+    second = std::move(*prepared.value);
+    if (const HRESULT hr = second->graph->Run(); FAILED(hr)) {
+      return Lists::Failure("the graph did not run (" + Hex(hr) + ")");
+    }
+  }
+  if (const HRESULT hr = first.value->graph->Run(); FAILED(hr)) {
+    handOff.Close();
+    return Lists::Failure("the graph did not run (" + Hex(hr) + ")");
+  }
+  // Whichever graph ends first, for whatever reason, closes the hand-off,
+  // so the other never waits for audio, or for room, that cannot come. The
+  // second graph is looked at every few milliseconds; one graph alone is
+  // waited for without a pause.
+  graph::StreamOutcome outcome = graph::StreamOutcome::kStopped;
+  if (!second) {
+    outcome = first.value->graph->WaitForCompletion();
+  }
+  while (second) {
+    if (const auto ended = first.value->graph->WaitForCompletion(std::chrono::milliseconds(5))) {
+      outcome = *ended;
+      break;
+    }
+    if (second->graph->WaitForCompletion(std::chrono::milliseconds(0))) {
+      handOff.Close();
+    }
+  }
+  handOff.Close();
+  Result<AnalysisLists> lists = ReadLists(*first.value, outcome);
+  if (!second) {
+    return lists;
+  }
+  Result<AnalysisLists> also = ReadLists(*second, second->graph->WaitForCompletion());
+  if (!lists) {
+    return lists;
+  }
+  if (!also) {
+    return Lists::Failure("the filter in mode " + std::to_string(*request.alsoMode) + ": " +
+                          also.error);
+  }
+  lists.value->alsoModeCommercial = std::move(also.value->commercial);
+  return lists;
 }
 
 }  // namespace tessaly::cut

@@ -92,10 +92,18 @@ void NoteConversion(std::size_t job, const CutOptions& options, const AudioStrea
   }
 }
 
+// The filter's other mode, for a second filter beside the first.
+std::int32_t OtherMode(std::int32_t mode) {
+  return mode == 10 ? 11 : 10;
+}
+
 AnalysisRequest RequestFor(const CutOptions& options, const std::string& input,
-                           std::uint32_t sampleRate) {
+                           std::uint32_t sampleRate, bool bothModes) {
   AnalysisRequest request;
   request.mode = options.mode;
+  if (bothModes) {
+    request.alsoMode = OtherMode(options.mode);
+  }
   request.settings = options.settings;
   request.startOffsetSeconds = options.startOffsetSeconds;
   request.sampleRate = sampleRate;
@@ -213,7 +221,9 @@ Result<AnalysisLists> AnalyseDecoded(std::size_t job, const CutOptions& options,
     return frames;
   };
   Result<AnalysisLists> analysed =
-      backend.Analyse(RequestFor(options, input, info.deliveredRate), pull);
+      backend.Analyse(RequestFor(options, input, info.deliveredRate,
+                                 verification != nullptr && verification->WantsOtherMode()),
+                      pull);
   if (decodeAhead) decodeAhead->Stop();  // the decoder's counters are safe to read from here on
   console.EndProgress(job);
   if (const std::exception_ptr failure = decodeAhead ? decodeAhead->Failure() : readFailure) {
@@ -344,8 +354,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
       }
       fingerprinter = std::move(*made.value);
     }
-    verification = std::make_unique<BreakVerification>(
-        decoder->Info().deliveredRate, options.verifyWithout, std::move(fingerprinter));
+    verification =
+        std::make_unique<BreakVerification>(decoder->Info().deliveredRate, options.verifyWithout,
+                                            std::move(fingerprinter), options.verifyBothModes);
   }
   // The level profile is measured only for the picture.
   std::optional<levels::LevelProfileCollector> levels;
@@ -360,6 +371,9 @@ InputOutcome AnalyseInput(std::size_t job, const CutOptions& options,
   }
   NoteReadProblems(job, options, *decoder, reporter);
   outcome.ok = true;
+  if (verification && lists.value->alsoModeCommercial) {
+    verification->SetOtherMode(*lists.value->alsoModeCommercial);
+  }
   outcome.report = ReportOf(input, options, *decoder, std::move(*lists.value));
   if (verification && deferred != nullptr) {
     *deferred = std::move(verification);

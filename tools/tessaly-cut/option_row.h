@@ -19,6 +19,7 @@ namespace tessaly::cut {
 // An option without a value, which sets a field to true.
 struct Switch {
   bool CutOptions::*field;
+  bool CutOptions::*alsoOn = nullptr;  // a switch it implies
 };
 
 // -q and -v: how much is said. Applied once the whole line is read, since

@@ -9,7 +9,7 @@ namespace {
 
 constexpr long long kMostThreads = 256;
 
-const std::array<OptionRow, 28> kOptionRows = {{
+const std::array<OptionRow, 29> kOptionRows = {{
     {.name = "--mode",
      .valueName = "10|11",
      .value = NumberChoice{.choices = {10, 11}, .field = &CutOptions::mode},
@@ -191,6 +191,12 @@ const std::array<OptionRow, 28> kOptionRows = {{
      .value = CueList{.field = &CutOptions::verifyWithout, .switchedOn = &CutOptions::verify},
      .help = "--verify with some cues off (separated by commas), to see what\n"
              "each contributes:"},
+    {.name = "--verify-both-modes",
+     .value = Switch{.field = &CutOptions::verifyBothModes, .alsoOn = &CutOptions::verify},
+     .help = "--verify with the filter also run in its other mode (11 beside 10,\n"
+             "10 beside 11) on the same audio: a break either mode found is a\n"
+             "cue, weighed by how many modes found it. Slower; the result no\n"
+             "longer depends on --mode."},
     {.name = "--archive",
      .valueName = "FILE",
      .value = PathName{.field = &CutOptions::archive},

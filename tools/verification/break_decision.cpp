@@ -17,7 +17,7 @@ struct Boundary {
   bool recordingEdge = false;  // the start or the end: needs no evidence
 };
 
-// How much of [0, t] the filter's segments cover, for any t.
+// How much of [0, t] one mode's segments of the filter cover, for any t.
 class Coverage {
  public:
   explicit Coverage(const std::vector<TimeSpan>& spans) : spans_(spans) {
@@ -38,6 +38,8 @@ class Coverage {
     return before_[i] + std::min(t, spans_[i].end) - spans_[i].start;
   }
 
+  double Between(double from, double to) const { return Until(to) - Until(from); }
+
  private:
   std::vector<TimeSpan> spans_;
   std::vector<double> before_;
@@ -51,7 +53,7 @@ class Decision {
         // Without the gaps nothing says where items end, so their length is
         // not judged.
         longestItem_(cues.On(Cue::kGaps) ? weights.longestItem : weights.longestBreak),
-        coverage_(inputs.commercial) {
+        coverage_(inputs.filterFindings.begin(), inputs.filterFindings.end()) {
     Collect(inputs);
     content_.assign(inputs.secondScores.size() + 1, 0.0);
     for (std::size_t s = 0; s < inputs.secondScores.size(); ++s) {
@@ -162,13 +164,18 @@ class Decision {
       // The filter's boundaries, where no edge of ours is near, may end a
       // break too: weakly, as what the filter alone says.
       std::vector<Boundary> extra;
-      for (const TimeSpan& span : inputs.commercial) {
-        for (const double t : {span.start, span.end}) {
-          const bool near = std::any_of(found.begin(), found.end(), [&](const Boundary& b) {
-            return std::abs(b.time - t) <= weights_.filterEdgeNear;
-          });
-          if (!near && t > 0.0 && t < inputs.durationSeconds) {
-            extra.push_back({t, weights_.filterEdge, false});
+      // Each mode's, once where two modes' boundaries lie near each other.
+      for (const std::vector<TimeSpan>& spans : inputs.filterFindings) {
+        for (const TimeSpan& span : spans) {
+          for (const double t : {span.start, span.end}) {
+            const auto isNear = [&](const Boundary& b) {
+              return std::abs(b.time - t) <= weights_.filterEdgeNear;
+            };
+            const bool near = std::any_of(found.begin(), found.end(), isNear) ||
+                              std::any_of(extra.begin(), extra.end(), isNear);
+            if (!near && t > 0.0 && t < inputs.durationSeconds) {
+              extra.push_back({t, weights_.filterEdge, false});
+            }
           }
         }
       }
@@ -201,23 +208,33 @@ class Decision {
   // prior that a break is here; its segment then stands unless the evidence
   // speaks against it. A segment that reaches no further into that item
   // than the filter's boundaries may be off found its break elsewhere: the
-  // one that ends at t, or one that begins an item's length later.
+  // one that ends at t, or one that begins an item's length later. Where
+  // the filter ran in several modes, the prior is the filter's where every
+  // mode found the break, and in between where only some did.
   double BreakPrior(double t) const {
-    if (cues_.On(Cue::kFilter) && Covered(t, t + weights_.longestItem) > weights_.filterEdgeNear) {
-      return weights_.perFilterBreak;
+    if (!cues_.On(Cue::kFilter) || coverage_.empty()) {
+      return weights_.perBreak;
     }
-    return weights_.perBreak;
+    const auto found = std::count_if(coverage_.begin(), coverage_.end(), [&](const Coverage& c) {
+      return c.Between(t, t + weights_.longestItem) > weights_.filterEdgeNear;
+    });
+    if (found == 0) {
+      return weights_.perBreak;
+    }
+    return static_cast<std::size_t>(found) == coverage_.size() ? weights_.perFilterBreak
+                                                               : weights_.perDisputedFilterBreak;
   }
 
-  double Covered(double from, double to) const {
-    return coverage_.Until(to) - coverage_.Until(from);
-  }
-
+  // Inside and outside the filter's segments, as the modes' mean.
   double Filter(double from, double to) const {
-    if (!cues_.On(Cue::kFilter)) {
+    if (!cues_.On(Cue::kFilter) || coverage_.empty()) {
       return 0.0;
     }
-    const double inside = Covered(from, to);
+    double inside = 0.0;
+    for (const Coverage& c : coverage_) {
+      inside += c.Between(from, to);
+    }
+    inside /= static_cast<double>(coverage_.size());
     const double outside = (to - from) - inside;
     return weights_.filterInside * inside - weights_.filterOutside * outside;
   }
@@ -297,7 +314,7 @@ class Decision {
   const DecisionWeights& weights_;
   CueSet cues_;
   double longestItem_;
-  Coverage coverage_;
+  std::vector<Coverage> coverage_;  // one per mode the filter ran in
   std::vector<Boundary> boundaries_;
   std::vector<double> positive_;    // running sums of the boundaries' positive scores
   std::vector<double> content_;     // running sums of the seconds' scores

@@ -55,6 +55,13 @@ struct DecisionWeights {
   // with both modes' segments: 2 to 5 score alike, 0 (waiving the prior)
   // keeps the filter's false alarms; the smallest of the equals is taken.
   double perFilterBreak = 2.0;
+  // Where the filter ran in both modes and only one found the break: the
+  // modes disagree, so the prior lies between the two. Searched on the
+  // design styles from 2 (either mode's finding is the filter's) to 6 (a
+  // finding of one mode alone counts for nothing): 3 scored best, by a
+  // margin of two or three recordings, and every value beat one mode alone.
+  // With one mode there is no disagreement and this weight is never used.
+  double perDisputedFilterBreak = 3.0;
   // An item costs nothing of itself (searched): its edges, its length and
   // its sound speak for or against it.
   double perItem = 0.0;
@@ -129,8 +136,10 @@ struct DecidedBreak {
 };
 
 struct DecisionInputs {
-  std::vector<ItemEdge> edges;       // in time order
-  std::vector<TimeSpan> commercial;  // the filter's, sorted
+  std::vector<ItemEdge> edges;  // in time order
+  // The filter's commercial segments, one sorted list per mode it was run
+  // in on this audio; each mode's findings weigh alike.
+  std::vector<std::vector<TimeSpan>> filterFindings;
   std::vector<double> secondScores;  // log-odds of a break per second (SecondScores)
   double durationSeconds = 0.0;
   // Log-odds per second from stretches that air again elsewhere

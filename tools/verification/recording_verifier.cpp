@@ -120,7 +120,9 @@ VerifiedSegments VerifyRecording(const std::vector<TimeSpan>& commercial,
   inputs.edges = RecordingEdges(evidence, sound, settings);
   inputs.secondScores =
       SecondScores(RecordingContrast(evidence, sound, settings), settings.weights, settings.cues);
-  inputs.commercial = commercial;
+  inputs.filterFindings.push_back(commercial);
+  inputs.filterFindings.insert(inputs.filterFindings.end(), evidence.otherModes.begin(),
+                               evidence.otherModes.end());
   inputs.durationSeconds = evidence.durationSeconds;
   if (!evidence.recurring.empty()) {
     inputs.repetitionScores = RepetitionScores(evidence.recurring, evidence.durationSeconds,

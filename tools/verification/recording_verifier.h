@@ -53,6 +53,9 @@ struct RecordingEvidence {
   // Stretches that air again in other recordings; empty without an archive.
   std::vector<RecurringStretch> recurring;
   std::size_t otherRecordings = 0;  // that the recurring stretches air in
+  // The filter's commercial segments in its other modes, run on the same
+  // audio: findings beside those being verified, each sorted.
+  std::vector<std::vector<TimeSpan>> otherModes;
 };
 
 struct VerificationSettings {

@@ -101,16 +101,20 @@ TEST(CutOptionsTest, VerifyAndRulesSwitchedOff) {
   struct Case {
     std::vector<std::string_view> arguments;
     std::vector<std::string> without;
+    bool bothModes = false;
   };
   for (const Case& c :
        {Case{{"--verify", "a.ts"}, {}}, Case{{"--verify-without", "gaps", "a.ts"}, {"gaps"}},
         Case{{"--verify-without=filter,rhythm,cuts", "a.ts"}, {"filter", "rhythm", "cuts"}},
         Case{{"--verify-without", "loudness,stereo,spectrum", "a.ts"},
-             {"loudness", "stereo", "spectrum"}}}) {
+             {"loudness", "stereo", "spectrum"}},
+        Case{{"--verify-both-modes", "a.ts"}, {}, true},
+        Case{{"--verify-both-modes", "--verify-without", "rhythm", "a.ts"}, {"rhythm"}, true}}) {
     const ParsedCommandLine parsed = Parse(c.arguments);
     ASSERT_TRUE(parsed.value) << parsed.error;
     EXPECT_TRUE(parsed.value->verify);
     EXPECT_EQ(parsed.value->verifyWithout, c.without);
+    EXPECT_EQ(parsed.value->verifyBothModes, c.bothModes);
   }
 }
 

@@ -109,6 +109,26 @@ TEST(TessalyCutProgramTest, VerifyPutsTheDemoBreakOnItsItemEdgesAndSaysWhy) {
   EXPECT_EQ(Cut({"--verify-without", "gaps,louder", DemoRecording().string()}).exitCode, 2);
 }
 
+// With the filter's results in both modes, a second filter runs on the same
+// audio beside the first; the two modes' findings weigh alike, so the
+// verified result is the same whichever mode the run is in.
+TEST(TessalyCutProgramTest, VerifyBothModesRunsTheOtherModeBesideTheFirst) {
+  std::vector<AnalysisReport> reports;
+  for (const char* mode : {"10", "11"}) {
+    const ProgramRun run =
+        Cut({"-q", "--mode", mode, "--verify-both-modes", DemoRecording().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::size_t at = run.out.find(", \"verification\": {\"applied\": true");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    const auto report = test::ParseJsonReport(run.out.substr(0, at) + "}");
+    ASSERT_TRUE(report) << run.out;
+    EXPECT_EQ(report->mode, std::stoi(mode));
+    ExpectTheDemoBreak(*report, 0.06);
+    reports.push_back(*report);
+  }
+  EXPECT_EQ(reports[0].commercial, reports[1].commercial);
+}
+
 TEST(TessalyCutProgramTest, LosslessCopiesGiveIdenticalResults) {
   if (test::FfmpegProgram().empty()) {
     GTEST_SKIP() << "the ffmpeg program is not installed";

@@ -62,7 +62,7 @@ TEST(BreakDecision, ARunOfClearGapsIsABreakWithOrWithoutTheFilter) {
   for (const std::vector<TimeSpan>& filter :
        {std::vector<TimeSpan>{}, std::vector<TimeSpan>{{598.2, 737.5}},
         std::vector<TimeSpan>{{620.0, 700.0}}}) {
-    DecisionInputs inputs{kTalkWithABreak, filter, {}, 1200, {}};
+    DecisionInputs inputs{kTalkWithABreak, {filter}, {}, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})),
               (std::vector<TimeSpan>{{600, 735}}))
         << filter.size();
@@ -126,8 +126,48 @@ TEST(BreakDecision, AFilterSegmentIsAPriorThatTheSoundConfirmsOrRefutes) {
     std::fill(sound.begin() + 400, sound.begin() + 520, c.perSecond);
     const std::vector<TimeSpan> filter =
         c.withFilter ? std::vector<TimeSpan>{{400, 520}} : std::vector<TimeSpan>{};
-    const DecisionInputs inputs{edges, filter, sound, 1200, {}};
+    const DecisionInputs inputs{edges, {filter}, sound, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.sound;
+  }
+}
+
+// The same faint stretch with the filter run in both modes. A break that
+// both modes found needs as little evidence as one a single mode run alone
+// found; one that only one of two modes found needs more, whichever mode it
+// was, but less than a break neither found.
+TEST(BreakDecision, TheFilterInBothModesWeighsABreakByHowManyModesFoundIt) {
+  const std::vector<ItemEdge> edges = {FaintGap(400), FaintGap(440), FaintGap(480), FaintGap(520)};
+  const std::vector<TimeSpan> found = {{400, 520}};
+  const std::vector<TimeSpan> missed;
+  struct Case {
+    const char* findings;
+    double perSecond;  // the seconds' log-odds of a break inside the stretch
+    std::vector<std::vector<TimeSpan>> modes;
+    std::vector<TimeSpan> expected;
+  };
+  const std::vector<Case> cases = {
+      {"both modes, a little like spots", 0.03, {found, found}, {{400, 520}}},
+      {"the first mode alone, a little like spots", 0.03, {found, missed}, {}},
+      {"the first mode alone, more like spots", 0.05, {found, missed}, {{400, 520}}},
+      {"the second mode alone, more like spots", 0.05, {missed, found}, {{400, 520}}},
+      {"neither mode, more like spots", 0.05, {missed, missed}, {}},
+      {"one mode run, which missed it, more like spots", 0.05, {missed}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> sound(1200, 0.0);
+    std::fill(sound.begin() + 400, sound.begin() + 520, c.perSecond);
+    const DecisionInputs inputs{edges, c.modes, sound, 1200, {}};
+    EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.findings;
+  }
+  // Two modes that agree weigh as one, whatever the sound.
+  for (const double perSecond : {0.0, 0.02, 0.04, 0.06, 0.08, -0.2}) {
+    std::vector<double> sound(1200, 0.0);
+    std::fill(sound.begin() + 400, sound.begin() + 520, perSecond);
+    const DecisionInputs one{edges, {found}, sound, 1200, {}};
+    const DecisionInputs both{edges, {found, found}, sound, 1200, {}};
+    EXPECT_EQ(Spans(DecideBreaks(one, DecisionWeights{}, CueSet{})),
+              Spans(DecideBreaks(both, DecisionWeights{}, CueSet{})))
+        << perSecond;
   }
 }
 
@@ -152,7 +192,7 @@ TEST(BreakDecision, OnlyAFilterSegmentReachingIntoTheFirstItemIsItsPrior) {
       {"covers the stretch", {{401, 518}}, {{400, 520}}},
   };
   for (const Case& c : cases) {
-    const DecisionInputs inputs{edges, c.segments, sound, 1200, {}};
+    const DecisionInputs inputs{edges, {c.segments}, sound, 1200, {}};
     EXPECT_EQ(Spans(DecideBreaks(inputs, DecisionWeights{}, CueSet{})), c.expected) << c.filter;
   }
 }
@@ -162,10 +202,11 @@ TEST(BreakDecision, OnlyAFilterSegmentReachingIntoTheFirstItemIsItsPrior) {
 TEST(BreakDecision, AStretchLongerThanAnyItemIsProgrammeWhateverTheFilterFound) {
   std::vector<double> sound(1200, 0.0);
   std::fill(sound.begin() + 400, sound.begin() + 560, 0.05);
-  const DecisionInputs inputs{Edges({}, 0.0, 1200), {{400, 560}}, sound, 1200, {}};
+  const DecisionInputs inputs{Edges({}, 0.0, 1200), {{{400, 560}}}, sound, 1200, {}};
   EXPECT_TRUE(DecideBreaks(inputs, DecisionWeights{}, CueSet{}).empty());
   // Split by clear edges into items, the same stretch is a break.
-  const DecisionInputs items{Edges({400, 450, 500, 560}, 0.0, 1200), {{400, 560}}, sound, 1200, {}};
+  const DecisionInputs items{
+      Edges({400, 450, 500, 560}, 0.0, 1200), {{{400, 560}}}, sound, 1200, {}};
   EXPECT_EQ(Spans(DecideBreaks(items, DecisionWeights{}, CueSet{})),
             (std::vector<TimeSpan>{{400, 560}}));
 }
