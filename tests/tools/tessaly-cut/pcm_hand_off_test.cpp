@@ -33,8 +33,8 @@ TEST(PcmHandOff, PassesEverySampleInOrderWhateverTheBufferSizes) {
     PcmHandOff handOff(2);
     std::thread giver([&] {
       for (std::size_t at = 0; at < audio.size(); at += c.given) {
-        handOff.Give(std::span<const std::int16_t>(audio).subspan(
-            at, std::min(c.given, audio.size() - at)));
+        handOff.Give(
+            std::span<const std::int16_t>(audio).subspan(at, std::min(c.given, audio.size() - at)));
       }
       handOff.Close();
     });
