@@ -16,11 +16,16 @@
 // placeholder, which its own uninitialised-use check then reports inside
 // those headers; this file is included before any other intrinsics header
 // so that the check is silenced there, and only there.
+// Clang neither needs this nor knows the second warning's name.
+#if defined(__clang__)
+#include <immintrin.h>
+#else
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
+#endif
 
 #include <cstdint>
 
