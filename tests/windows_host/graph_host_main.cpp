@@ -569,13 +569,20 @@ int SeekWhilePaused(const char* wav, int mode, const char* seenWav) {
   const std::vector<BYTE> bytes = grabber.Bytes();
   const std::vector<BYTE>& whole = file->data;
   const std::size_t before = bytes.size() > whole.size() ? bytes.size() - whole.size() : 0;
-  std::fprintf(stderr, "%zu bytes passed before the seek\n", before);
-  Check(before > 0 &&
-            std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(before),
-                       bytes.begin()) &&
-            std::equal(whole.begin(), whole.end(),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(before)),
-        "the bytes after the filter: the file's start until the seek, then the whole file");
+  std::fprintf(stderr, "%zu bytes passed before the seek (%zu in all, %zu in the file)\n", before,
+               bytes.size(), whole.size());
+  const bool startHeld =
+      before > 0 && before <= whole.size() &&
+      std::equal(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(before), whole.begin());
+  const auto afterSeek = bytes.begin() + static_cast<std::ptrdiff_t>(before);
+  const auto differs = std::mismatch(afterSeek, bytes.end(), whole.begin(), whole.end());
+  const bool wholeHeld = before > 0 && differs.first == bytes.end();
+  if (before > 0 && !wholeHeld) {
+    std::fprintf(stderr, "after the seek the bytes differ from the file at its byte %zu\n",
+                 static_cast<std::size_t>(differs.second - whole.begin()));
+  }
+  Check(startHeld, "the bytes after the filter before the seek: the file's start");
+  Check(wholeHeld, "the bytes after the filter since the seek: the whole file, from its start");
   tessaly::windows_host::WavFile passed{file->sampleRate, file->channels, file->bitsPerSample,
                                         bytes};
   Check(tessaly::windows_host::WriteWav(seenWav, passed), "writing what passed the filter");

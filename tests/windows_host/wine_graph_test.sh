@@ -89,11 +89,17 @@ registry_view() {
 # The view the module does not read.
 other_registry_view() { [[ $1 == /reg:64 ]] && echo /reg:32 || echo /reg:64; }
 
-# Runs the host under Wine; its output goes to the file named first.
+# Runs the host under Wine; its output goes to the file named first. When
+# the host fails, its checks are shown with the failure as well: the next run
+# of the step overwrites the file.
 host_run() {
-  local out=$1
+  local out=$1 status=0
   shift
-  wine "$host" "$@" >"$out" || fail "$architecture tessaly-graph-host $* (see $out)"
+  wine "$host" "$@" >"$out" || status=$?
+  if ((status != 0)); then
+    sed 's/^/host: /' "$out" >&2
+    fail "$architecture tessaly-graph-host $* exited with $status (see $out)"
+  fi
 }
 
 # The DirectShow graph's report must equal the native one exactly.
