@@ -21,10 +21,8 @@ if (($# < 5)); then
 fi
 before=$1 after=$2 rounds=$3 jobs=$4
 shift 4
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-
-load() { cut -d' ' -f1 /proc/loadavg; }
+# shellcheck source-path=SCRIPTDIR source=timed_runs.sh
+source "$(dirname "$0")/timed_runs.sh"
 
 hours=$(for file in "$@"; do
   ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1:nokey=1 "$file"
@@ -35,12 +33,7 @@ echo "$# recordings, $hours h of audio, --jobs $jobs; load at the start: $(cut -
 measure() {
   rm -rf "$scratch/out"
   mkdir "$scratch/out"
-  if ! /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" \
-    "$1" -q --jobs "$jobs" --output-dir "$scratch/out" "${@:2}" >/dev/null 2>&1; then
-    echo "failed: $1" >&2
-    kill -TERM $$  # from within the reading subshell: stop the whole benchmark
-  fi
-  awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4 / 1024}' "$scratch/time"
+  timed_run "$1" -q --jobs "$jobs" --output-dir "$scratch/out" "${@:2}"
 }
 
 for ((r = 0; r < rounds; ++r)); do

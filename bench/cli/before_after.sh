@@ -29,20 +29,10 @@ usage() {
 (($# >= 4)) || usage
 kind=$1 before=$2 after=$3 rounds=$4
 shift 4
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source-path=SCRIPTDIR source=timed_runs.sh
+source "$(dirname "$0")/timed_runs.sh"
 
-load() { cut -d' ' -f1 /proc/loadavg; }
-
-# Runs a command quietly; prints "WALL CPU MB". A run that fails stops the
-# benchmark: its time would mean nothing.
-measure() {
-  if ! /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" "$@" >/dev/null 2>&1; then
-    echo "failed: $*" >&2
-    kill -TERM $$
-  fi
-  awk '{printf "%.2f %.2f %d\n", $1, $2 + $3, $4 / 1024}' "$scratch/time"
-}
+measure() { timed_run -d 2 "$@"; }
 
 # Runs a command quietly and appends its wall milliseconds to the file
 # $scratch/NAME: timed here, as /usr/bin/time counts only in 10 ms steps.

@@ -21,20 +21,10 @@ if (($# != 4)); then
   exit 2
 fi
 before=$1 after=$2 rounds=$3 file=$4
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# shellcheck source-path=SCRIPTDIR source=timed_runs.sh
+source "$(dirname "$0")/timed_runs.sh"
 
-load() { cut -d' ' -f1 /proc/loadavg; }
-
-# Runs a command quietly; prints "WALL CPU MB". A run that fails stops the
-# benchmark: its time would mean nothing.
-measure() {
-  if ! /usr/bin/time -f "%e %U %S %M" -o "$scratch/time" "$@" >/dev/null 2>&1; then
-    echo "failed: $*" >&2
-    kill -TERM $$  # from within the reading subshell: stop the whole benchmark
-  fi
-  awk '{printf "%.3f %.3f %d\n", $1, $2 + $3, $4 / 1024}' "$scratch/time"
-}
+measure() { timed_run "$@"; }
 
 runs=(before-default 1 2 4 8 15 default)
 echo "load at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
